@@ -1,0 +1,36 @@
+#ifndef REGULACION_H
+#define REGULACION_H
+
+#include <ctime>
+
+#include "grafcet.h"
+
+// Pile counters of the stacker charts: tiles pushed onto the current pile.
+extern int contador1, contador2, contador3, contador4, contador5, contador6;
+
+// Every chart back to its initial stage, counters cleared; the store, the
+// outputs and the timer stamps are left as they are. Runs at each Start.
+void regulacion_iniciar();
+
+// Each call lets one chart evolve until it is stable.
+void regulacion_evaluar_M1();
+void regulacion_evaluar_APL1();
+void regulacion_evaluar_APL2();
+void regulacion_evaluar_APL3();
+void regulacion_evaluar_APL4();
+void regulacion_evaluar_APL5();
+void regulacion_evaluar_APL6();
+void regulacion_evaluar_DESCARTE();
+void regulacion_evaluar_M2();
+
+// One scan's controller evaluation: M1, then, only while etapa_M1 is 1,
+// APL1 ... APL6, DESCARTE and M2.
+void regulacion_evaluar_scan();
+
+// The calendar clock read by the timed stages. It defaults to the standard
+// time(); tests install their own to step across whole seconds. Passing
+// nullptr restores time().
+typedef time_t (*regulacion_reloj)(time_t*);
+void regulacion_fijar_reloj(regulacion_reloj reloj);
+
+#endif
