@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstdio>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ template <typename F> SalidaHijo en_hijo(F codigo)
         close(tubo[0]);
         dup2(tubo[1], STDOUT_FILENO);
         close(tubo[1]);
+        // End with the status exit() was given, before the leak sanitizer's
+        // exit check: this copy of the parent has lost the parent's other
+        // threads, so what only they point to would look leaked.
+        on_exit(
+            [](int estado, void*) {
+                fflush(stdout);
+                _exit(estado);
+            },
+            nullptr);
         codigo();
         fflush(stdout);
         _exit(RETORNO_HIJO);
