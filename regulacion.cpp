@@ -57,24 +57,21 @@ static bool transcurrido(grafcet_timer tim) { return difftime(reloj(nullptr), ti
 
 void regulacion_evaluar_M1()
 {
+    void (*const registro)(int) = datos_almacenar_etapa_M1;
+
     do {
         grafcet_cambios = 0;
 
-        franquear(
-            E0,
-            [] { return datos_consultar_marcha() == MARCHA_ON && datos_consultar_paro() == PARO_OFF; },
-            E1, 1, datos_almacenar_etapa_M1);
-        franquear(
-            E1,
-            [] {
-                return datos_consultar_sensor_calidad() == SENSOR_ON &&
-                       datos_consultar_paro() == PARO_OFF;
-            },
-            E2, 2, datos_almacenar_etapa_M1);
-        franquear(E1, [] { return datos_consultar_paro() == PARO_ON; }, E0, 0,
-                  datos_almacenar_etapa_M1);
+        franquear(E0, [] {
+            return datos_consultar_marcha() == MARCHA_ON && datos_consultar_paro() == PARO_OFF;
+        }, E1, 1, registro);
+        franquear(E1, [] {
+            return datos_consultar_sensor_calidad() == SENSOR_ON &&
+                   datos_consultar_paro() == PARO_OFF;
+        }, E2, 2, registro);
+        franquear(E1, [] { return datos_consultar_paro() == PARO_ON; }, E0, 0, registro);
         franquear(E2, [] { return datos_consultar_sensor_calidad() == SENSOR_OFF; }, E0, 0,
-                  datos_almacenar_etapa_M1);
+                  registro);
 
         if (activar(E0))
             datos_almacenar_motor1(M1_OFF);
@@ -150,10 +147,9 @@ static void evaluar_apilador(const Estacion& a)
     do {
         grafcet_cambios = 0;
 
-        franquear(
-            espera,
-            [&] { return a.pieza() && datos_consultar_calidad() == a.tomada && a.sitio(); },
-            empuje, a.s + 1, a.registro);
+        franquear(espera, [&] {
+            return a.pieza() && datos_consultar_calidad() == a.tomada && a.sitio();
+        }, empuje, a.s + 1, a.registro);
         franquear(empuje, [&] { return transcurrido(*a.tim); }, cuenta, a.s + 2, a.registro);
         franquear(cuenta, [&] { return a.cnt() <= 9; }, espera, a.s, a.registro);
         franquear(cuenta, [&] { return a.cnt() == 10; }, bajada, a.s + 3, a.registro);
@@ -198,10 +194,9 @@ void regulacion_evaluar_DESCARTE()
     do {
         grafcet_cambios = 0;
 
-        franquear(
-            E70,
-            [] { return datos_consultar_calidad() == DESCARTE && datos_consultar_fc7() == FC7_ON; },
-            E71, 71, datos_almacenar_etapa_DESCARTE);
+        franquear(E70, [] {
+            return datos_consultar_calidad() == DESCARTE && datos_consultar_fc7() == FC7_ON;
+        }, E71, 71, datos_almacenar_etapa_DESCARTE);
         franquear(E71, [] { return transcurrido(TIM7); }, E70, 70, datos_almacenar_etapa_DESCARTE);
 
         if (activar(E70))
@@ -241,13 +236,10 @@ void regulacion_evaluar_M2()
         // Start for stacker k, then at once the stop for the same k.
         for (int k = 0; k < 6; ++k) {
             const int subida = 10 * (k + 1) + 4;
-            franquear(
-                E100,
-                [&] {
-                    return !parada && registro_apilador[k]() == subida &&
-                           datos_consultar_motor2() == M2_OFF;
-                },
-                *salida[k], 101 + k, datos_almacenar_etapa_M2);
+            franquear(E100, [&] {
+                return !parada && registro_apilador[k]() == subida &&
+                       datos_consultar_motor2() == M2_OFF;
+            }, *salida[k], 101 + k, datos_almacenar_etapa_M2);
             if (franquear(*salida[k], [] { return datos_consultar_fc17() == FC17_ON; }, E100, 100,
                           datos_almacenar_etapa_M2))
                 parada = true;
