@@ -249,19 +249,21 @@ void dibujarLampara(QPainter &p, QSize, int encendida)
     p.fillRect(1, 1, 8, 8, luz);
 }
 
+// The small moving parts are drawn on whole pixels, with crisp edges.
 void dibujarApilador(QPainter &p, QSize, int)
 {
+    p.setRenderHint(QPainter::Antialiasing, false);
     // Lifting column first, the platform over its top.
     barra(p, QRectF(13, 3, 7, 16), gris(120), gris(45), true, gris(25));
     barra(p, QRectF(0, 0, 33, 4), gris(125), gris(50), false, gris(25));
 }
 
-void dibujarEmpujador(QPainter &p, QSize s, int extendido)
+void dibujarEmpujador(QPainter &p, QSize s, int)
 {
+    p.setRenderHint(QPainter::Antialiasing, false);
     const int placa = s.height() - 3;
-    barra(p, QRectF(6, 0, 4, placa + 1), gris(220), gris(120), true, gris(70));
-    barra(p, QRectF(0, placa, 16, 3), gris(190), gris(105), false, gris(60));
-    Q_UNUSED(extendido);
+    barra(p, QRectF(6, 0, 4, placa + 1), gris(230), gris(135), true, gris(95));
+    barra(p, QRectF(0, placa, 16, 3), gris(200), gris(115), false, gris(80));
 }
 
 // The four front pillars, in the pillar picture's own coordinates.
@@ -290,7 +292,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
     const QColor aceroClaro(185, 190, 198), aceroOscuro(95, 100, 108);
 
     // Base beam and the outfeed conveyor's side rail.
-    barra(p, QRectF(38, 198, 872, 8), aceroClaro, aceroOscuro, false);
+    barra(p, QRectF(50, 198, 862, 8), aceroClaro, aceroOscuro, false);
     barra(p, QRectF(44, 176, 864, 8), aceroClaro, aceroOscuro, false);
     for (int x = 120; x < 900; x += 130)
         barra(p, QRectF(x, 184, 5, 14), aceroClaro, aceroOscuro, true);
@@ -373,7 +375,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
     }
 
     // Top beam with the pusher cylinders and the tile sensors hanging from it.
-    barra(p, QRectF(38, 6, 878, 8), aceroClaro, aceroOscuro, false);
+    barra(p, QRectF(50, 6, 866, 8), aceroClaro, aceroOscuro, false);
     for (int x : empujadores)
         barra(p, QRectF(x + 2, 14, 12, yEmpujador - 14), QColor(150, 160, 175), QColor(70, 78, 90), true);
     for (const Punto &l : sensoresAzulejo) {
@@ -696,8 +698,8 @@ void dibujarPlanoTarjeta(QPainter &p, QSize, int)
     escribir(p, "USB", QPointF(153, 33), 1.2, Qt::black, 0.9);
 
     // Name plate.
-    escribir(p, "NI", QPointF(140, 150), 5, Qt::black, 3);
-    escribir(p, "USB-6008", QPointF(112, 185), 2.2, Qt::black, 1.3);
+    escribir(p, "NI", QPointF(165 - anchoRotulo("NI", 5) / 2 + 2, 150), 5, Qt::black, 3);
+    escribir(p, "USB-6008", QPointF(165 - anchoRotulo("USB-6008", 2.2) / 2 + 1, 185), 2.2, Qt::black, 1.3);
     p.setPen(fino);
     p.drawRect(QRectF(100, 105, 130, 95));
 
@@ -775,8 +777,8 @@ void dibujarFotoTarjeta(QPainter &p, QSize, int)
 
     // Label: the NI mark, the model, a green status LED.
     const QColor azul(20, 60, 140);
-    escribir(p, "NI", QPointF(126, 138), 5.5, azul, 4);
-    escribir(p, "USB-6008", QPointF(101, 180), 2.6, gris(40), 1.8);
+    escribir(p, "NI", QPointF(150 - anchoRotulo("NI", 5.5) / 2 + 2, 138), 5.5, azul, 4);
+    escribir(p, "USB-6008", QPointF(150 - anchoRotulo("USB-6008", 2.6) / 2 + 1, 180), 2.6, gris(40), 1.8);
     p.setPen(QPen(gris(150), 1));
     p.drawLine(QPointF(95, 195), QPointF(205, 195));
     p.setPen(Qt::NoPen);
