@@ -291,6 +291,21 @@ void dibujarMaquina(QPainter &p, QSize, int)
     using namespace planta;
     const QColor aceroClaro(185, 190, 198), aceroOscuro(95, 100, 108);
 
+    // Each stacker's lift chain, behind everything: from its motor's
+    // sprocket down to the lift drive under the outfeed conveyor.
+    for (int c : columnas) {
+        const qreal x = c + anchoPila + 5;
+        p.setPen(QPen(gris(45), 1, Qt::DashLine));
+        p.drawLine(QPointF(x - 1.5, 108), QPointF(x - 1.5, 191));
+        p.drawLine(QPointF(x + 1.5, 108), QPointF(x + 1.5, 191));
+        barra(p, QRectF(c + 32, 188, x - c - 32, 4), gris(150), gris(70), false);
+        for (qreal y : {108.0, 191.0}) {
+            p.setPen(QPen(gris(35), 0.8));
+            p.setBrush(gris(130));
+            p.drawEllipse(QPointF(x, y), 2.5, 2.5);
+        }
+    }
+
     // Base beam and the outfeed conveyor's side rail.
     barra(p, QRectF(50, 198, 862, 8), aceroClaro, aceroOscuro, false);
     barra(p, QRectF(44, 176, 864, 8), aceroClaro, aceroOscuro, false);
