@@ -346,24 +346,25 @@ void dibujarMaquina(QPainter &p, QSize, int)
     barra(p, QRectF(905, finSalida.y + 3, 2, 4), gris(90), gris(40), false, gris(30));
     cabezaSensor(p, finSalida);
 
-    // Discard chute, under the band past the discard pusher.
+    // Discard chute, under the band past the discard pusher, hung from the top beam.
+    barra(p, QRectF(909, 14, 3, 70), QColor(185, 190, 198), QColor(95, 100, 108), true);
     {
         QPainterPath rampa;
-        rampa.moveTo(842, 50);
-        rampa.lineTo(894, 50);
-        rampa.lineTo(919, 88);
+        rampa.moveTo(857, 50);
+        rampa.lineTo(897, 50);
+        rampa.lineTo(919, 84);
         rampa.lineTo(919, 116);
         rampa.lineTo(904, 116);
-        rampa.lineTo(842, 64);
+        rampa.lineTo(857, 68);
         rampa.closeSubpath();
-        QLinearGradient g(842, 50, 919, 116);
+        QLinearGradient g(857, 50, 919, 116);
         g.setColorAt(0, gris(190));
         g.setColorAt(1, gris(120));
         p.setPen(QPen(gris(60), 1));
         p.setBrush(g);
         p.drawPath(rampa);
         p.setPen(QPen(gris(90), 1));
-        p.drawLine(QPointF(846, 56), QPointF(912, 108));
+        p.drawLine(QPointF(861, 58), QPointF(912, 106));
     }
 
     // Infeed conveyor: rail segments between the stations, the band, the drums.
@@ -371,7 +372,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
         QList<int> cortes;
         for (int c : columnas)
             cortes << c - 4 << c + anchoPila + 4;
-        cortes << 842 << 894;
+        cortes << empujadores[6] << 897;
         int desde = 0;
         for (int k = 0; k < cortes.size(); k += 2) {
             barra(p, QRectF(desde, yBanda + altoBanda, cortes[k] - desde, 5), aceroClaro, aceroOscuro, false);
