@@ -347,7 +347,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
     cabezaSensor(p, finSalida);
 
     // Discard chute, under the band past the discard pusher, hung from the top beam.
-    barra(p, QRectF(909, 14, 3, 70), QColor(185, 190, 198), QColor(95, 100, 108), true);
+    barra(p, QRectF(909, 14, 3, 70), aceroClaro, aceroOscuro, true);
     {
         QPainterPath rampa;
         rampa.moveTo(857, 50);
