@@ -54,7 +54,7 @@ void proceso_error(int32 codigo_error, int linea)
     DAQmxGetErrorString(codigo_error, buff, sizeof buff);
     buff[sizeof buff - 1] = '\0';
 
-    // The accented letters are single Latin-1 bytes, as the card's console expects.
+    // The accented letters are single Latin-1 bytes.
     snprintf(msg, sizeof msg, "Error llamando a la biblioteca NiDAX\nL\xEDnea: %d\nRaz\xF3n: %s\n",
              linea, buff);
     puts(msg);

@@ -203,11 +203,14 @@ void regulacion_evaluar_DESCARTE()
 // ---------------------------------------------------------------------------
 // M2: outfeed conveyor. Stage 100 + k carries the pile of stacker k.
 //
-// With fc17 still ON while a stacker waits in its travel-up stage, the start
-// and stop transitions would hold in turn for ever (E100's action switches
-// the motor off again). Each transition therefore fires at most once per
-// call; every evolution that settles is unaffected, since firing one twice
-// means the chart has come back to a situation it already left.
+// fc17 and the stacker registers do not change during a call, so once a stop
+// has fired here fc17 is ON: a pile still waiting in its travel-up stage would
+// start the conveyor again, be stopped again at once, and so on for ever
+// (E100's action switches the motor off again). So after a stop no start
+// fires within the same call; the pile is served at a later scan if its
+// stacker still waits. This also keeps each transition to at most one firing
+// per call. Every evolution that settles is unaffected: in those a start never
+// follows a stop, since the stop would then hold again in the next pass.
 
 void regulacion_evaluar_M2()
 {
@@ -217,22 +220,21 @@ void regulacion_evaluar_M2()
         datos_consultar_etapa_APL4, datos_consultar_etapa_APL5, datos_consultar_etapa_APL6,
     };
 
-    bool arrancada[6] = {};
-    bool parada[6] = {};
+    bool parada = false;
 
     do {
         grafcet_cambios = 0;
 
+        // Start for stacker k, then at once the stop for the same k.
         for (int k = 0; k < 6; ++k) {
             const int subida = 10 * (k + 1) + 4;
-            if (!arrancada[k])
-                arrancada[k] = franquear(E100,
-                                         registro_apilador[k]() == subida &&
-                                             datos_consultar_motor2() == M2_OFF,
-                                         *salida[k], 101 + k, datos_almacenar_etapa_M2);
-            if (!parada[k])
-                parada[k] = franquear(*salida[k], datos_consultar_fc17() == FC17_ON, E100, 100,
-                                      datos_almacenar_etapa_M2);
+            franquear(E100,
+                      !parada && registro_apilador[k]() == subida &&
+                          datos_consultar_motor2() == M2_OFF,
+                      *salida[k], 101 + k, datos_almacenar_etapa_M2);
+            if (franquear(*salida[k], datos_consultar_fc17() == FC17_ON, E100, 100,
+                          datos_almacenar_etapa_M2))
+                parada = true;
         }
 
         if (activar(E100))
