@@ -100,6 +100,7 @@ private slots:
     void acciones_data();
     void acciones();
     void apilado();
+    void rotulosCaben();
     void contadores_data();
     void contadores();
     void scanAntesDeStart();
@@ -234,6 +235,17 @@ void TstMainWindow::apilado()
     QCOMPARE(nombres("gbControl"), (QStringList{"graphicsView_3", "graphicsView_2", "graphicsView", "btMarcha",
                                                 "btParo", "lb_Marcha", "lb_Paro", "btModo", "lb_Paro_2"}));
     QCOMPARE(nombres("gb_Supervisor").first(), QString("gvVista"));
+}
+
+// Fixed label widths: every caption must fit in the form's font (Calibri, or
+// its metric twin Carlito).
+void TstMainWindow::rotulosCaben()
+{
+    for (QLabel* lb : principal->findChildren<QLabel*>()) {
+        if (lb->text().isEmpty())
+            continue;
+        QVERIFY2(lb->fontMetrics().horizontalAdvance(lb->text()) <= lb->width(), qPrintable(lb->text()));
+    }
 }
 
 void TstMainWindow::contadores_data()

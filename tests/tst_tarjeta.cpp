@@ -78,6 +78,7 @@ private slots:
     void ventana();
     void rotulos_data();
     void rotulos();
+    void rotulosCaben();
     void todasRojasAlPrincipio();
     void primerRefresco_data();
     void primerRefresco();
@@ -148,6 +149,16 @@ void TstTarjeta::rotulos()
     QCOMPARE(lb->geometry(), rotulo);
     QCOMPARE(pb->geometry(), boton);
     QVERIFY(pb->text().isEmpty());
+}
+
+// The captions' widths are fixed: each text must fit its label in the
+// panel's font (Calibri, or its metric twin Carlito).
+void TstTarjeta::rotulosCaben()
+{
+    const QList<QLabel*> rotulos = td->findChildren<QLabel*>(QRegularExpression("^lbP"));
+    QCOMPARE(rotulos.size(), 24);
+    for (QLabel* lb : rotulos)
+        QVERIFY2(lb->fontMetrics().horizontalAdvance(lb->text()) <= lb->width(), qPrintable(lb->text()));
 }
 
 void TstTarjeta::todasRojasAlPrincipio()
