@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "configdialog.h"
 #include "datos.h"
+#include "etapas.h"
 #include "mainwindow.h"
 #include "regulacion.h"
+#include "reloj_falso.h"
 #include "simTDdialog.h"
-#include "configdialog.h"
 #include "ui_mainwindow.h"
 
 // The supervision view against a real MainWindow: the scene as it is built,
@@ -23,22 +25,6 @@
 // test starts them, so that the stage registers hold what the test wrote.
 
 namespace {
-
-time_t ahora = 1000000;
-time_t relojFalso(time_t* t)
-{
-    if (t)
-        *t = ahora;
-    return ahora;
-}
-
-// Advances one second per reading: a push stage is left in the same
-// evaluation that entered it.
-time_t relojApresurado(time_t* t)
-{
-    ++ahora;
-    return relojFalso(t);
-}
 
 int* const kAnimacion[] = {
     &Xazulejo,   &mov_azulejo, &cal,        &num_APL1,   &num_APL2,   &num_APL3,
@@ -54,9 +40,8 @@ int* const kAnimacion[] = {
 // variable at 0.
 void reposo()
 {
-#define DESMARCAR(n) E##n = ETP_NO_MARCADA;
-    GRAFCET_ETAPAS(DESMARCAR)
-#undef DESMARCAR
+    for (const Etapa& e : todas_las_etapas)
+        *e.marca = ETP_NO_MARCADA;
     datos_inicializar();
 #define A_CERO(registro) datos_almacenar_##registro(0);
     DATOS_REGISTROS(A_CERO)
@@ -64,7 +49,8 @@ void reposo()
     datos_almacenar_calidad(CALIDAD_1);
     for (int* v : kAnimacion)
         *v = 0;
-    regulacion_fijar_reloj(relojFalso);
+    reloj_avances = 0;
+    regulacion_fijar_reloj(reloj_falso);
 }
 
 bool mismaImagen(const QPixmap& p, const QString& archivo)
@@ -550,7 +536,7 @@ void TstSupervision::tomaPorElGrafcet()
     QCOMPARE(num_APL1, 4);
     QVERIFY(!w->img_azulejo->isVisible());
     datos_almacenar_fc1(FC1_OFF);
-    ++ahora;
+    ++reloj_ahora;
     escanear(3);
     QCOMPARE(datos_consultar_etapa_APL1(), 10);
     QCOMPARE(num_APL1, 4);
@@ -572,9 +558,9 @@ void TstSupervision::empujeNoVisto()
     const int x = Xazulejo;
     datos_almacenar_calidad(CALIDAD_1);
     datos_almacenar_fc1(FC1_ON);
-    regulacion_fijar_reloj(relojApresurado);
+    reloj_avances = 1;  // the second turns over between the push and its test
     escanear();
-    regulacion_fijar_reloj(relojFalso);
+    reloj_avances = 0;
     datos_almacenar_fc1(FC1_OFF);
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);
