@@ -75,4 +75,7 @@ private slots:
     void on_actionIconInfo_triggered();
 };
 
+// The program's main window, made by qMain.
+extern MainWindow* principal;
+
 #endif

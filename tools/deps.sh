@@ -3,7 +3,8 @@
 # they are missing. Uses sudo when not run as root.
 set -euo pipefail
 
-paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev)
+# fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
+paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

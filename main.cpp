@@ -1,0 +1,82 @@
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+
+MainWindow* principal;
+TarjetaDatos* td;
+configDialog* config;
+
+namespace {
+
+// Qt's own answer to a missing display is a page of plugin diagnostics and an
+// abort. While the application object connects to the display its messages
+// are held back: if the platform cannot start, the operator gets one
+// sentence and status 1; otherwise they go on to the usual output.
+struct MensajeRetenido
+{
+    QtMsgType tipo;
+    QByteArray fichero, funcion, categoria;
+    int linea;
+    QString texto;
+};
+
+QList<MensajeRetenido>* retenidos;
+QtMessageHandler manejador_previo;
+
+void retener_mensaje(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
+{
+    if (tipo == QtFatalMsg) {
+        std::fputs("ziral: no display to open its windows on; run it on a desktop, or without "
+                   "one with QT_QPA_PLATFORM=offscreen or under xvfb-run.\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    retenidos->append({tipo, QByteArray(contexto.file), QByteArray(contexto.function),
+                       QByteArray(contexto.category), contexto.line, texto});
+}
+
+void soltar_mensajes()
+{
+    qInstallMessageHandler(manejador_previo);
+    for (const MensajeRetenido& m : *retenidos) {
+        const QMessageLogContext contexto(m.fichero.constData(), m.linea, m.funcion.constData(),
+                                          m.categoria.constData());
+        manejador_previo(m.tipo, contexto, m.texto);
+    }
+    delete retenidos;
+    retenidos = nullptr;
+}
+
+} // namespace
+
+int qMain(int argc, char* argv[])
+{
+    retenidos = new QList<MensajeRetenido>;
+    manejador_previo = qInstallMessageHandler(retener_mensaje);
+    QApplication aplicacion(argc, argv);
+    soltar_mensajes();
+
+    datos_inicializar();
+
+    principal = new MainWindow(nullptr);
+    principal->show();
+    td = new TarjetaDatos(nullptr);
+    config = new configDialog(nullptr);
+
+    return aplicacion.exec();
+}
+
+int main(int argc, char* argv[])
+{
+    return qMain(argc, argv);
+}

@@ -1,0 +1,593 @@
+#include "mainwindow.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "proceso.h"
+#include "regulacion.h"
+#include "simTDdialog.h"
+#include "ui_mainwindow.h"
+
+int Xazulejo, mov_azulejo, cal;
+int num_APL1, num_APL2, num_APL3, num_APL4, num_APL5, num_APL6, num_DESCARTE;
+int APL1, APL2, APL3, APL4, APL5, APL6;
+int Yapilador1, Yapilador2, Yapilador3, Yapilador4, Yapilador5, Yapilador6;
+int PILA1, PILA2, PILA3, PILA4, PILA5, PILA6;
+int Xpila1, Xpila2, Xpila3, Xpila4, Xpila5, Xpila6;
+int num_PRIMERA, num_SEGUNDA, num_TERCERA, num_TOTAL;
+
+namespace {
+
+// Every picture the panel shows at run time is read from the img folder of
+// the working directory, anew at each use; only the form's first faces come
+// from the bundle.
+QIcon icono_disco(const char* fichero)
+{
+    return QIcon(QPixmap(QString::fromLatin1("./img/") + QString::fromLatin1(fichero)));
+}
+
+// Face of each operator button by the command it shows.
+struct CaraBoton
+{
+    QPushButton* Ui::MainWindow::*boton;
+    bool (*activo)();
+    const char* fichero_activo;
+    const char* fichero_inactivo;
+};
+
+const CaraBoton caras[] = {
+    {&Ui::MainWindow::btMarcha, [] { return datos_consultar_marcha() == MARCHA_ON; },
+     "button_green2.png", "button_green.png"},
+    {&Ui::MainWindow::btParo, [] { return datos_consultar_paro() == PARO_ON; },
+     "button_red2.png", "button_red.png"},
+    {&Ui::MainWindow::btModo, [] { return datos_consultar_modo() == MANU; },
+     "selector_1.png", "selector_0.png"},
+};
+
+// The colour stays in force for whatever is appended after.
+void mensaje(Ui::MainWindow* ui, Qt::GlobalColor color, const char* texto)
+{
+    ui->txtEditMensajes->setTextColor(color);
+    ui->txtEditMensajes->append(QString::fromUtf8(texto));
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      ui(new Ui::MainWindow),
+      escena(nullptr),
+      img_estructura(nullptr),
+      txt_calidad(nullptr),
+      img_azulejo(nullptr),
+      img_fc1(nullptr), img_fc2(nullptr), img_fc3(nullptr), img_fc4(nullptr), img_fc5(nullptr),
+      img_fc6(nullptr), img_fc7(nullptr),
+      img_fc11(nullptr), img_fc12(nullptr), img_fc13(nullptr), img_fc14(nullptr),
+      img_fc15(nullptr), img_fc16(nullptr), img_fc17(nullptr),
+      img_fc21(nullptr), img_fc22(nullptr), img_fc23(nullptr), img_fc24(nullptr),
+      img_fc25(nullptr), img_fc26(nullptr),
+      txt_motor1(nullptr), txt_motor2(nullptr),
+      txt_motor11(nullptr), txt_motor12(nullptr), txt_motor13(nullptr), txt_motor14(nullptr),
+      txt_motor15(nullptr), txt_motor16(nullptr),
+      img_ext1(nullptr), img_ext2(nullptr), img_ext3(nullptr), img_ext4(nullptr),
+      img_ext5(nullptr), img_ext6(nullptr), img_ext7(nullptr),
+      img_apilador1(nullptr), img_apilador2(nullptr), img_apilador3(nullptr),
+      img_apilador4(nullptr), img_apilador5(nullptr), img_apilador6(nullptr),
+      img_pila_azulejos1(nullptr), img_pila_azulejos2(nullptr), img_pila_azulejos3(nullptr),
+      img_pila_azulejos4(nullptr), img_pila_azulejos5(nullptr), img_pila_azulejos6(nullptr),
+      img_pila_azulejosM2(nullptr),
+      timer(nullptr)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("ziral 2.0"));
+    mainwindow_inicializar();
+    mainwindow_setupSupervision();
+
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
+    timer->start(100);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::mainwindow_inicializar()
+{
+    APL1 = APL2 = APL3 = APL4 = APL5 = APL6 = 0;
+    Yapilador1 = Yapilador2 = Yapilador3 = 0;
+    PILA1 = PILA2 = PILA3 = PILA4 = PILA5 = PILA6 = 0;
+    Xpila1 = Xpila2 = Xpila3 = Xpila4 = Xpila5 = Xpila6 = 0;
+    mov_azulejo = 0;
+    num_PRIMERA = num_SEGUNDA = num_TERCERA = num_DESCARTE = 0;
+    num_APL1 = num_APL2 = num_APL3 = num_APL4 = num_APL5 = num_APL6 = 0;
+
+    // The first line keeps the log's own colour.
+    ui->txtEditMensajes->append(QString::fromUtf8("Inicio aplicación ziral 2.0"));
+}
+
+// Runs whether or not the simulation is started: before the first Start no
+// stage is marked, so the controller changes nothing.
+void MainWindow::mainwindow_timerActualizar()
+{
+    mainwindow_evaluarRegulacion();
+    mainwindow_simCalidad();
+    mainwindow_imgActualizar();
+}
+
+// ---------------------------------------------------------------------------
+// Supervision view: the scene, the quality inspection and the per-scan
+// animation of tile, stackers, piles, lamps, pushers, motor texts and counters.
+// Every picture is read again from ./img at each use.
+
+namespace {
+
+// Scene landmarks, in scene units (one per picture pixel, y downwards).
+constexpr qreal kYCinta = 39;            // the tile on the infeed band
+constexpr int kYPila = 44;               // top of a pile on its stacker
+constexpr int kYApiladorArriba = 43;     // stacker at its upper rest, travel up ends here
+constexpr int kYApiladorAbajo = 167;     // travel down ends here
+constexpr int kAlturaAzulejo = 5;        // the stacker sinks one tile per count
+constexpr int kBajadaApilador = 94;      // stacker y = step counter + 94 going down
+constexpr int kSubidaApilador = 164;     // stacker y = step counter + 164 going up
+constexpr qreal kYPilaEvacuacion = 119;  // full pile on the outfeed rollers
+constexpr int kXFinEvacuacion = 848;     // the outfeed pile stops once past this x
+constexpr int kPasoEvacuacion = 2;
+constexpr int kEtapaM2Parado = 100;
+constexpr int kEtapaDescarteEmpuje = 71;
+constexpr int kPilaLlena = 10;
+
+// Two-valued store signals: the active value is 0, the inactive one 1.
+constexpr int kON = 0;
+constexpr int kOFF = 1;
+
+// Any store cell read as a plain int, so that one table can hold readers of
+// signals of different enumeration types.
+template <auto leer>
+int valor()
+{
+    return static_cast<int>(leer());
+}
+
+// --- Scene set-up: one row per item, in creation order.
+
+enum Visibilidad { kPorDefecto, kVisible, kOculto };
+
+struct ElementoEscena {
+    const char* contenido;  // picture path, or the text of a text item
+    QGraphicsPixmapItem* MainWindow::*imagen;
+    QGraphicsTextItem* MainWindow::*texto;
+    qreal x, y, z;
+    Visibilidad visibilidad;
+};
+
+using MW = MainWindow;
+
+const ElementoEscena kEscena[] = {
+    {"./img/maquina.png", nullptr, nullptr, 0, 0, -1, kPorDefecto},
+    {"./img/estructura.png", &MW::img_estructura, nullptr, 41, 0, 1, kVisible},
+    {"Calidad azulejo: ...", nullptr, &MW::txt_calidad, 0, -50, 0, kPorDefecto},
+    {"./img/azulejo.png", &MW::img_azulejo, nullptr, 0, 39, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc1, nullptr, 138, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc2, nullptr, 243, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc3, nullptr, 383, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc4, nullptr, 488, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc5, nullptr, 630, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc6, nullptr, 735, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc7, nullptr, 882, 20, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc11, nullptr, 107, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc12, nullptr, 212, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc13, nullptr, 354, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc14, nullptr, 459, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc15, nullptr, 600, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc16, nullptr, 704, 157, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc17, nullptr, 895, 159, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc21, nullptr, 106, 51, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc22, nullptr, 212, 51, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc23, nullptr, 353, 50, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc24, nullptr, 458, 50, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc25, nullptr, 600, 51, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc26, nullptr, 704, 51, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador1, nullptr, 104, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos1, nullptr, 97, 44, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador2, nullptr, 209, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos2, nullptr, 202, 44, 0, kVisible},
+    {"./img/apilador.png", &MW::img_apilador3, nullptr, 350, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos3, nullptr, 343, 44, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador4, nullptr, 455, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos4, nullptr, 448, 44, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador5, nullptr, 597, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos5, nullptr, 590, 44, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador6, nullptr, 702, 43, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos6, nullptr, 695, 44, 0, kOculto},
+    {"./img/pila_azulejos10.png", &MW::img_pila_azulejosM2, nullptr, 97, 119, 0, kOculto},
+    {"./img/ext_OFF.png", &MW::img_ext1, nullptr, 112, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext2, nullptr, 217, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext3, nullptr, 358, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext4, nullptr, 463, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext5, nullptr, 604, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext6, nullptr, 709, 22, 0, kVisible},
+    {"./img/ext_OFF.png", &MW::img_ext7, nullptr, 857, 22, 0, kVisible},
+    {"M1_ON!", nullptr, &MW::txt_motor1, 1, 18, 0, kPorDefecto},
+    {"M2_ON!", nullptr, &MW::txt_motor2, 1, 193, 0, kPorDefecto},
+    {"M11_ON!", nullptr, &MW::txt_motor11, 150, 123, 0, kPorDefecto},
+    {"M12_ON!", nullptr, &MW::txt_motor12, 256, 123, 0, kPorDefecto},
+    {"M13_ON!", nullptr, &MW::txt_motor13, 397, 123, 0, kPorDefecto},
+    {"M14_ON!", nullptr, &MW::txt_motor14, 502, 123, 0, kPorDefecto},
+    {"M15_ON!", nullptr, &MW::txt_motor15, 644, 123, 0, kPorDefecto},
+    {"M16_ON!", nullptr, &MW::txt_motor16, 747, 123, 0, kPorDefecto},
+};
+static_assert(std::size(kEscena) == 52, "one row per scene item");
+
+// --- Quality inspection: the number drawn is not the enumerator (0 is the discard).
+
+struct Grado {
+    calidad valor;
+    const char* texto;
+};
+
+const Grado kGrados[] = {
+    {DESCARTE, "Calidad azulejo: DESCARTE"},
+    {CALIDAD_1, "Calidad azulejo: PRIMERA"},
+    {CALIDAD_2, "Calidad azulejo: SEGUNDA"},
+    {CALIDAD_3, "Calidad azulejo: TERCERA"},
+};
+
+// --- The six stacking stations.
+
+struct Estacion {
+    int columnaX;   // pile column
+    int apiladorX;  // stacker picture, 7 to the right of the column
+    int (*etapa)();
+    int etapaEmpuje, etapaBajada;
+    int (*finalInferior)();
+    int etapaSubida;
+    int (*finalSuperior)();
+    int etapaEvacuacion;  // etapa_M2 while the outfeed conveyor carries this pile
+    int (*contador)();
+    // The station's own animation variables, which stay the named globals.
+    int *apl, *yApilador, *pila, *xPila, *numTomas;
+    QGraphicsPixmapItem* MainWindow::*imgApilador;
+    QGraphicsPixmapItem* MainWindow::*imgPila;
+    QLCDNumber* Ui::MainWindow::*lcd;
+};
+
+#define ESTACION(n, columna, apilador, empuje, bajada, inferior, subida, superior, evacuacion) \
+    {columna, apilador, datos_consultar_etapa_APL##n, empuje, bajada,                        \
+     valor<datos_consultar_##inferior>, subida, valor<datos_consultar_##superior>,           \
+     evacuacion, datos_consultar_cnt##n, &APL##n, &Yapilador##n, &PILA##n, &Xpila##n,          \
+     &num_APL##n, &MW::img_apilador##n, &MW::img_pila_azulejos##n, &Ui::MainWindow::lcdCNT##n}
+
+const Estacion kEstaciones[] = {
+    ESTACION(1, 97, 104, 11, 13, fc11, 14, fc21, 101),
+    ESTACION(2, 202, 209, 21, 23, fc12, 24, fc22, 102),
+    ESTACION(3, 343, 350, 31, 33, fc13, 34, fc23, 103),
+    ESTACION(4, 448, 455, 41, 43, fc14, 44, fc24, 104),
+    ESTACION(5, 590, 597, 51, 53, fc15, 54, fc25, 105),
+    ESTACION(6, 695, 702, 61, 63, fc16, 64, fc26, 106),
+};
+#undef ESTACION
+
+// Pile picture by pile counter 1 ... 10.
+const char* const kPilas[] = {
+    nullptr,
+    "./img/pila_azulejos1.png",
+    "./img/pila_azulejos2.png",
+    "./img/pila_azulejos3.png",
+    "./img/pila_azulejos4.png",
+    "./img/pila_azulejos5.png",
+    "./img/pila_azulejos6.png",
+    "./img/pila_azulejos7.png",
+    "./img/pila_azulejos8.png",
+    "./img/pila_azulejos9.png",
+    "./img/pila_azulejos10.png",
+};
+static_assert(std::size(kPilas) == kPilaLlena + 1, "a picture for every count up to full");
+
+// --- Indicators: a lamp per limit switch, a picture per pusher, a text per
+// motor, in the store's own order of those signals.
+
+struct ImagenSenal {
+    int (*senal)();
+    QGraphicsPixmapItem* MainWindow::*item;
+};
+
+struct TextoSenal {
+    int (*senal)();
+    QGraphicsTextItem* MainWindow::*item;
+};
+
+#define IMAGEN_SENAL(senal, on, off, inicial) {valor<datos_consultar_##senal>, &MW::img_##senal},
+#define TEXTO_SENAL(senal, on, off, inicial) {valor<datos_consultar_##senal>, &MW::txt_##senal},
+const ImagenSenal kLamparas[] = {DATOS_FINALES_CARRERA(IMAGEN_SENAL)};
+const ImagenSenal kEmpujadores[] = {DATOS_EMPUJADORES(IMAGEN_SENAL)};
+const TextoSenal kTextosMotor[] = {DATOS_MOTORES(TEXTO_SENAL)};
+#undef IMAGEN_SENAL
+#undef TEXTO_SENAL
+static_assert(std::size(kLamparas) == 20 && std::size(kEmpujadores) == 7 &&
+                  std::size(kTextosMotor) == 8,
+              "20 lamps, 7 pushers, 8 motor texts");
+
+// ON shows the item, OFF hides it, any other value leaves it as it is.
+void mostrarSegun(QGraphicsItem* item, int senal)
+{
+    if (senal == kON)
+        item->show();
+    else if (senal == kOFF)
+        item->hide();
+}
+
+// A stacker or the discard pusher in its push stage has taken the tile; a
+// stage held for k scans counts k take-overs.
+void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int& tomas)
+{
+    if (etapa != etapaEmpuje)
+        return;
+    mov_azulejo = 0;
+    ++tomas;
+    azulejo->hide();
+}
+
+}  // namespace
+
+void MainWindow::mainwindow_setupSupervision()
+{
+    escena = new QGraphicsScene();
+    // No parent, yet the window owns it: it goes with the window.
+    connect(this, &QObject::destroyed, [s = escena] { delete s; });
+    ui->gvVista->setScene(escena);
+    for (const ElementoEscena& e : kEscena) {
+        const QString contenido = QString::fromUtf8(e.contenido);
+        if (e.texto) {
+            QGraphicsTextItem* texto = escena->addText(contenido, QFont());
+            this->*e.texto = texto;
+            texto->setDefaultTextColor(Qt::blue);
+            texto->setPos(e.x, e.y);
+            continue;
+        }
+        QGraphicsPixmapItem* imagen = escena->addPixmap(QPixmap(contenido));
+        if (e.imagen)
+            this->*e.imagen = imagen;
+        imagen->setPos(e.x, e.y);
+        if (e.visibilidad != kPorDefecto)
+            imagen->setVisible(e.visibilidad == kVisible);
+        if (e.z != 0)
+            imagen->setZValue(e.z);
+    }
+    ui->gvVista->show();
+}
+
+
+void MainWindow::mainwindow_simprocesoStart()
+{
+    ui->actionIconStart->setEnabled(false);
+    ui->actionIconStop->setEnabled(true);
+    ui->actionIconLED->setEnabled(true);
+    ui->btMarcha->setEnabled(true);
+    ui->btParo->setEnabled(true);
+    ui->btModo->setEnabled(true);
+
+    mensaje(ui, Qt::green, "START! simulación proceso...");
+
+    regulacion_iniciar();
+    proceso_inicializar();
+}
+
+// Neither the scans nor the charts stop: they go on over the store, which the
+// operator can no longer change.
+void MainWindow::mainwindow_simprocesoStop()
+{
+    ui->actionIconStart->setEnabled(true);
+    ui->actionIconStop->setEnabled(false);
+    ui->actionIconTarjetaAdquisionDatos->setEnabled(false);
+    ui->actionIconLED->setEnabled(false);
+    ui->btMarcha->setEnabled(false);
+    ui->btParo->setEnabled(false);
+    ui->btModo->setEnabled(false);
+
+    mensaje(ui, Qt::red, "simulación proceso... STOP!");
+
+    if (txt_calidad)
+        txt_calidad->setPlainText(QString::fromUtf8("Calidad azulejo: ..."));
+}
+
+void MainWindow::mainwindow_evaluarRegulacion()
+{
+    regulacion_evaluar_scan();
+}
+
+void MainWindow::mainwindow_simCalidad()
+{
+    if (datos_consultar_sensor_calidad() != SENSOR_ON)
+        return;
+    img_azulejo->show();
+    img_azulejo->setPos(0, kYCinta);
+    Xazulejo = 0;
+    mov_azulejo = 1;
+    cal = rand() % 4;
+    datos_almacenar_calidad(kGrados[cal].valor);
+    txt_calidad->setPlainText(QString::fromUtf8(kGrados[cal].texto));
+}
+
+void MainWindow::mainwindow_imgActualizar()
+{
+    for (const CaraBoton& cara : caras)
+        (ui->*cara.boton)->setIcon(icono_disco(cara.activo() ? cara.fichero_activo : cara.fichero_inactivo));
+
+    // Plant animation and counter displays.
+    const int etapaM1 = datos_consultar_etapa_M1();
+    if ((etapaM1 == 1 || etapaM1 == 2) && mov_azulejo == 1) {
+        img_azulejo->setPos(Xazulejo, kYCinta);
+        ++Xazulejo;
+    }
+
+    const int etapaM2 = datos_consultar_etapa_M2();
+    const bool fc17Off = datos_consultar_fc17() == FC17_OFF;
+    for (const Estacion& e : kEstaciones) {
+        QGraphicsPixmapItem* apilador = this->*e.imgApilador;
+        QGraphicsPixmapItem* pila = this->*e.imgPila;
+        int& apl = *e.apl;
+        int& y = *e.yApilador;
+        const int etapa = e.etapa();
+
+        tomarAzulejo(img_azulejo, etapa, e.etapaEmpuje, *e.numTomas);
+
+        if (etapa == e.etapaBajada && e.finalInferior() == kOFF) {
+            if (y == kYApiladorArriba)
+                apl = 0;
+            if (y < kYApiladorAbajo) {
+                ++apl;
+                y = apl + kBajadaApilador;
+                pila->setPos(e.columnaX, apl + kYPila);
+                apilador->setPos(e.apiladorX, y);
+            }
+        }
+        if (etapa == e.etapaSubida && e.finalSuperior() == kOFF) {
+            if (y == kYApiladorAbajo)
+                apl = 0;
+            if (y > kYApiladorArriba) {
+                --apl;
+                y = apl + kSubidaApilador;
+                apilador->setPos(e.apiladorX, y);
+            }
+        }
+        if (etapa == e.etapaSubida)
+            pila->hide();
+
+        if (*e.pila == 0 && etapaM2 == e.etapaEvacuacion) {
+            img_pila_azulejosM2->setPos(e.columnaX, kYPilaEvacuacion);
+            img_pila_azulejosM2->show();
+        }
+        if (etapaM2 == e.etapaEvacuacion && fc17Off && *e.xPila <= kXFinEvacuacion) {
+            *e.pila += kPasoEvacuacion;
+            *e.xPila = *e.pila + e.columnaX;
+            img_pila_azulejosM2->setPos(*e.xPila, kYPilaEvacuacion);
+        }
+    }
+
+    tomarAzulejo(img_azulejo, datos_consultar_etapa_DESCARTE(), kEtapaDescarteEmpuje,
+                 num_DESCARTE);
+
+    if (etapaM2 == kEtapaM2Parado) {
+        img_pila_azulejosM2->hide();
+        for (const Estacion& e : kEstaciones)
+            *e.pila = *e.xPila = 0;
+    }
+
+    for (const ImagenSenal& l : kLamparas)
+        mostrarSegun(this->*l.item, l.senal());
+    for (const ImagenSenal& x : kEmpujadores) {
+        const int senal = x.senal();
+        if (senal == kOFF)
+            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_OFF.png")));
+        else if (senal == kON)
+            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_ON.png")));
+    }
+    for (const TextoSenal& m : kTextosMotor)
+        mostrarSegun(this->*m.item, m.senal());
+
+    for (const Estacion& e : kEstaciones) {
+        QGraphicsPixmapItem* pila = this->*e.imgPila;
+        const int c = e.contador();
+        if (c == 0) {
+            pila->hide();
+            pila->setPos(e.columnaX, kYPila);
+            (this->*e.imgApilador)->setPos(e.apiladorX, kYApiladorArriba);
+        } else if (c >= 1 && c <= kPilaLlena) {
+            pila->setPixmap(QPixmap(QString::fromUtf8(kPilas[c])));
+            if (c == 1)
+                pila->show();
+            if (c < kPilaLlena)
+                (this->*e.imgApilador)->setPos(e.apiladorX, kYPila + kAlturaAzulejo * c);
+        }
+    }
+
+    for (const Estacion& e : kEstaciones)
+        (ui->*e.lcd)->display(e.contador());
+    num_PRIMERA = num_APL1 + num_APL2;
+    num_SEGUNDA = num_APL3 + num_APL4;
+    num_TERCERA = num_APL5 + num_APL6;
+    ui->lcdPRIMERA->display(num_PRIMERA);
+    ui->lcdSEGUNDA->display(num_SEGUNDA);
+    ui->lcdTERCERA->display(num_TERCERA);
+    ui->lcdDESCARTE->display(num_DESCARTE);
+    num_TOTAL = num_PRIMERA + num_SEGUNDA + num_TERCERA;
+    ui->lcdTOTAL->display(num_TOTAL);
+}
+
+void MainWindow::on_btMarcha_clicked()
+{
+    if (datos_consultar_marcha() == MARCHA_ON) {
+        datos_almacenar_marcha(MARCHA_OFF);
+    } else if (datos_consultar_paro() == PARO_OFF) {
+        datos_almacenar_marcha(MARCHA_ON);
+        mensaje(ui, Qt::green, "¡Proceso en MARCHA!");
+        ui->actionIconLED->setIcon(icono_disco("led_verde.png"));
+    }
+}
+
+void MainWindow::on_btParo_clicked()
+{
+    if (datos_consultar_paro() == PARO_ON) {
+        datos_almacenar_paro(PARO_OFF);
+    } else {
+        datos_almacenar_paro(PARO_ON);
+        mensaje(ui, Qt::red, "¡Proceso PARADO!");
+        ui->actionIconLED->setIcon(icono_disco("led_rojo.png"));
+    }
+}
+
+// The controller does not read the mode: it only opens the way to the DAQ
+// card panel and turns the selector's face.
+void MainWindow::on_btModo_clicked()
+{
+    if (datos_consultar_modo() == AUTO) {
+        datos_almacenar_modo(MANU);
+        mensaje(ui, Qt::blue, "Modo funcionamiento proceso: MANUAL");
+        ui->actionIconTarjetaAdquisionDatos->setEnabled(true);
+    } else {
+        datos_almacenar_modo(AUTO);
+        mensaje(ui, Qt::blue, "Modo funcionamiento proceso: AUTO");
+        ui->actionIconTarjetaAdquisionDatos->setEnabled(false);
+    }
+}
+
+// The application ends with its last window.
+void MainWindow::on_actionIconSalir_triggered()
+{
+    close();
+    td->close();
+    config->close();
+}
+
+void MainWindow::on_actionIconConfig_triggered()
+{
+    config->show();
+}
+
+void MainWindow::on_actionIconStart_triggered()
+{
+    mainwindow_simprocesoStart();
+}
+
+void MainWindow::on_actionIconStop_triggered()
+{
+    mainwindow_simprocesoStop();
+}
+
+void MainWindow::on_actionIconTarjetaAdquisionDatos_triggered()
+{
+    td->show();
+}
+
+void MainWindow::on_actionIconInfo_triggered()
+{
+    QMessageBox::about(this, tr("Acerca de ziral 2.0"),
+                       tr("<b>ziral 2.0</b> aplicación para el control y supervisión de una máquina "
+                          "de apilado y clasificado de una línea de producción industrial del "
+                          "sector cerámico."));
+}

@@ -1,0 +1,95 @@
+#include "simTDdialog.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "datos.h"
+#include "ui_simTDdialog.h"
+
+namespace {
+
+// A bound line: its button on the form and the store cell behind it, read
+// and written as the raw 0 (ON) / 1 (OFF) value.
+struct LineaTarjeta
+{
+    QPushButton* Ui::TarjetaDatos::*boton;
+    int (*consultar)();
+    void (*almacenar)(int valor);
+};
+
+// Line P<port>.<n> -> button pbP<port><n>, in the refresh order. P1.0, P2.0
+// and P2.7 are wired to nothing and stay out.
+#define TARJETA_LINEAS(X)                                                                  \
+    X(pbP00, sensor_calidad)                                                               \
+    X(pbP01, fc1) X(pbP02, fc2) X(pbP03, fc3) X(pbP04, fc4) X(pbP05, fc5) X(pbP06, fc6)    \
+    X(pbP07, fc7)                                                                          \
+    X(pbP11, fc11) X(pbP12, fc12) X(pbP13, fc13) X(pbP14, fc14) X(pbP15, fc15)             \
+    X(pbP16, fc16) X(pbP17, fc17)                                                          \
+    X(pbP21, fc21) X(pbP22, fc22) X(pbP23, fc23) X(pbP24, fc24) X(pbP25, fc25)             \
+    X(pbP26, fc26)
+
+#define TARJETA_FILA(boton, senal)                                                         \
+    {&Ui::TarjetaDatos::boton, []() -> int { return datos_consultar_##senal(); },          \
+     [](int valor) { datos_almacenar_##senal(static_cast<senal>(valor)); }},
+
+const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
+
+#undef TARJETA_FILA
+
+const int LINEA_ON = 0;
+const int LINEA_OFF = 1;
+
+// Read from disk on every use, never from the bundle.
+const char* const LED_VERDE = "./img/led_verde.png";
+const char* const LED_ROJO = "./img/led_rojo.png";
+
+void alternar(QPushButton* Ui::TarjetaDatos::*boton)
+{
+    for (const LineaTarjeta& linea : lineas) {
+        if (linea.boton != boton)
+            continue;
+        const int valor = linea.consultar();
+        if (valor == LINEA_ON)
+            linea.almacenar(LINEA_OFF);
+        else if (valor == LINEA_OFF)
+            linea.almacenar(LINEA_ON);
+        return;
+    }
+}
+
+} // namespace
+
+TarjetaDatos::TarjetaDatos(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TarjetaDatos), my_timer(nullptr)
+{
+    ui->setupUi(this);
+    setSizeGripEnabled(true);
+    setWindowTitle(QString::fromUtf8("Tarjeta de Adquisición de Datos"));
+
+    my_timer = new QTimer(this);
+    connect(my_timer, &QTimer::timeout, this, &TarjetaDatos::simTDdialog_timerActualizar);
+    my_timer->start(200);
+}
+
+TarjetaDatos::~TarjetaDatos()
+{
+    delete ui;
+}
+
+void TarjetaDatos::simTDdialog_timerActualizar()
+{
+    for (const LineaTarjeta& linea : lineas) {
+        const int valor = linea.consultar();
+        const char* led = valor == LINEA_ON ? LED_VERDE : valor == LINEA_OFF ? LED_ROJO : nullptr;
+        if (led)
+            (ui->*linea.boton)->setIcon(QIcon(QPixmap(QString::fromLatin1(led))));
+    }
+}
+
+#define TARJETA_SLOT(boton, senal) \
+    void TarjetaDatos::on_##boton##_clicked() { alternar(&Ui::TarjetaDatos::boton); }
+TARJETA_LINEAS(TARJETA_SLOT)
+#undef TARJETA_SLOT
+
+// P1.0 carries no signal on this machine.
+void TarjetaDatos::on_pbP10_clicked() {}

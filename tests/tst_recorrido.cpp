@@ -1,0 +1,372 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QLCDNumber>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "mainwindow.h"
+#include "regulacion.h"
+#include "reloj_falso.h"
+#include "simTDdialog.h"
+
+// The road of tiles through the machine, played as the operator plays it:
+// only the toolbar actions, the operator buttons and the DAQ card panel's
+// line buttons are used, and what is checked is what the screen shows. The
+// scan is run by hand, one call per tick; the push stages end when the test
+// moves the calendar clock on by a second.
+//
+// With ZIRAL_CAPTURAS set to a folder, the main window is saved there as PNG
+// at the inspection, the push, the full pile going down and the pile on the
+// outfeed conveyor.
+
+MainWindow* principal;
+TarjetaDatos* td;
+configDialog* config;
+
+namespace {
+
+bool mismaImagen(const QPixmap& p, const char* archivo)
+{
+    const QImage esperada(QString::fromLatin1(archivo));
+    return !esperada.isNull() &&
+           p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+               esperada.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+class TstRecorrido : public QObject
+{
+    Q_OBJECT
+
+    MainWindow* w = nullptr;
+
+    void escanear(int veces = 1)
+    {
+        for (int i = 0; i < veces; ++i)
+            w->mainwindow_timerActualizar();
+    }
+
+    void clic(QWidget* ventana, const char* nombre)
+    {
+        auto* boton = ventana->findChild<QPushButton*>(QString::fromLatin1(nombre));
+        QVERIFY2(boton, nombre);
+        QVERIFY2(boton->isEnabled(), nombre);
+        QTest::mouseClick(boton, Qt::LeftButton);
+    }
+
+    void accion(const char* nombre)
+    {
+        auto* a = w->findChild<QAction*>(QString::fromLatin1(nombre));
+        QVERIFY2(a && a->isEnabled(), nombre);
+        a->trigger();
+    }
+
+    int lcd(const char* nombre)
+    {
+        auto* l = w->findChild<QLCDNumber*>(QString::fromLatin1(nombre));
+        return l ? l->intValue() : -1;
+    }
+
+    QStringList registro() const
+    {
+        return w->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))
+            ->toPlainText()
+            .split(QLatin1Char('\n'));
+    }
+
+    QString leyenda() const { return w->txt_calidad->toPlainText(); }
+
+    // Motor texts shown, by motor number.
+    QList<int> motoresEnMarcha() const
+    {
+        const QList<QPair<int, QGraphicsTextItem*>> textos = {
+            {1, w->txt_motor1},   {2, w->txt_motor2},   {11, w->txt_motor11},
+            {12, w->txt_motor12}, {13, w->txt_motor13}, {14, w->txt_motor14},
+            {15, w->txt_motor15}, {16, w->txt_motor16}};
+        QList<int> r;
+        for (const auto& t : textos)
+            if (t.second->isVisible())
+                r << t.first;
+        return r;
+    }
+
+    void captura(const char* nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("ZIRAL_CAPTURAS");
+        if (!carpeta.isEmpty())
+            w->grab().save(carpeta + QLatin1Char('/') + QString::fromLatin1(nombre));
+    }
+
+    // Quality sensor on until the caption shows the grade wanted, then off;
+    // the tile waits at the head of the line all the while.
+    void inspeccionar(const char* grado)
+    {
+        const QString buscada = QStringLiteral("Calidad azulejo: ") + QString::fromLatin1(grado);
+        clic(td, "pbP00");
+        int veces = 0;
+        do {
+            escanear();
+            ++veces;
+            QVERIFY(w->img_azulejo->isVisible());
+            QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+        } while (leyenda() != buscada && veces < 200);
+        QCOMPARE(leyenda(), buscada);
+        if (qstrcmp(grado, "PRIMERA") == 0)
+            captura("1_inspeccion.png");
+        clic(td, "pbP00");
+    }
+
+    // The tile rides the band one unit per scan until it stands at x.
+    void llevarAzulejoA(int x)
+    {
+        while (w->img_azulejo->pos().x() < x) {
+            const qreal antes = w->img_azulejo->pos().x();
+            escanear();
+            QCOMPARE(w->img_azulejo->pos().x(), antes + 1);
+            QVERIFY(w->img_azulejo->isVisible());
+        }
+    }
+
+    // A tile at the sensor of a station: the sensor's lamp lights, the pusher
+    // goes out and the tile leaves the band. The tile clears the sensor as
+    // the clock's second turns over, so the pusher is back at the next scan:
+    // each scan in the push stage counts a take-over, and this push lasts one.
+    void empujar(const char* linea, QGraphicsPixmapItem* lampara, QGraphicsPixmapItem* empujador,
+                 const char* captura_ = nullptr)
+    {
+        clic(td, linea);
+        escanear();
+        QVERIFY(lampara->isVisible());
+        QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_ON.png"));
+        QVERIFY(!w->img_azulejo->isVisible());
+        if (captura_)
+            captura(captura_);
+        clic(td, linea);
+        ++reloj_ahora;
+        escanear();
+        QVERIFY(!lampara->isVisible());
+        QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_OFF.png"));
+        QVERIFY(!w->img_azulejo->isVisible());
+    }
+
+    // One tile of the grade given, from the inspection to the station at x.
+    void azulejo(const char* grado, int x, const char* linea, QGraphicsPixmapItem* lampara,
+                 QGraphicsPixmapItem* empujador)
+    {
+        inspeccionar(grado);
+        llevarAzulejoA(x);
+        empujar(linea, lampara, empujador);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void arranque();
+    void primerAzulejo();
+    void pilaCompleta();
+    void bajada();
+    void subidaYEvacuacion();
+    void finDeLaEvacuacion();
+    void descarte();
+    void segundaCalidad();
+};
+
+// The three windows, as the program makes them.
+void TstRecorrido::initTestCase()
+{
+    regulacion_fijar_reloj(reloj_falso);
+    datos_inicializar();
+    principal = w = new MainWindow(nullptr);
+    w->show();
+    td = new TarjetaDatos(nullptr);
+    config = new configDialog(nullptr);
+    w->timer->stop();
+    td->my_timer->stop();
+}
+
+void TstRecorrido::cleanupTestCase()
+{
+    delete config;
+    delete td;
+    delete w;
+    regulacion_fijar_reloj(nullptr);
+}
+
+// Start, PARO released, MARCHA, MANU, the DAQ card panel opened.
+void TstRecorrido::arranque()
+{
+    escanear();
+    QCOMPARE(motoresEnMarcha(), QList<int>());
+    accion("actionIconStart");
+    clic(w, "btMarcha");  // PARO still on: no effect
+    escanear();
+    QCOMPARE(motoresEnMarcha(), QList<int>());
+    clic(w, "btParo");
+    clic(w, "btMarcha");
+    clic(w, "btModo");
+    accion("actionIconTarjetaAdquisionDatos");
+    QVERIFY(td->isVisible());
+    escanear();
+    QCOMPARE(motoresEnMarcha(), QList<int>{1});
+    QCOMPARE(registro(), (QStringList{QStringLiteral("Inicio aplicación ziral 2.0"),
+                                      QStringLiteral("START! simulación proceso..."),
+                                      QStringLiteral("¡Proceso en MARCHA!"),
+                                      QStringLiteral("Modo funcionamiento proceso: MANUAL")}));
+    auto* marcha = w->findChild<QPushButton*>(QStringLiteral("btMarcha"));
+    QVERIFY(mismaImagen(marcha->icon().pixmap(QSize(128, 128)), "./img/button_green2.png"));
+    for (QGraphicsPixmapItem* superior : {w->img_fc21, w->img_fc22, w->img_fc23, w->img_fc24,
+                                          w->img_fc25, w->img_fc26})
+        QVERIFY(superior->isVisible());
+    QVERIFY(!w->img_azulejo->isVisible());
+}
+
+// Inspected first quality, it travels to station 1 and is pushed onto it.
+void TstRecorrido::primerAzulejo()
+{
+    inspeccionar("PRIMERA");
+    QCOMPARE(motoresEnMarcha(), QList<int>{1});
+    escanear();
+    QCOMPARE(w->img_azulejo->pos(), QPointF(1, 39));
+    llevarAzulejoA(97);
+    empujar("pbP01", w->img_fc1, w->img_ext1, "2_empuje.png");
+    QCOMPARE(lcd("lcdPRIMERA"), 1);
+    QCOMPARE(lcd("lcdTOTAL"), 1);
+    QCOMPARE(lcd("lcdCNT1"), 0);  // the chart writes the count from before this tile
+    QVERIFY(!w->img_pila_azulejos1->isVisible());
+    QCOMPARE(motoresEnMarcha(), QList<int>{1});
+}
+
+// Ten more first-quality tiles fill the pile; the eleventh starts the unloading.
+void TstRecorrido::pilaCompleta()
+{
+    for (int n = 2; n <= 11; ++n) {
+        azulejo("PRIMERA", 97, "pbP01", w->img_fc1, w->img_ext1);
+        QCOMPARE(lcd("lcdPRIMERA"), n);
+        const int cuenta = n - 1;
+        QCOMPARE(lcd("lcdCNT1"), cuenta);
+        QVERIFY(w->img_pila_azulejos1->isVisible());
+        if (cuenta < 10) {
+            QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, 44));
+            QCOMPARE(w->img_apilador1->pos(), QPointF(104, 44 + 5 * cuenta));
+            QCOMPARE(motoresEnMarcha(), QList<int>{1});
+        }
+    }
+    QVERIFY(mismaImagen(w->img_pila_azulejos1->pixmap(), "./img/pila_azulejos10.png"));
+    QCOMPARE(motoresEnMarcha(), (QList<int>{1, 11}));
+    QCOMPARE(lcd("lcdTOTAL"), 11);
+}
+
+// Stacker and pile go down together; fc21 off as it leaves, fc11 on at the bottom.
+void TstRecorrido::bajada()
+{
+    const qreal y0 = w->img_apilador1->pos().y();
+    QCOMPARE(y0, 95.0);  // on its way since the push ended
+    clic(td, "pbP21");
+    escanear();
+    QVERIFY(!w->img_fc21->isVisible());
+    while (w->img_apilador1->pos().y() < 167) {
+        const qreal y = w->img_apilador1->pos().y();
+        escanear();
+        QCOMPARE(w->img_apilador1->pos().y(), y + 1);
+        QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, y + 1 - 50));
+        QVERIFY(w->img_pila_azulejos1->isVisible());
+        if (y + 1 == 130)
+            captura("3_bajada.png");
+    }
+    QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, 117));
+    escanear(3);
+    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 167));
+    QVERIFY(!w->img_pila_azulejosM2->isVisible());
+
+    clic(td, "pbP11");
+    escanear();
+    QVERIFY(w->img_fc11->isVisible());
+    QVERIFY(!w->img_pila_azulejos1->isVisible());
+    QVERIFY(w->img_pila_azulejosM2->isVisible());
+    QCOMPARE(w->img_pila_azulejosM2->pos(), QPointF(99, 119));
+    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 163));
+    QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2, 11}));
+}
+
+// The empty stacker rises while the conveyor carries the pile; fc21 on at the top.
+void TstRecorrido::subidaYEvacuacion()
+{
+    clic(td, "pbP11");  // the stacker has left its lower limit
+    while (w->img_apilador1->pos().y() > 43) {
+        const QPointF pila = w->img_pila_azulejosM2->pos();
+        const qreal y = w->img_apilador1->pos().y();
+        escanear();
+        QCOMPARE(w->img_apilador1->pos().y(), y - 1);
+        QCOMPARE(w->img_pila_azulejosM2->pos(), pila + QPointF(2, 0));
+        if (y - 1 == 100)
+            captura("4_evacuacion.png");
+    }
+    QVERIFY(!w->img_fc11->isVisible());
+    clic(td, "pbP21");
+    escanear();
+    QVERIFY(w->img_fc21->isVisible());
+    QCOMPARE(lcd("lcdCNT1"), 0);
+    QCOMPARE(lcd("lcdPRIMERA"), 11);
+    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 43));
+    QVERIFY(!w->img_pila_azulejos1->isVisible());
+    QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
+}
+
+// The pile rides on to the end of the conveyor; fc17 stops it and it is gone.
+void TstRecorrido::finDeLaEvacuacion()
+{
+    while (w->img_pila_azulejosM2->pos().x() < 849) {
+        const qreal x = w->img_pila_azulejosM2->pos().x();
+        escanear();
+        QCOMPARE(w->img_pila_azulejosM2->pos().x(), x + 2);
+    }
+    escanear(3);
+    QCOMPARE(w->img_pila_azulejosM2->pos(), QPointF(849, 119));
+    QVERIFY(w->img_pila_azulejosM2->isVisible());
+    QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
+    clic(td, "pbP17");
+    escanear();
+    QVERIFY(w->img_fc17->isVisible());
+    QVERIFY(!w->img_pila_azulejosM2->isVisible());
+    QCOMPARE(motoresEnMarcha(), QList<int>{1});
+    clic(td, "pbP17");  // the pile taken off the end
+    escanear();
+    QVERIFY(!w->img_fc17->isVisible());
+}
+
+// A discard tile passes every station and leaves at the discard pusher.
+void TstRecorrido::descarte()
+{
+    azulejo("DESCARTE", 840, "pbP07", w->img_fc7, w->img_ext7);
+    QCOMPARE(lcd("lcdDESCARTE"), 1);
+    QCOMPARE(lcd("lcdTOTAL"), 11);
+    QCOMPARE(lcd("lcdPRIMERA"), 11);
+}
+
+// A second-quality tile goes to station 3, whose pile starts.
+void TstRecorrido::segundaCalidad()
+{
+    azulejo("SEGUNDA", 343, "pbP03", w->img_fc3, w->img_ext3);
+    QCOMPARE(lcd("lcdSEGUNDA"), 1);
+    QCOMPARE(lcd("lcdTOTAL"), 12);
+    QCOMPARE(lcd("lcdCNT3"), 0);
+    QCOMPARE(lcd("lcdDESCARTE"), 1);
+    QCOMPARE(motoresEnMarcha(), QList<int>{1});
+    QCOMPARE(registro().size(), 4);
+}
+
+// Under the sanitizers: LeakSanitizer's bookkeeping of dynamic TLS crashes
+// its exit check once the DAQ card panel has been shown (glibc 2.36, GCC 12);
+// not following __tls_get_addr avoids it. Unused in a normal build.
+extern "C" __attribute__((used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
+QTEST_MAIN(TstRecorrido)
+#include "tst_recorrido.moc"

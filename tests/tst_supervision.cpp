@@ -1,0 +1,1068 @@
+#include <QtTest>
+
+#include <QGraphicsView>
+#include <QLCDNumber>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "etapas.h"
+#include "mainwindow.h"
+#include "regulacion.h"
+#include "reloj_falso.h"
+#include "simTDdialog.h"
+#include "ui_mainwindow.h"
+
+// The supervision view against a real MainWindow: the scene as it is built,
+// the tile and its inspection, the stackers and piles, the lamps, pushers,
+// motor texts and counter displays. Scans are run by hand; the store is set
+// directly, and the charts stay unmarked (as before the first Start) unless a
+// test starts them, so that the stage registers hold what the test wrote.
+
+namespace {
+
+int* const kAnimacion[] = {
+    &Xazulejo,   &mov_azulejo, &cal,        &num_APL1,   &num_APL2,   &num_APL3,
+    &num_APL4,   &num_APL5,    &num_APL6,   &num_DESCARTE, &APL1,     &APL2,
+    &APL3,       &APL4,        &APL5,       &APL6,       &Yapilador1, &Yapilador2,
+    &Yapilador3, &Yapilador4,  &Yapilador5, &Yapilador6, &PILA1,      &PILA2,
+    &PILA3,      &PILA4,       &PILA5,      &PILA6,      &Xpila1,     &Xpila2,
+    &Xpila3,     &Xpila4,      &Xpila5,     &Xpila6,     &num_PRIMERA, &num_SEGUNDA,
+    &num_TERCERA, &num_TOTAL,
+};
+
+// Store at its start-up values, every chart unmarked, every animation
+// variable at 0.
+void reposo()
+{
+    for (const Etapa& e : todas_las_etapas)
+        *e.marca = ETP_NO_MARCADA;
+    datos_inicializar();
+#define A_CERO(registro) datos_almacenar_##registro(0);
+    DATOS_REGISTROS(A_CERO)
+#undef A_CERO
+    datos_almacenar_calidad(CALIDAD_1);
+    for (int* v : kAnimacion)
+        *v = 0;
+    reloj_avances = 0;
+    regulacion_fijar_reloj(reloj_falso);
+}
+
+bool mismaImagen(const QPixmap& p, const QString& archivo)
+{
+    const QImage esperada(archivo);
+    return !esperada.isNull() &&
+           p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+               esperada.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QString pilaArchivo(int n) { return QStringLiteral("./img/pila_azulejos%1.png").arg(n); }
+
+// One station's fixed geometry and its store cells, as the test sees them.
+struct Puesto {
+    int columna, apiladorX;
+    void (*etapa)(int);
+    void (*contador)(int);
+    int empuje, bajada, subida, evacuacion;
+    void (*inferior)(int);
+    void (*superior)(int);
+    int *apl, *y, *pila, *xpila, *tomas;
+    QGraphicsPixmapItem* MainWindow::*apilador;
+    QGraphicsPixmapItem* MainWindow::*imgPila;
+};
+
+template <typename T, void (*escribir)(T)>
+void escribirInt(int v)
+{
+    escribir(static_cast<T>(v));
+}
+
+#define PUESTO(n, columna, inferior, superior)                                             \
+    {columna, columna + 7, datos_almacenar_etapa_APL##n, datos_almacenar_cnt##n, 10 * n + 1, \
+     10 * n + 3, 10 * n + 4, 100 + n, escribirInt<inferior, datos_almacenar_##inferior>,  \
+     escribirInt<superior, datos_almacenar_##superior>, &APL##n, &Yapilador##n, &PILA##n,  \
+     &Xpila##n, &num_APL##n, &MainWindow::img_apilador##n, &MainWindow::img_pila_azulejos##n}
+const Puesto kPuestos[] = {
+    PUESTO(1, 97, fc11, fc21),  PUESTO(2, 202, fc12, fc22), PUESTO(3, 343, fc13, fc23),
+    PUESTO(4, 448, fc14, fc24), PUESTO(5, 590, fc15, fc25), PUESTO(6, 695, fc16, fc26),
+};
+#undef PUESTO
+
+const char* const kTextosGrado[] = {"Calidad azulejo: PRIMERA", "Calidad azulejo: SEGUNDA",
+                                    "Calidad azulejo: TERCERA", "Calidad azulejo: DESCARTE"};
+
+}  // namespace
+
+class TstSupervision : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir carpeta;
+    std::unique_ptr<MainWindow> w;
+
+    void escanear(int veces = 1)
+    {
+        for (int i = 0; i < veces; ++i)
+            w->mainwindow_timerActualizar();
+    }
+    // A shown pile made full: the chart starts its travel down, both limits OFF.
+    void empezarBajada(const Puesto& p)
+    {
+        p.contador(1);
+        escanear();
+        p.contador(10);
+        p.inferior(1);
+        p.superior(1);
+        p.etapa(p.bajada);
+    }
+    const Puesto& puesto()
+    {
+        QFETCH(int, n);
+        return kPuestos[n - 1];
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void escenaInicial_data();
+    void escenaInicial();
+    void escenaOrdenYTextos();
+    void primerBarrido();
+
+    void inspeccionConLineaParada();
+    void inspeccionesSeguidas();
+    void avanceDelAzulejo_data();
+    void avanceDelAzulejo();
+    void tomaDelAzulejo_data();
+    void tomaDelAzulejo();
+    void tomaPorElGrafcet();
+    void empujeNoVisto();
+    void mismaSecuencia();
+
+    void pilaPorContador_data();
+    void pilaPorContador();
+    void contadorFueraDeRango();
+    void bajada_data();
+    void bajada();
+    void bajadaCortadaYSubida();
+    void superiorAntesDe43();
+    void evacuacion_data();
+    void evacuacion();
+    void evacuacionParadaPorFc17();
+    void segundaPila();
+
+    void visibilidad_data();
+    void visibilidad();
+    void empujadores_data();
+    void empujadores();
+    void contadores();
+    void contadorVuelveACero();
+};
+
+// The tests run in a copy of ./img whose pile pictures all differ, so that a
+// wrong picture shows.
+void TstSupervision::initTestCase()
+{
+    QVERIFY(carpeta.isValid());
+    const QDir origen(QStringLiteral("img"));
+    QVERIFY(QDir().mkpath(carpeta.filePath(QStringLiteral("img"))));
+    for (const QString& f : origen.entryList(QDir::Files))
+        QVERIFY(QFile::copy(origen.filePath(f), carpeta.filePath(QStringLiteral("img/") + f)));
+    for (int n = 1; n <= 10; ++n) {
+        QImage pila(50, 50, QImage::Format_ARGB32_Premultiplied);
+        pila.fill(Qt::transparent);
+        for (int fila = 0; fila < 5 * n; ++fila)
+            for (int x = 0; x < 47; ++x)
+                pila.setPixel(x, fila, qRgba(158, 82, 5, 255));
+        const QString destino = carpeta.filePath(QStringLiteral("img/pila_azulejos%1.png").arg(n));
+        QFile::remove(destino);
+        QVERIFY(pila.save(destino));
+    }
+    QVERIFY(QDir::setCurrent(carpeta.path()));
+}
+
+void TstSupervision::init()
+{
+    reposo();
+    w = std::make_unique<MainWindow>();
+    w->timer->stop();
+}
+
+void TstSupervision::cleanup()
+{
+    w.reset();
+    regulacion_fijar_reloj(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The scene as built
+
+namespace {
+
+struct FilaEscena {
+    const char* nombre;
+    const char* contenido;  // picture path, or the text
+    qreal x, y, z;
+    bool visible;
+};
+
+// Creation order, positions, z-values and start visibility of the 52 items.
+const FilaEscena kFilasEscena[] = {
+    {"maquina", "./img/maquina.png", 0, 0, -1, true},
+    {"img_estructura", "./img/estructura.png", 41, 0, 1, true},
+    {"txt_calidad", "Calidad azulejo: ...", 0, -50, 0, true},
+    {"img_azulejo", "./img/azulejo.png", 0, 39, 0, false},
+    {"img_fc1", "./img/fc_ON.png", 138, 20, 0, false},
+    {"img_fc2", "./img/fc_ON.png", 243, 20, 0, false},
+    {"img_fc3", "./img/fc_ON.png", 383, 20, 0, false},
+    {"img_fc4", "./img/fc_ON.png", 488, 20, 0, false},
+    {"img_fc5", "./img/fc_ON.png", 630, 20, 0, false},
+    {"img_fc6", "./img/fc_ON.png", 735, 20, 0, false},
+    {"img_fc7", "./img/fc_ON.png", 882, 20, 0, false},
+    {"img_fc11", "./img/fc_ON.png", 107, 157, 0, false},
+    {"img_fc12", "./img/fc_ON.png", 212, 157, 0, false},
+    {"img_fc13", "./img/fc_ON.png", 354, 157, 0, false},
+    {"img_fc14", "./img/fc_ON.png", 459, 157, 0, false},
+    {"img_fc15", "./img/fc_ON.png", 600, 157, 0, false},
+    {"img_fc16", "./img/fc_ON.png", 704, 157, 0, false},
+    {"img_fc17", "./img/fc_ON.png", 895, 159, 0, false},
+    {"img_fc21", "./img/fc_ON.png", 106, 51, 0, false},
+    {"img_fc22", "./img/fc_ON.png", 212, 51, 0, false},
+    {"img_fc23", "./img/fc_ON.png", 353, 50, 0, false},
+    {"img_fc24", "./img/fc_ON.png", 458, 50, 0, false},
+    {"img_fc25", "./img/fc_ON.png", 600, 51, 0, false},
+    {"img_fc26", "./img/fc_ON.png", 704, 51, 0, false},
+    {"img_apilador1", "./img/apilador.png", 104, 43, 0, true},
+    {"img_pila_azulejos1", "./img/pila_azulejos1.png", 97, 44, 0, false},
+    {"img_apilador2", "./img/apilador.png", 209, 43, 0, true},
+    {"img_pila_azulejos2", "./img/pila_azulejos1.png", 202, 44, 0, true},
+    {"img_apilador3", "./img/apilador.png", 350, 43, 0, true},
+    {"img_pila_azulejos3", "./img/pila_azulejos1.png", 343, 44, 0, false},
+    {"img_apilador4", "./img/apilador.png", 455, 43, 0, true},
+    {"img_pila_azulejos4", "./img/pila_azulejos1.png", 448, 44, 0, false},
+    {"img_apilador5", "./img/apilador.png", 597, 43, 0, true},
+    {"img_pila_azulejos5", "./img/pila_azulejos1.png", 590, 44, 0, false},
+    {"img_apilador6", "./img/apilador.png", 702, 43, 0, true},
+    {"img_pila_azulejos6", "./img/pila_azulejos1.png", 695, 44, 0, false},
+    {"img_pila_azulejosM2", "./img/pila_azulejos10.png", 97, 119, 0, false},
+    {"img_ext1", "./img/ext_OFF.png", 112, 22, 0, true},
+    {"img_ext2", "./img/ext_OFF.png", 217, 22, 0, true},
+    {"img_ext3", "./img/ext_OFF.png", 358, 22, 0, true},
+    {"img_ext4", "./img/ext_OFF.png", 463, 22, 0, true},
+    {"img_ext5", "./img/ext_OFF.png", 604, 22, 0, true},
+    {"img_ext6", "./img/ext_OFF.png", 709, 22, 0, true},
+    {"img_ext7", "./img/ext_OFF.png", 857, 22, 0, true},
+    {"txt_motor1", "M1_ON!", 1, 18, 0, true},
+    {"txt_motor2", "M2_ON!", 1, 193, 0, true},
+    {"txt_motor11", "M11_ON!", 150, 123, 0, true},
+    {"txt_motor12", "M12_ON!", 256, 123, 0, true},
+    {"txt_motor13", "M13_ON!", 397, 123, 0, true},
+    {"txt_motor14", "M14_ON!", 502, 123, 0, true},
+    {"txt_motor15", "M15_ON!", 644, 123, 0, true},
+    {"txt_motor16", "M16_ON!", 747, 123, 0, true},
+};
+
+// The members in the rows' order; the machine picture has none and is found
+// as the one item at z = -1.
+QList<QGraphicsItem*> itemsPorFila(MainWindow& v)
+{
+    QGraphicsItem* maquina = nullptr;
+    for (QGraphicsItem* i : v.escena->items())
+        if (i->zValue() == -1)
+            maquina = i;
+    return {maquina,        v.img_estructura, v.txt_calidad,   v.img_azulejo,    v.img_fc1,
+            v.img_fc2,      v.img_fc3,        v.img_fc4,       v.img_fc5,        v.img_fc6,
+            v.img_fc7,      v.img_fc11,       v.img_fc12,      v.img_fc13,       v.img_fc14,
+            v.img_fc15,     v.img_fc16,       v.img_fc17,      v.img_fc21,       v.img_fc22,
+            v.img_fc23,     v.img_fc24,       v.img_fc25,      v.img_fc26,       v.img_apilador1,
+            v.img_pila_azulejos1, v.img_apilador2, v.img_pila_azulejos2, v.img_apilador3,
+            v.img_pila_azulejos3, v.img_apilador4, v.img_pila_azulejos4, v.img_apilador5,
+            v.img_pila_azulejos5, v.img_apilador6, v.img_pila_azulejos6, v.img_pila_azulejosM2,
+            v.img_ext1,     v.img_ext2,       v.img_ext3,      v.img_ext4,       v.img_ext5,
+            v.img_ext6,     v.img_ext7,       v.txt_motor1,    v.txt_motor2,     v.txt_motor11,
+            v.txt_motor12,  v.txt_motor13,    v.txt_motor14,   v.txt_motor15,    v.txt_motor16};
+}
+
+}  // namespace
+
+// One data row per table row, named after it.
+template <typename Fila, std::size_t N>
+void filasPorNombre(const char* columna, const Fila (&tabla)[N])
+{
+    QTest::addColumn<int>(columna);
+    for (std::size_t f = 0; f < N; ++f)
+        QTest::newRow(tabla[f].nombre) << int(f);
+}
+
+void TstSupervision::escenaInicial_data() { filasPorNombre("fila", kFilasEscena); }
+
+void TstSupervision::escenaInicial()
+{
+    QFETCH(int, fila);
+    const FilaEscena& e = kFilasEscena[fila];
+    QGraphicsItem* item = itemsPorFila(*w).at(fila);
+    QVERIFY(item);
+    QCOMPARE(item->scene(), w->escena);
+    QCOMPARE(item->pos(), QPointF(e.x, e.y));
+    QCOMPARE(item->zValue(), e.z);
+    QCOMPARE(item->isVisible(), e.visible);
+    QVERIFY(item->transform().isIdentity());
+    if (auto* texto = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
+        QCOMPARE(texto->toPlainText(), QString::fromUtf8(e.contenido));
+        QCOMPARE(texto->font(), QFont());
+        QCOMPARE(texto->defaultTextColor(), QColor(Qt::blue));
+    } else {
+        auto* imagen = qgraphicsitem_cast<QGraphicsPixmapItem*>(item);
+        QVERIFY(imagen);
+        QVERIFY(mismaImagen(imagen->pixmap(), QString::fromUtf8(e.contenido)));
+    }
+}
+
+// Stacking: z first, then creation order among equal z.
+void TstSupervision::escenaOrdenYTextos()
+{
+    const QList<QGraphicsItem*> filas = itemsPorFila(*w);
+    QCOMPARE(w->escena->items().size(), 52);
+    QList<QGraphicsItem*> apilado = filas;
+    apilado.move(1, apilado.size() - 1);  // the pillars, z = 1, on top of everything
+    QCOMPARE(w->escena->items(Qt::AscendingOrder), apilado);
+
+    QCOMPARE(w->ui->gvVista->scene(), w->escena);
+    QVERIFY(w->ui->gvVista->transform().isIdentity());
+    QVERIFY(w->ui->gvVista->isVisibleTo(w.get()));
+    // No scene rectangle of its own: it follows the items (machine and caption).
+    const QRectF r = w->escena->sceneRect();
+    QCOMPARE(r.left(), 0.0);
+    QCOMPARE(r.top(), -50.0);
+    QCOMPARE(r.width(), 920.0);
+    QCOMPARE(r.bottom(), 217.0);
+    w->img_pila_azulejosM2->setPos(1000, 119);
+    QVERIFY(w->escena->sceneRect().right() > 1000);
+}
+
+void TstSupervision::primerBarrido()
+{
+    QVERIFY(w->img_pila_azulejos2->isVisible());
+    escanear();
+    const QList<QGraphicsItem*> filas = itemsPorFila(*w);
+    for (int f = 0; f < filas.size(); ++f) {
+        const FilaEscena& e = kFilasEscena[f];
+        const QString nombre = QString::fromLatin1(e.nombre);
+        bool visible = e.visible;
+        if (nombre == QLatin1String("img_pila_azulejos2") || nombre.startsWith(QLatin1String("txt_motor")))
+            visible = false;  // every pile counter is 0, every motor stopped
+        if (nombre.size() == 8 && nombre.startsWith(QLatin1String("img_fc2")))
+            visible = true;  // the stackers' upper limits start ON
+        QVERIFY2(filas[f]->isVisible() == visible, e.nombre);
+        QVERIFY2(filas[f]->pos() == QPointF(e.x, e.y), e.nombre);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Quality inspection and the tile
+
+namespace {
+
+// The caption must name the grade stored, by the table of grades.
+void comprobarGrado(MainWindow& v)
+{
+    const calidad c = datos_consultar_calidad();
+    QCOMPARE(v.txt_calidad->toPlainText(), QString::fromUtf8(kTextosGrado[c]));
+    const calidad porNumero[] = {DESCARTE, CALIDAD_1, CALIDAD_2, CALIDAD_3};
+    QCOMPARE(c, porNumero[cal]);
+}
+
+}  // namespace
+
+void TstSupervision::inspeccionConLineaParada()
+{
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    escanear();
+    QVERIFY(w->img_azulejo->isVisible());
+    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(mov_azulejo, 1);
+    comprobarGrado(*w);
+
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    escanear(5);  // etapa_M1 is 0: the tile waits
+    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(Xazulejo, 0);
+
+    datos_almacenar_etapa_M1(1);
+    for (int x = 0; x < 4; ++x) {
+        escanear();
+        QCOMPARE(w->img_azulejo->pos(), QPointF(x, 39));
+        QCOMPARE(Xazulejo, x + 1);
+    }
+    QVERIFY(w->img_azulejo->isVisible());
+}
+
+void TstSupervision::inspeccionesSeguidas()
+{
+    datos_almacenar_etapa_M1(1);
+    escanear(3);
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    datos_almacenar_etapa_M1(2);
+    QSet<QString> vistos;
+    for (int i = 0; i < 12; ++i) {
+        escanear();
+        comprobarGrado(*w);
+        QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+        vistos.insert(w->txt_calidad->toPlainText());
+    }
+    QVERIFY(vistos.size() > 1);
+
+    const calidad ultima = datos_consultar_calidad();
+    const QString texto = w->txt_calidad->toPlainText();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    datos_almacenar_etapa_M1(1);
+    escanear(20);
+    QCOMPARE(datos_consultar_calidad(), ultima);
+    QCOMPARE(w->txt_calidad->toPlainText(), texto);
+    // The inspection scans themselves advanced it once (etapa_M1 2).
+    QCOMPARE(w->img_azulejo->pos(), QPointF(20, 39));
+
+    // A new inspection while the tile travels brings it back to the head.
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    escanear();
+    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+}
+
+void TstSupervision::avanceDelAzulejo_data()
+{
+    QTest::addColumn<int>("etapaM1");
+    QTest::addColumn<int>("movimiento");
+    QTest::addColumn<int>("avance");
+    QTest::newRow("parada") << 0 << 1 << 0;
+    QTest::newRow("marcha") << 1 << 1 << 1;
+    QTest::newRow("inspeccion") << 2 << 1 << 1;
+    QTest::newRow("otro valor") << 3 << 1 << 0;
+    QTest::newRow("sin azulejo") << 1 << 0 << 0;
+}
+
+void TstSupervision::avanceDelAzulejo()
+{
+    QFETCH(int, etapaM1);
+    QFETCH(int, movimiento);
+    QFETCH(int, avance);
+    Xazulejo = 200;
+    mov_azulejo = movimiento;
+    w->img_azulejo->setPos(150, 39);
+    datos_almacenar_etapa_M1(etapaM1);
+    escanear(10);
+    QCOMPARE(Xazulejo, 200 + 10 * avance);
+    QCOMPARE(w->img_azulejo->pos(), avance ? QPointF(209, 39) : QPointF(150, 39));
+}
+
+void TstSupervision::tomaDelAzulejo_data()
+{
+    QTest::addColumn<int>("destino");  // 1 ... 6 stackers, 7 the discard
+    QTest::addColumn<int>("empuje");
+    for (int n = 1; n <= 7; ++n)
+        QTest::addRow("destino %d", n) << n << (n == 7 ? 71 : 10 * n + 1);
+}
+
+void TstSupervision::tomaDelAzulejo()
+{
+    QFETCH(int, destino);
+    QFETCH(int, empuje);
+    void (*const registros[])(int) = {datos_almacenar_etapa_APL1, datos_almacenar_etapa_APL2,
+                                      datos_almacenar_etapa_APL3, datos_almacenar_etapa_APL4,
+                                      datos_almacenar_etapa_APL5, datos_almacenar_etapa_APL6,
+                                      datos_almacenar_etapa_DESCARTE};
+    int* const tomas[] = {&num_APL1, &num_APL2, &num_APL3, &num_APL4,
+                          &num_APL5, &num_APL6, &num_DESCARTE};
+
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    escanear();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    datos_almacenar_etapa_M1(1);
+    escanear(30);
+    QCOMPARE(Xazulejo, 30);
+
+    // Any other stage of the same register takes nothing.
+    registros[destino - 1](empuje + 1);
+    escanear();
+    QVERIFY(w->img_azulejo->isVisible());
+
+    registros[destino - 1](empuje);
+    escanear();
+    QVERIFY(!w->img_azulejo->isVisible());
+    QCOMPARE(w->img_azulejo->pos(), QPointF(31, 39));  // advanced once more, then taken
+    QCOMPARE(Xazulejo, 32);
+    QCOMPARE(mov_azulejo, 0);
+    escanear(2);
+    QCOMPARE(Xazulejo, 32);
+    for (int d = 0; d < 7; ++d)
+        QCOMPARE(*tomas[d], d == destino - 1 ? 3 : 0);
+
+    registros[destino - 1](empuje + 1);
+    escanear(3);
+    QCOMPARE(*tomas[destino - 1], 3);
+    QVERIFY(!w->img_azulejo->isVisible());
+}
+
+namespace {
+
+// The line running (M1 in E1) and every chart at its initial stage.
+void lineaEnMarcha()
+{
+    regulacion_iniciar();
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+}
+
+}  // namespace
+
+// Through the charts: one count per scan spent in the push stage.
+void TstSupervision::tomaPorElGrafcet()
+{
+    lineaEnMarcha();
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    escanear();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    escanear(5);
+    datos_almacenar_calidad(CALIDAD_1);
+    datos_almacenar_fc1(FC1_ON);
+    escanear(4);  // the clock stands still: the pusher stays out
+    QCOMPARE(datos_consultar_etapa_APL1(), 11);
+    QCOMPARE(num_APL1, 4);
+    QVERIFY(!w->img_azulejo->isVisible());
+    datos_almacenar_fc1(FC1_OFF);
+    ++reloj_ahora;
+    escanear(3);
+    QCOMPARE(datos_consultar_etapa_APL1(), 10);
+    QCOMPARE(num_APL1, 4);
+    QCOMPARE(w->ui->lcdPRIMERA->intValue(), 4);
+}
+
+// A push stage entered and left within one evaluation: the eleventh tile of a
+// pile with the clock's second turning over goes straight on to the travel
+// down, and the view never sees stage 11.
+void TstSupervision::empujeNoVisto()
+{
+    lineaEnMarcha();
+    contador1 = 10;
+    datos_almacenar_cnt1(9);
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    escanear();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    escanear(5);
+    const int x = Xazulejo;
+    datos_almacenar_calidad(CALIDAD_1);
+    datos_almacenar_fc1(FC1_ON);
+    reloj_avances = 1;  // the second turns over between the push and its test
+    escanear();
+    reloj_avances = 0;
+    datos_almacenar_fc1(FC1_OFF);
+    QCOMPARE(datos_consultar_etapa_APL1(), 13);
+    QCOMPARE(datos_consultar_cnt1(), 10);
+    QCOMPARE(num_APL1, 0);
+    QVERIFY(w->img_azulejo->isVisible());
+    escanear(2);
+    QCOMPARE(Xazulejo, x + 3);
+    QCOMPARE(mov_azulejo, 1);
+    QCOMPARE(w->img_azulejo->pos(), QPointF(x + 2, 39));
+}
+
+// Two runs of the program draw the same grades: the generator is never
+// seeded, so a run draws the sequence of srand(1).
+void TstSupervision::mismaSecuencia()
+{
+    QStringList corridas;
+    for (int i = 0; i < 2; ++i) {
+        QProcess hija;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("ZIRAL_SECUENCIA"), QStringLiteral("1"));
+        hija.setProcessEnvironment(entorno);
+        hija.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(hija.waitForFinished(60000));
+        QCOMPARE(hija.exitCode(), 0);
+        corridas << QString::fromLatin1(hija.readAllStandardOutput()).trimmed();
+    }
+    QCOMPARE(corridas[0], corridas[1]);
+
+    srand(1);
+    QStringList esperada;
+    for (int i = 0; i < 16; ++i)
+        esperada << QString::number(rand() % 4);
+    QCOMPARE(corridas[0], esperada.join(QLatin1Char(' ')));
+}
+
+// ---------------------------------------------------------------------------
+// Stackers and piles
+
+void TstSupervision::pilaPorContador_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("c");
+    for (int n = 1; n <= 6; ++n)
+        for (int c = 0; c <= 10; ++c)
+            QTest::addRow("apilador %d, %d", n, c) << n << c;
+}
+
+void TstSupervision::pilaPorContador()
+{
+    const Puesto& p = puesto();
+    QFETCH(int, c);
+    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+
+    // From a shown pile standing off its place, so that every move shows.
+    p.contador(1);
+    escanear();
+    QVERIFY(pila->isVisible());
+    pila->setPos(p.columna, 60);
+    apilador->setPos(p.apiladorX, 100);
+
+    p.contador(c);
+    escanear();
+    QCOMPARE(pila->isVisible(), c != 0);
+    QCOMPARE(pila->pos(), QPointF(p.columna, c == 0 ? 44 : 60));
+    const int yApilador = c == 0 ? 43 : c == 10 ? 100 : 44 + 5 * c;
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, yApilador));
+    if (c > 0)
+        QVERIFY(mismaImagen(pila->pixmap(), pilaArchivo(c)));
+    QCOMPARE(*p.apl, 0);
+    QCOMPARE(*p.y, 0);
+
+    // Counts above 1 change the picture but not the visibility.
+    p.contador(0);
+    escanear();
+    p.contador(c);
+    escanear();
+    QCOMPARE(pila->isVisible(), c == 1);
+}
+
+void TstSupervision::contadorFueraDeRango()
+{
+    for (const Puesto& p : kPuestos) {
+        p.contador(1);
+        escanear();
+        p.contador(4);
+        escanear();
+        QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
+        QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+        pila->setPos(p.columna, 61);
+        apilador->setPos(p.apiladorX, 101);
+        for (int c : {-1, 11, 100}) {
+            p.contador(c);
+            escanear();
+            QVERIFY(pila->isVisible());
+            QCOMPARE(pila->pos(), QPointF(p.columna, 61));
+            QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 101));
+            QVERIFY(mismaImagen(pila->pixmap(), pilaArchivo(4)));
+        }
+    }
+}
+
+namespace {
+
+void filasPorPuesto()
+{
+    QTest::addColumn<int>("n");
+    for (int n = 1; n <= 6; ++n)
+        QTest::addRow("apilador %d", n) << n;
+}
+
+}  // namespace
+
+void TstSupervision::bajada_data() { filasPorPuesto(); }
+
+// A full pile goes down from 95 to 167 in 73 scans, the pile 50 above the stacker.
+void TstSupervision::bajada()
+{
+    const Puesto& p = puesto();
+    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    empezarBajada(p);
+    for (int k = 1; k <= 73; ++k) {
+        escanear();
+        QCOMPARE(*p.y, 94 + k);
+        QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 94 + k));
+        QCOMPARE(pila->pos(), QPointF(p.columna, 44 + k));
+    }
+    QCOMPARE(*p.y, 167);
+    QCOMPARE(pila->pos().y(), 117.0);
+    QVERIFY(pila->isVisible());
+    QVERIFY(mismaImagen(pila->pixmap(), pilaArchivo(10)));
+    escanear(5);
+    QCOMPARE(*p.y, 167);
+    QCOMPARE(*p.apl, 73);
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 167));
+
+    // The other stackers stay where their counters put them.
+    for (const Puesto& otro : kPuestos)
+        if (&otro != &p)
+            QCOMPARE((w.get()->*otro.apilador)->pos(), QPointF(otro.apiladorX, 43));
+}
+
+// Cut short by the lower limit, the travel down leaves its step counter; the
+// travel up starts from it, below the stop, and rises to 43, its step counter
+// starting again from 0 as it passes 167.
+void TstSupervision::bajadaCortadaYSubida()
+{
+    const Puesto& p = kPuestos[2];
+    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    empezarBajada(p);
+    escanear(20);
+    QCOMPARE(*p.y, 114);
+    p.inferior(0);
+    escanear(3);
+    QCOMPARE(*p.y, 114);
+    QCOMPARE(*p.apl, 20);
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 114));
+    QVERIFY(pila->isVisible());
+
+    p.etapa(p.subida);
+    escanear();
+    QCOMPARE(*p.apl, 19);
+    QCOMPARE(*p.y, 183);
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 183));
+    QVERIFY(!pila->isVisible());
+    QList<int> alturas{*p.y};
+    while (*p.y > 43 && alturas.size() < 1000) {
+        escanear();
+        alturas << *p.y;
+        QCOMPARE(apilador->pos(), QPointF(p.apiladorX, *p.y));
+    }
+    QList<int> esperadas;
+    for (int y = 183; y >= 167; --y)
+        esperadas << y;
+    for (int y = 163; y >= 43; --y)
+        esperadas << y;
+    QCOMPARE(alturas, esperadas);
+    QCOMPARE(*p.apl, -121);
+    escanear(3);
+    QCOMPARE(*p.y, 43);
+    QVERIFY(!pila->isVisible());
+}
+
+// The upper limit ON before 43 ends the travel up where it is; the next
+// travel down starts higher than usual and still runs to 167.
+void TstSupervision::superiorAntesDe43()
+{
+    const Puesto& p = kPuestos[0];
+    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    p.contador(10);
+    p.superior(1);
+    p.etapa(p.bajada);
+    escanear(80);
+    QCOMPARE(*p.y, 167);
+    p.etapa(p.subida);
+    escanear(30);
+    QCOMPARE(*p.y, 134);
+    QCOMPARE(*p.apl, -30);
+
+    // The chart clears the counter and waits again; the subida stops.
+    p.superior(0);
+    p.contador(0);
+    p.etapa(10);
+    escanear();
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 43));
+    QCOMPARE(*p.y, 134);
+    QCOMPARE(*p.apl, -30);
+
+    p.contador(10);
+    p.superior(1);
+    p.etapa(p.bajada);
+    escanear();
+    QCOMPARE(*p.apl, -29);
+    QCOMPARE(*p.y, 65);
+    QCOMPARE(pila->pos(), QPointF(p.columna, 15));
+    int pasos = 1;
+    while (*p.y < 167 && pasos < 1000) {
+        escanear();
+        ++pasos;
+    }
+    QCOMPARE(pasos, 103);
+    QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 167));
+}
+
+void TstSupervision::evacuacion_data() { filasPorPuesto(); }
+
+// The full pile rides the outfeed conveyor 2 units per scan from its column
+// until its x passes 848.
+void TstSupervision::evacuacion()
+{
+    const Puesto& p = puesto();
+    QGraphicsPixmapItem* m2 = w->img_pila_azulejosM2;
+    datos_almacenar_etapa_M2(p.evacuacion);
+    escanear();
+    QVERIFY(m2->isVisible());
+    QCOMPARE(m2->pos(), QPointF(p.columna + 2, 119));
+    QCOMPARE(*p.pila, 2);
+    int pasos = 1;
+    while (*p.xpila <= 848 && pasos < 1000) {
+        escanear();
+        ++pasos;
+        QCOMPARE(m2->pos(), QPointF(*p.xpila, 119));
+        QCOMPARE(*p.xpila, p.columna + *p.pila);
+    }
+    const int fin = p.columna % 2 ? 849 : 850;
+    QCOMPARE(*p.xpila, fin);
+    QCOMPARE(pasos, (fin - p.columna) / 2);
+    escanear(5);
+    QCOMPARE(m2->pos(), QPointF(fin, 119));
+    QVERIFY(m2->isVisible());
+    for (const Puesto& otro : kPuestos)
+        if (&otro != &p)
+            QCOMPARE(*otro.pila, 0);
+
+    datos_almacenar_etapa_M2(100);
+    escanear();
+    QVERIFY(!m2->isVisible());
+    for (const Puesto& q : kPuestos) {
+        QCOMPARE(*q.pila, 0);
+        QCOMPARE(*q.xpila, 0);
+    }
+}
+
+void TstSupervision::evacuacionParadaPorFc17()
+{
+    QGraphicsPixmapItem* m2 = w->img_pila_azulejosM2;
+    datos_almacenar_etapa_M2(101);
+    escanear(100);
+    QCOMPARE(m2->pos(), QPointF(297, 119));
+    datos_almacenar_fc17(FC17_ON);
+    escanear(10);
+    QCOMPARE(m2->pos(), QPointF(297, 119));
+    QVERIFY(m2->isVisible());
+    QVERIFY(w->img_fc17->isVisible());
+    datos_almacenar_etapa_M2(100);
+    escanear();
+    QVERIFY(!m2->isVisible());
+    QCOMPARE(PILA1, 0);
+    QCOMPARE(Xpila1, 0);
+}
+
+// A stacker's second full pile goes down, up and out exactly like its first.
+void TstSupervision::segundaPila()
+{
+    const Puesto& p = kPuestos[4];
+    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QList<QList<QPointF>> ciclos;
+    for (int vez = 0; vez < 2; ++vez) {
+        QList<QPointF> recorrido;
+        auto paso = [&] {
+            escanear();
+            recorrido << apilador->pos() << (w.get()->*p.imgPila)->pos()
+                      << (w->img_pila_azulejosM2->isVisible() ? w->img_pila_azulejosM2->pos()
+                                                              : QPointF(-1, -1))
+                      << QPointF((w.get()->*p.imgPila)->isVisible(),
+                                 w->img_pila_azulejosM2->isVisible());
+        };
+        p.contador(10);
+        p.inferior(1);
+        p.superior(1);
+        p.etapa(p.bajada);
+        for (int i = 0; i < 80; ++i)
+            paso();
+        p.inferior(0);
+        p.etapa(p.subida);
+        datos_almacenar_etapa_M2(p.evacuacion);
+        for (int i = 0; i < 130; ++i)
+            paso();
+        p.superior(0);
+        p.contador(0);
+        p.etapa(50);
+        for (int i = 0; i < 60; ++i)
+            paso();
+        datos_almacenar_fc17(FC17_ON);
+        paso();
+        datos_almacenar_etapa_M2(100);
+        datos_almacenar_fc17(FC17_OFF);
+        paso();
+        ciclos << recorrido;
+    }
+    QCOMPARE(ciclos[1], ciclos[0]);
+    QCOMPARE(ciclos[0].at(ciclos[0].size() - 6), QPointF(850, 119));
+}
+
+// ---------------------------------------------------------------------------
+// Lamps, pushers, motor texts and counter displays
+
+namespace {
+
+// A two-valued signal written as a plain 0 (ON) or 1 (OFF), with the item
+// that shows it.
+struct Indicador {
+    const char* nombre;
+    void (*escribir)(int);
+    QGraphicsItem* (*item)(MainWindow&);
+};
+
+#define INDICADOR(senal, prefijo)                                      \
+    {#senal, escribirInt<senal, datos_almacenar_##senal>,            \
+     [](MainWindow& v) -> QGraphicsItem* { return v.prefijo##senal; }},
+#define LAMPARA(senal, on, off, inicial) INDICADOR(senal, img_)
+#define EMPUJADOR(senal, on, off, inicial) INDICADOR(senal, img_)
+#define MOTOR(senal, on, off, inicial) INDICADOR(senal, txt_)
+const Indicador kLamparas[] = {DATOS_FINALES_CARRERA(LAMPARA)};
+const Indicador kEmpujadores[] = {DATOS_EMPUJADORES(EMPUJADOR)};
+const Indicador kMotores[] = {DATOS_MOTORES(MOTOR)};
+#undef LAMPARA
+#undef EMPUJADOR
+#undef MOTOR
+#undef INDICADOR
+
+const struct {
+    const Indicador* tabla;
+    int n;
+} kVisibles[] = {{kLamparas, int(std::size(kLamparas))}, {kMotores, int(std::size(kMotores))}};
+
+bool extendido(QGraphicsItem* item)
+{
+    return mismaImagen(static_cast<QGraphicsPixmapItem*>(item)->pixmap(),
+                       QStringLiteral("./img/ext_ON.png"));
+}
+
+bool recogido(QGraphicsItem* item)
+{
+    return mismaImagen(static_cast<QGraphicsPixmapItem*>(item)->pixmap(),
+                       QStringLiteral("./img/ext_OFF.png"));
+}
+
+}  // namespace
+
+// Lamps and motor texts: each item follows its own signal only, shown while ON.
+void TstSupervision::visibilidad_data()
+{
+    QTest::addColumn<int>("grupo");
+    QTest::addColumn<int>("k");
+    for (int g = 0; g < 2; ++g)
+        for (int k = 0; k < kVisibles[g].n; ++k)
+            QTest::newRow(kVisibles[g].tabla[k].nombre) << g << k;
+}
+
+void TstSupervision::visibilidad()
+{
+    QFETCH(int, grupo);
+    QFETCH(int, k);
+    const Indicador* tabla = kVisibles[grupo].tabla;
+    const int n = kVisibles[grupo].n;
+    for (int j = 0; j < n; ++j)
+        tabla[j].escribir(1);
+    escanear();
+    tabla[k].escribir(0);
+    escanear();
+    for (int j = 0; j < n; ++j)
+        QVERIFY2(tabla[j].item(*w)->isVisible() == (j == k), tabla[j].nombre);
+    tabla[k].escribir(1);
+    escanear();
+    for (int j = 0; j < n; ++j)
+        QVERIFY(!tabla[j].item(*w)->isVisible());
+}
+
+void TstSupervision::empujadores_data() { filasPorNombre("k", kEmpujadores); }
+
+void TstSupervision::empujadores()
+{
+    QFETCH(int, k);
+    escanear();
+    kEmpujadores[k].escribir(0);
+    escanear();
+    for (int j = 0; j < int(std::size(kEmpujadores)); ++j) {
+        QGraphicsItem* item = kEmpujadores[j].item(*w);
+        QVERIFY2(j == k ? extendido(item) : recogido(item), kEmpujadores[j].nombre);
+        QVERIFY(item->isVisible());
+    }
+    kEmpujadores[k].escribir(1);
+    escanear();
+    for (const Indicador& e : kEmpujadores)
+        QVERIFY(recogido(e.item(*w)));
+}
+
+// Take-overs by hand through the push stages; the discard stays out of the total.
+void TstSupervision::contadores()
+{
+    Ui::MainWindow* ui = w->ui;
+    const struct {
+        void (*registro)(int);
+        int empuje, escaneos;
+    } tomas[] = {
+        {datos_almacenar_etapa_APL1, 11, 2}, {datos_almacenar_etapa_APL2, 21, 1},
+        {datos_almacenar_etapa_APL3, 31, 3}, {datos_almacenar_etapa_APL4, 41, 1},
+        {datos_almacenar_etapa_APL5, 51, 1}, {datos_almacenar_etapa_APL6, 61, 4},
+        {datos_almacenar_etapa_DESCARTE, 71, 5},
+    };
+    for (const auto& t : tomas) {
+        t.registro(t.empuje);
+        escanear(t.escaneos);
+        t.registro(0);
+    }
+    escanear();
+    QCOMPARE(ui->lcdPRIMERA->intValue(), 3);
+    QCOMPARE(ui->lcdSEGUNDA->intValue(), 4);
+    QCOMPARE(ui->lcdTERCERA->intValue(), 5);
+    QCOMPARE(ui->lcdDESCARTE->intValue(), 5);
+    QCOMPARE(ui->lcdTOTAL->intValue(), 12);
+    QCOMPARE(num_TOTAL, 12);
+
+    void (*const cnt[])(int) = {datos_almacenar_cnt1, datos_almacenar_cnt2, datos_almacenar_cnt3,
+                                datos_almacenar_cnt4, datos_almacenar_cnt5, datos_almacenar_cnt6};
+    QLCDNumber* const lcd[] = {ui->lcdCNT1, ui->lcdCNT2, ui->lcdCNT3,
+                               ui->lcdCNT4, ui->lcdCNT5, ui->lcdCNT6};
+    for (int n = 0; n < 6; ++n)
+        cnt[n](n + 3);
+    escanear();
+    for (int n = 0; n < 6; ++n)
+        QCOMPARE(lcd[n]->intValue(), n + 3);
+}
+
+// A full pile leaves stacker 1: its display returns to 0, the grade total stays.
+void TstSupervision::contadorVuelveACero()
+{
+    datos_almacenar_etapa_APL1(11);
+    escanear(2);
+    datos_almacenar_etapa_APL1(13);
+    datos_almacenar_cnt1(10);
+    escanear();
+    QCOMPARE(w->ui->lcdCNT1->intValue(), 10);
+    datos_almacenar_etapa_APL1(10);
+    datos_almacenar_cnt1(0);
+    escanear();
+    QCOMPARE(w->ui->lcdCNT1->intValue(), 0);
+    QCOMPARE(w->ui->lcdPRIMERA->intValue(), 2);
+    QCOMPARE(w->ui->lcdTOTAL->intValue(), 2);
+}
+
+// The three windows' globals, which the program's own qMain keeps.
+MainWindow* principal;
+TarjetaDatos* td;
+configDialog* config;
+
+// Child run for mismaSecuencia: the grades of sixteen inspections.
+static int imprimirSecuencia()
+{
+    reposo();
+    MainWindow v;
+    v.timer->stop();
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    for (int i = 0; i < 16; ++i) {
+        v.mainwindow_simCalidad();
+        std::printf(i ? " %d" : "%d", cal);
+    }
+    std::printf("\n");
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication aplicacion(argc, argv);
+    if (qEnvironmentVariableIsSet("ZIRAL_SECUENCIA"))
+        return imprimirSecuencia();
+    TstSupervision prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_supervision.moc"
