@@ -97,8 +97,13 @@ private slots:
 
     void arranque();
     void formulario();
+    void registroInicial();
+    void widgets_data();
+    void widgets();
     void acciones_data();
     void acciones();
+    void imagenesDelFormulario_data();
+    void imagenesDelFormulario();
     void apilado();
     void rotulosCaben();
     void contadores_data();
@@ -113,6 +118,7 @@ private slots:
     void habilitacion();
     void stopStartConservaElAlmacen();
     void scanEnUnaLlamada();
+    void ordenDelScan();
     void cicloConTimer();
     void carasDeLosBotones_data();
     void carasDeLosBotones();
@@ -189,6 +195,99 @@ void TstMainWindow::formulario()
     QCOMPARE(principal->findChild<QWidget*>("gvVista")->geometry(), QRect(10, 20, 951, 421));
 }
 
+// The form's rich text leaves one empty paragraph in MS Shell Dlg 2, 8 pt,
+// normal weight; the start-up line fills it in the log's own colour.
+void TstMainWindow::registroInicial()
+{
+    QTextEdit* log = registro();
+    QVERIFY(log->isEnabled());
+    QVERIFY(!log->isReadOnly());
+    const QTextBlock primera = log->document()->firstBlock();
+    QCOMPARE(primera.text(), QString("Inicio aplicación ziral 2.0"));
+    const QTextCharFormat parrafo = primera.charFormat();
+    QCOMPARE(parrafo.fontFamilies().toStringList(), QStringList{"MS Shell Dlg 2"});
+    QCOMPARE(parrafo.fontPointSize(), 8.0);
+    QCOMPARE(parrafo.fontWeight(), int(QFont::Normal));
+    QTextCursor cursor(primera);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QVERIFY(!cursor.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+
+    const QPalette p = log->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(p.color(g, QPalette::Text), QColor(0, 0, 0));
+        QCOMPARE(p.color(g, QPalette::Base), QColor(255, 255, 255));
+    }
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::Text), QColor(120, 120, 120));
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::Base), QColor(240, 240, 240));
+}
+
+// Every placed widget but the counter row: class, parent, geometry, text
+// (null: a widget without one) and font ("": not checked).
+void TstMainWindow::widgets_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("padre");
+    QTest::addColumn<QRect>("geometria");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("fuente");
+
+    const QString sin_texto, vacio(""), negrita("Calibri 10 bold"), normal("Calibri 10 normal");
+    auto fila = [](const char* nombre, const char* clase, const char* padre, QRect g, QString texto,
+                   QString fuente) {
+        QTest::newRow(nombre) << QString(clase) << QString(padre) << g << texto << fuente;
+    };
+    fila("gbControl", "QGroupBox", "centralwidget", {990, 110, 281, 151}, "Control", negrita);
+    fila("gb_Supervisor", "QGroupBox", "centralwidget", {10, 110, 971, 551}, "Supervisión", negrita);
+    fila("img_logo", "QLabel", "centralwidget", {1050, 550, 221, 111}, vacio, "");
+    fila("img_blackground", "QLabel", "centralwidget", {-110, -40, 1391, 751}, vacio, "");
+    fila("gb_Mensajes", "QGroupBox", "centralwidget", {10, 10, 971, 91}, "Mensajes", negrita);
+    fila("graphicsView", "QGraphicsView", "gbControl", {20, 30, 71, 101}, sin_texto, negrita);
+    fila("graphicsView_2", "QGraphicsView", "gbControl", {90, 30, 71, 101}, sin_texto, negrita);
+    fila("graphicsView_3", "QGraphicsView", "gbControl", {160, 30, 101, 33}, sin_texto, negrita);
+    fila("btMarcha", "QPushButton", "gbControl", {20, 60, 71, 71}, vacio, negrita);
+    fila("btParo", "QPushButton", "gbControl", {90, 60, 71, 71}, vacio, negrita);
+    fila("btModo", "QPushButton", "gbControl", {175, 60, 71, 71}, vacio, negrita);
+    fila("lb_Marcha", "QLabel", "gbControl", {30, 40, 51, 16}, "MARCHA", normal);
+    fila("lb_Paro", "QLabel", "gbControl", {110, 40, 51, 16}, "PARO", normal);
+    fila("lb_Paro_2", "QLabel", "gbControl", {170, 40, 91, 16}, "AUTO    MANU", normal);
+    fila("gvVista", "QGraphicsView", "gb_Supervisor", {10, 20, 951, 421}, sin_texto, negrita);
+    fila("label", "QLabel", "gb_Supervisor", {40, 50, 381, 16},
+         "MAQUINA CLASIFICADO Y APILADO AZULEJOS (RIDAV VA05)", negrita);
+    fila("lbFC1", "QLabel", "gb_Supervisor", {180, 130, 46, 13}, "FC1", negrita);
+    fila("lbFC1_2", "QLabel", "gb_Supervisor", {230, 130, 46, 13}, "FC2", negrita);
+    fila("txtEditMensajes", "QTextEdit", "gb_Mensajes", {10, 20, 951, 61}, sin_texto, negrita);
+}
+
+void TstMainWindow::widgets()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, padre);
+    QFETCH(QRect, geometria);
+    QFETCH(QString, texto);
+    QFETCH(QString, fuente);
+
+    auto* w = principal->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w);
+    QCOMPARE(QString(w->metaObject()->className()), clase);
+    QCOMPARE(w->parentWidget()->objectName(), padre);
+    QCOMPARE(w->geometry(), geometria);
+    if (!texto.isNull()) {
+        QString visto;
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            visto = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            visto = l->text();
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            visto = b->text();
+        QCOMPARE(visto, texto);
+    }
+    if (!fuente.isEmpty()) {
+        const QFont f = w->font();
+        const QString descrita = QString("%1 %2 %3").arg(f.family()).arg(f.pointSize());
+        QCOMPARE(descrita.arg(f.bold() ? "bold" : "normal"), fuente);
+    }
+}
+
 void TstMainWindow::acciones_data()
 {
     QTest::addColumn<QString>("nombre");
@@ -220,6 +319,51 @@ void TstMainWindow::acciones()
     QVERIFY(!a->icon().isNull());
 }
 
+// The form's own pictures come from the bundle, each where it belongs.
+void TstMainWindow::imagenesDelFormulario_data()
+{
+    QTest::addColumn<QString>("fichero");
+
+    QTest::newRow("MainWindow") << "ziral2.0_ico.png";
+    QTest::newRow("actionIconConfig") << "icon_settings.png";
+    QTest::newRow("actionIconTarjetaAdquisionDatos") << "NI-DAQmx.png";
+    QTest::newRow("actionIconSalir") << "icon_exit.png";
+    QTest::newRow("actionIconInfo") << "icon_info.png";
+    QTest::newRow("actionIconStart") << "icon_start.png";
+    QTest::newRow("actionIconStop") << "icon_stop.png";
+    QTest::newRow("actionIconLED") << "led_gris.png";
+    QTest::newRow("btMarcha") << "button_green.png";
+    QTest::newRow("btParo") << "button_red.png";
+    QTest::newRow("btModo") << "selector_0.png";
+    QTest::newRow("img_logo") << "ziral2.0_.png";
+    QTest::newRow("img_blackground") << "blackground.jpg";
+}
+
+void TstMainWindow::imagenesDelFormulario()
+{
+    QFETCH(QString, fichero);
+    const QString paquete = ":/img/" + fichero;
+    const QString nombre = QString::fromLatin1(QTest::currentDataTag());
+    auto imagen = [](const QIcon& i) { return i.pixmap(QSize(32, 32)).toImage(); };
+
+    QImage vista, esperada;
+    if (nombre == "MainWindow") {
+        vista = imagen(principal->windowIcon());
+        esperada = imagen(QIcon(paquete));
+    } else if (auto* a = accion(qPrintable(nombre))) {
+        vista = imagen(a->icon());
+        esperada = imagen(QIcon(paquete));
+    } else if (auto* b = boton(qPrintable(nombre))) {
+        vista = imagen(b->icon());
+        esperada = imagen(QIcon(paquete));
+    } else if (auto* l = principal->findChild<QLabel*>(nombre)) {
+        vista = l->pixmap().toImage();
+        esperada = QPixmap(paquete).toImage();
+    }
+    QVERIFY(!esperada.isNull());
+    QCOMPARE(vista, esperada);
+}
+
 // Children lists are kept in stacking order, bottom first.
 void TstMainWindow::apilado()
 {
@@ -248,37 +392,86 @@ void TstMainWindow::rotulosCaben()
     }
 }
 
+// The counter row: caption, display, digits, and their palettes. paleta: 0
+// window text and text, 1 window text only, 2 also base and window white.
 void TstMainWindow::contadores_data()
 {
-    QTest::addColumn<QString>("lcd");
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QRect>("geometria_rotulo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("lcd"); // empty: a caption without a display
     QTest::addColumn<QRect>("geometria");
     QTest::addColumn<int>("cifras");
-    QTest::addColumn<QString>("rotulo");
-    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("paleta");
 
-    QTest::newRow("1") << "lcdCNT1" << QRect(90, 500, 51, 31) << 2 << "label_2" << "apilador 1";
-    QTest::newRow("6") << "lcdCNT6" << QRect(660, 500, 51, 31) << 2 << "label_7" << "apilador 6";
-    QTest::newRow("PRIMERA") << "lcdPRIMERA" << QRect(230, 500, 51, 31) << 6 << "label_1" << "PRIMERA";
-    QTest::newRow("DESCARTE") << "lcdDESCARTE" << QRect(805, 500, 51, 31) << 6 << "label_8" << "DESCARTE";
-    QTest::newRow("TOTAL") << "lcdTOTAL" << QRect(893, 500, 51, 31) << 6 << "label_12" << "TOTAL";
+    auto fila = [](const char* rotulo, QRect gr, const char* texto, const char* lcd, QRect g,
+                   int cifras, int paleta) {
+        QTest::newRow(rotulo) << QString(rotulo) << gr << QString(texto) << QString(lcd) << g
+                              << cifras << paleta;
+    };
+    fila("label_9", {30, 500, 71, 16}, "azulejos", "", {}, 0, 0);
+    fila("label_2", {90, 480, 71, 16}, "apilador 1", "lcdCNT1", {90, 500, 51, 31}, 2, 2);
+    fila("label_3", {160, 480, 71, 16}, "apilador 2", "lcdCNT2", {160, 500, 51, 31}, 2, 0);
+    fila("label_1", {230, 480, 71, 16}, "PRIMERA", "lcdPRIMERA", {230, 500, 51, 31}, 6, 0);
+    fila("label_4", {330, 480, 71, 16}, "apilador 3", "lcdCNT3", {330, 500, 51, 31}, 2, 0);
+    fila("label_5", {400, 480, 71, 16}, "apilador 4", "lcdCNT4", {400, 500, 51, 31}, 2, 0);
+    fila("label_10", {470, 480, 71, 16}, "SEGUNDA", "lcdSEGUNDA", {470, 500, 51, 31}, 6, 0);
+    fila("label_6", {580, 480, 71, 16}, "apilador 5", "lcdCNT5", {580, 500, 51, 31}, 2, 0);
+    fila("label_7", {650, 480, 71, 16}, "apilador 6", "lcdCNT6", {660, 500, 51, 31}, 2, 1);
+    fila("label_11", {720, 480, 71, 16}, "TERCERA", "lcdTERCERA", {720, 500, 51, 31}, 6, 0);
+    fila("label_8", {800, 480, 71, 16}, "DESCARTE", "lcdDESCARTE", {805, 500, 51, 31}, 6, 0);
+    fila("label_12", {900, 480, 51, 16}, "TOTAL", "lcdTOTAL", {893, 500, 51, 31}, 6, 0);
 }
 
 void TstMainWindow::contadores()
 {
+    QFETCH(QString, rotulo);
+    QFETCH(QRect, geometria_rotulo);
+    QFETCH(QString, texto);
     QFETCH(QString, lcd);
     QFETCH(QRect, geometria);
     QFETCH(int, cifras);
-    QFETCH(QString, rotulo);
-    QFETCH(QString, texto);
+    QFETCH(int, paleta);
+
+    const QColor blanco(255, 255, 255), amarillo(255, 255, 0), gris(120, 120, 120);
+    const QPalette::ColorGroup vivos[] = {QPalette::Active, QPalette::Inactive};
+
+    auto* l = principal->findChild<QLabel*>(rotulo);
+    QVERIFY(l);
+    QCOMPARE(l->parentWidget()->objectName(), QString("gb_Supervisor"));
+    QCOMPARE(l->geometry(), geometria_rotulo);
+    QCOMPARE(l->text(), texto);
+    QCOMPARE(l->font().family(), QString("Calibri"));
+    QCOMPARE(l->font().pointSize(), 10);
+    QVERIFY(l->font().bold());
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text}) {
+        for (QPalette::ColorGroup g : vivos)
+            QCOMPARE(l->palette().color(g, r), blanco);
+        QCOMPARE(l->palette().color(QPalette::Disabled, r), gris);
+    }
+    if (lcd.isEmpty())
+        return;
+
     auto* d = principal->findChild<QLCDNumber*>(lcd);
     QVERIFY(d);
+    QCOMPARE(d->parentWidget()->objectName(), QString("gb_Supervisor"));
     QCOMPARE(d->geometry(), geometria);
     QCOMPARE(d->digitCount(), cifras);
-    QCOMPARE(d->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 255, 255));
-    auto* l = principal->findChild<QLabel*>(rotulo);
-    QCOMPARE(l->text(), texto);
-    QCOMPARE(l->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 255, 255));
-    QCOMPARE(l->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
+    QCOMPARE(d->intValue(), 0);
+    const QPalette p = d->palette();
+    const QPalette propia = QApplication::palette(d);
+    for (QPalette::ColorGroup g : vivos)
+        QCOMPARE(p.color(g, QPalette::WindowText), blanco);
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::WindowText), gris);
+    for (QPalette::ColorGroup g : vivos)
+        QCOMPARE(p.color(g, QPalette::Text),
+                 paleta == 1 ? propia.color(g, QPalette::Text) : amarillo);
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::Text),
+             paleta == 1 ? propia.color(QPalette::Disabled, QPalette::Text) : gris);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (QPalette::ColorRole r : {QPalette::Base, QPalette::Window})
+            QCOMPARE(p.color(g, r), paleta == 2 ? blanco : propia.color(g, r));
+    }
 }
 
 // Before the first Start no stage is marked: the scans run on the real timer
@@ -520,6 +713,28 @@ void TstMainWindow::scanEnUnaLlamada()
     QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), "button_red.png"));
 }
 
+// Within one scan the controller runs first, the quality simulation next and
+// the view last: the motor text shows the motor started in that scan, and the
+// tile drawn at the inspection point already takes its first step.
+void TstMainWindow::ordenDelScan()
+{
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_scan();
+    QVERIFY(!principal->txt_motor1->isVisible());
+
+    ventanas_arrancar_linea();
+    ventanas_scan();
+    QCOMPARE(datos_consultar_motor1(), M1_ON);
+    QVERIFY(principal->txt_motor1->isVisible());
+
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    ventanas_scan();
+    QCOMPARE(datos_consultar_etapa_M1(), 2);
+    QCOMPARE(mov_azulejo, 1);
+    QCOMPARE(Xazulejo, 1);
+}
+
 // The line run by the operator on the real timers: the quality sensor played
 // on the DAQ card panel holds the infeed chart at the inspection point.
 void TstMainWindow::cicloConTimer()
@@ -575,6 +790,9 @@ void TstMainWindow::carasDeLosBotones()
     QVERIFY(CarpetaImgPrueba::muestra(boton("btMarcha")->icon(), qPrintable(cara_marcha)));
     QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), qPrintable(cara_paro)));
     QVERIFY(CarpetaImgPrueba::muestra(boton("btModo")->icon(), qPrintable(cara_modo)));
+    // The lamp is no part of it: grey from the form until a logged command.
+    QCOMPARE(accion("actionIconLED")->icon().pixmap(QSize(32, 32)).toImage(),
+             QIcon(":/img/led_gris.png").pixmap(QSize(32, 32)).toImage());
 }
 
 // Without ./img the operator buttons and the lamp turn blank, the toolbar
