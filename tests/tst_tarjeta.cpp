@@ -79,6 +79,8 @@ private slots:
     void rotulos_data();
     void rotulos();
     void rotulosCaben();
+    void ordenDeCreacion();
+    void imagenesDelPaquete();
     void todasRojasAlPrincipio();
     void primerRefresco_data();
     void primerRefresco();
@@ -114,6 +116,8 @@ void TstTarjeta::ventana()
     QCOMPARE(td->findChildren<QPushButton*>().size(), 24);
 }
 
+// All 24 lines. Right column, P0.0 ... P1.3: button at x 460, caption to its
+// right at x 510; left column, P1.4 ... P2.7: caption at x 100, button at 180.
 void TstTarjeta::rotulos_data()
 {
     QTest::addColumn<QString>("linea");
@@ -121,17 +125,39 @@ void TstTarjeta::rotulos_data()
     QTest::addColumn<QRect>("rotulo");
     QTest::addColumn<QRect>("boton");
 
+    auto derecha = [](const char* linea, const char* texto, int y, int ancho) {
+        QTest::newRow(linea) << QString(linea) << QString(texto) << QRect(510, y, ancho, 16)
+                             << QRect(460, y, 31, 23);
+    };
+    auto izquierda = [](const char* linea, const QString& texto, int y) {
+        QTest::newRow(linea) << QString(linea) << texto << QRect(100, y, 71, 16)
+                             << QRect(180, y, 31, 23);
+    };
     const QString blancos(13, ' ');
-    QTest::newRow("P0.0") << "00" << "P.0.0 \"sensor_calidad\"" << QRect(510, 130, 141, 16) << QRect(460, 130, 31, 23);
-    QTest::newRow("P0.7") << "07" << "P.0.7 \"fc7\"" << QRect(510, 270, 61, 16) << QRect(460, 270, 31, 23);
-    QTest::newRow("P1.0") << "10" << "P.1.0 " << QRect(510, 290, 71, 16) << QRect(460, 290, 31, 23);
-    QTest::newRow("P1.2") << "12" << "P.1.2 \"fc12\"" << QRect(510, 330, 71, 16) << QRect(460, 330, 31, 23);
-    QTest::newRow("P1.3") << "13" << "P.1.3 \"fc13\"" << QRect(510, 350, 81, 16) << QRect(460, 350, 31, 23);
-    QTest::newRow("P1.4") << "14" << "\"fc14\" P.1.4" << QRect(100, 130, 71, 16) << QRect(180, 130, 31, 23);
-    QTest::newRow("P1.7") << "17" << "\"fc17\" P.1.7" << QRect(100, 190, 71, 16) << QRect(180, 190, 31, 23);
-    QTest::newRow("P2.0") << "20" << blancos + "P.2.0" << QRect(100, 210, 71, 16) << QRect(180, 210, 31, 23);
-    QTest::newRow("P2.6") << "26" << "\"fc26\" P.2.6" << QRect(100, 330, 71, 16) << QRect(180, 330, 31, 23);
-    QTest::newRow("P2.7") << "27" << blancos + "P.2.7" << QRect(100, 350, 71, 16) << QRect(180, 350, 31, 23);
+    derecha("00", "P.0.0 \"sensor_calidad\"", 130, 141);
+    derecha("01", "P.0.1 \"fc1\"", 150, 61);
+    derecha("02", "P.0.2 \"fc2\"", 170, 61);
+    derecha("03", "P.0.3 \"fc3\"", 190, 61);
+    derecha("04", "P.0.4 \"fc4\"", 210, 61);
+    derecha("05", "P.0.5 \"fc5\"", 230, 61);
+    derecha("06", "P.0.6 \"fc6\"", 250, 61);
+    derecha("07", "P.0.7 \"fc7\"", 270, 61);
+    derecha("10", "P.1.0 ", 290, 71);
+    derecha("11", "P.1.1 \"fc11\"", 310, 71);
+    derecha("12", "P.1.2 \"fc12\"", 330, 71);
+    derecha("13", "P.1.3 \"fc13\"", 350, 81);
+    izquierda("14", "\"fc14\" P.1.4", 130);
+    izquierda("15", "\"fc15\" P.1.5", 150);
+    izquierda("16", "\"fc16\" P.1.6", 170);
+    izquierda("17", "\"fc17\" P.1.7", 190);
+    izquierda("20", blancos + "P.2.0", 210);
+    izquierda("21", "\"fc21\" P.2.1", 230);
+    izquierda("22", "\"fc22\" P.2.2", 250);
+    izquierda("23", "\"fc23\" P.2.3", 270);
+    izquierda("24", "\"fc24\" P.2.4", 290);
+    izquierda("25", "\"fc25\" P.2.5", 310);
+    izquierda("26", "\"fc26\" P.2.6", 330);
+    izquierda("27", blancos + "P.2.7", 350);
 }
 
 void TstTarjeta::rotulos()
@@ -144,6 +170,8 @@ void TstTarjeta::rotulos()
     auto* lb = td->findChild<QLabel*>("lbP" + linea);
     auto* pb = td->findChild<QPushButton*>("pbP" + linea);
     QVERIFY(lb && pb);
+    QCOMPARE(lb->parentWidget(), td);
+    QCOMPARE(pb->parentWidget(), td);
     QCOMPARE(lb->text(), texto);
     QVERIFY(lb->font().bold());
     QCOMPARE(lb->geometry(), rotulo);
@@ -159,6 +187,33 @@ void TstTarjeta::rotulosCaben()
     QCOMPARE(rotulos.size(), 24);
     for (QLabel* lb : rotulos)
         QVERIFY2(lb->fontMetrics().horizontalAdvance(lb->text()) <= lb->width(), qPrintable(lb->text()));
+}
+
+// The widgets are made in the form's order, which is also their stacking
+// (the card picture beneath all) and the focus order of the buttons.
+void TstTarjeta::ordenDeCreacion()
+{
+    QStringList vistos;
+    for (QObject* hijo : td->children())
+        if (hijo->isWidgetType() && !hijo->objectName().isEmpty())
+            vistos << hijo->objectName();
+    const QStringList esperados{
+        "img_tarjeta", "lbP00", "pbP00", "pbP01", "pbP02", "pbP03", "pbP04", "pbP05", "pbP06",
+        "pbP07", "pbP10", "pbP11", "pbP12", "pbP13", "lbP01", "lbP02", "lbP03", "lbP04", "lbP05",
+        "lbP06", "lbP07", "lbP10", "lbP11", "lbP12", "lbP13", "pbP14", "pbP22", "pbP17", "pbP23",
+        "pbP16", "pbP21", "pbP27", "pbP26", "pbP20", "pbP15", "pbP25", "pbP24", "lbP14", "lbP15",
+        "lbP16", "lbP17", "lbP20", "lbP21", "lbP22", "lbP23", "lbP24", "lbP25", "lbP26", "lbP27"};
+    QCOMPARE(vistos, esperados);
+}
+
+void TstTarjeta::imagenesDelPaquete()
+{
+    auto imagen = [](const QIcon& i) { return i.pixmap(QSize(32, 32)).toImage(); };
+    QCOMPARE(imagen(td->windowIcon()), imagen(QIcon(QStringLiteral(":/img/NI-DAQmx.png"))));
+    auto* tarjeta = td->findChild<QLabel*>("img_tarjeta");
+    QCOMPARE(tarjeta->geometry(), QRect(170, 45, 351, 381));
+    QVERIFY(tarjeta->text().isEmpty());
+    QCOMPARE(tarjeta->pixmap().toImage(), QPixmap(QStringLiteral(":/img/Ni USB-6008.png")).toImage());
 }
 
 void TstTarjeta::todasRojasAlPrincipio()
