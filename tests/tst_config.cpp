@@ -37,6 +37,8 @@ private slots:
     void cleanup();
 
     void valoresIniciales();
+    void widgets_data();
+    void widgets();
     void aceptarSoloOculta();
 };
 
@@ -58,7 +60,8 @@ void TstConfig::valoresIniciales()
 
     QCOMPARE(config->windowTitle(), QString("Configuración"));
     QCOMPARE(config->size(), QSize(593, 434));
-    QVERIFY(!config->windowIcon().isNull());
+    QCOMPARE(config->windowIcon().pixmap(QSize(32, 32)).toImage(),
+             QIcon(QStringLiteral(":/img/icon_settings.png")).pixmap(QSize(32, 32)).toImage());
     QCOMPARE(config->findChild<QGroupBox*>("gBHab")->title(), QString("Opciones"));
     QCOMPARE(config->findChild<QGroupBox*>("groupBox")->title(),
              QString("Tarjeta de Adquisición de Datos"));
@@ -73,6 +76,36 @@ void TstConfig::valoresIniciales()
     QCOMPARE(tarjeta->currentText(), QString("NI USB 6008"));
     QVERIFY(!tarjeta->currentData().isValid());
     QCOMPARE(config->findChild<QPushButton*>("pBAceptar")->text(), QString("Aceptar"));
+}
+
+void TstConfig::widgets_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("padre");
+    QTest::addColumn<QRect>("geometria");
+
+    auto fila = [](const char* nombre, const char* clase, const char* padre, QRect g) {
+        QTest::newRow(nombre) << QString(clase) << QString(padre) << g;
+    };
+    fila("gBHab", "QGroupBox", "configDialog", {10, 30, 381, 171});
+    fila("cBSimulador", "QCheckBox", "gBHab", {20, 50, 271, 17});
+    fila("cBEtiquetas", "QCheckBox", "gBHab", {20, 80, 271, 17});
+    fila("groupBox", "QGroupBox", "configDialog", {10, 220, 381, 151});
+    fila("cBTAD", "QComboBox", "groupBox", {40, 60, 111, 22});
+    fila("pBAceptar", "QPushButton", "configDialog", {450, 380, 91, 31});
+}
+
+void TstConfig::widgets()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, padre);
+    QFETCH(QRect, geometria);
+
+    auto* w = config->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w);
+    QCOMPARE(QString(w->metaObject()->className()), clase);
+    QCOMPARE(w->parentWidget()->objectName(), padre);
+    QCOMPARE(w->geometry(), geometria);
 }
 
 // Aceptar hides the dialog and applies nothing: the DAQ card panel still
