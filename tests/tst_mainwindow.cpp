@@ -117,6 +117,7 @@ private slots:
     void habilitacion_data();
     void habilitacion();
     void stopStartConservaElAlmacen();
+    void stopNoParaElCiclo();
     void scanEnUnaLlamada();
     void ordenDelScan();
     void cicloConTimer();
@@ -697,6 +698,27 @@ void TstMainWindow::stopStartConservaElAlmacen()
 
     if (propio)
         principal->txt_calidad = nullptr;
+}
+
+// Stop only takes the controls from the operator: the scan timer and the
+// charts go on over the store.
+void TstMainWindow::stopNoParaElCiclo()
+{
+    ventanas_parar_timers();
+    ventanas_arrancar_linea();
+    ventanas_scan();
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    principal->timer->start();
+
+    ventanas_accion("actionIconStop");
+    QVERIFY(principal->timer->isActive());
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    QCOMPARE(datos_consultar_motor1(), M1_ON);
+
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 2);
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 1);
 }
 
 // One call is one whole scan: the controller, then the faces.
