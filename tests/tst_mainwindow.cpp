@@ -379,7 +379,14 @@ void TstMainWindow::apilado()
              (QStringList{"img_blackground", "gbControl", "gb_Supervisor", "img_logo", "gb_Mensajes"}));
     QCOMPARE(nombres("gbControl"), (QStringList{"graphicsView_3", "graphicsView_2", "graphicsView", "btMarcha",
                                                 "btParo", "lb_Marcha", "lb_Paro", "btModo", "lb_Paro_2"}));
-    QCOMPARE(nombres("gb_Supervisor").first(), QString("gvVista"));
+    // The view at the bottom, the rest above it in the form's order.
+    QCOMPARE(nombres("gb_Supervisor"),
+             (QStringList{"gvVista", "lcdCNT2", "lcdCNT3", "lcdCNT4", "lcdCNT5", "lcdCNT6", "label",
+                          "lcdCNT1", "label_2", "label_9", "label_3", "label_1", "label_4",
+                          "label_5", "label_10", "label_6", "label_7", "label_11", "label_8",
+                          "label_12", "lcdPRIMERA", "lcdSEGUNDA", "lcdTERCERA", "lcdDESCARTE",
+                          "lcdTOTAL", "lbFC1", "lbFC1_2"}));
+    QCOMPARE(nombres("gb_Mensajes"), QStringList{"txtEditMensajes"});
 }
 
 // Fixed label widths: every caption must fit in the form's font (Calibri, or
