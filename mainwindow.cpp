@@ -321,6 +321,24 @@ void mostrarSegun(QGraphicsItem* item, int senal)
         item->hide();
 }
 
+// The picture is built from its file at every use; the item is given it only
+// when it is not the one already shown (the toolkit hands out the same pixmap
+// for an unchanged file), since setting a picture repaints the item even when
+// nothing changes.
+void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
+{
+    const QPixmap imagen(archivo);
+    if (imagen.cacheKey() != item->pixmap().cacheKey())
+        item->setPixmap(imagen);
+}
+
+// Likewise a display is repainted only when its number changes.
+void mostrarNumero(QLCDNumber* lcd, int valor)
+{
+    if (lcd->intValue() != valor || lcd->value() != valor)
+        lcd->display(valor);
+}
+
 // A stacker or the discard pusher in its push stage has taken the tile; a
 // stage held for k scans counts k take-overs.
 void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int& tomas)
@@ -483,9 +501,9 @@ void MainWindow::mainwindow_imgActualizar()
     for (const ImagenSenal& x : kEmpujadores) {
         const int senal = x.senal();
         if (senal == kOFF)
-            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_OFF.png")));
+            ponerImagen(this->*x.item, QStringLiteral("./img/ext_OFF.png"));
         else if (senal == kON)
-            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_ON.png")));
+            ponerImagen(this->*x.item, QStringLiteral("./img/ext_ON.png"));
     }
     for (const TextoSenal& m : kTextosMotor)
         mostrarSegun(this->*m.item, m.senal());
@@ -498,7 +516,7 @@ void MainWindow::mainwindow_imgActualizar()
             pila->setPos(e.columnaX, kYPila);
             (this->*e.imgApilador)->setPos(e.apiladorX, kYApiladorArriba);
         } else if (c >= 1 && c <= kPilaLlena) {
-            pila->setPixmap(QPixmap(QString::fromUtf8(kPilas[c])));
+            ponerImagen(pila, QString::fromUtf8(kPilas[c]));
             if (c == 1)
                 pila->show();
             if (c < kPilaLlena)
@@ -507,16 +525,16 @@ void MainWindow::mainwindow_imgActualizar()
     }
 
     for (const Estacion& e : kEstaciones)
-        (ui->*e.lcd)->display(e.contador());
+        mostrarNumero(ui->*e.lcd, e.contador());
     num_PRIMERA = num_APL1 + num_APL2;
     num_SEGUNDA = num_APL3 + num_APL4;
     num_TERCERA = num_APL5 + num_APL6;
-    ui->lcdPRIMERA->display(num_PRIMERA);
-    ui->lcdSEGUNDA->display(num_SEGUNDA);
-    ui->lcdTERCERA->display(num_TERCERA);
-    ui->lcdDESCARTE->display(num_DESCARTE);
+    mostrarNumero(ui->lcdPRIMERA, num_PRIMERA);
+    mostrarNumero(ui->lcdSEGUNDA, num_SEGUNDA);
+    mostrarNumero(ui->lcdTERCERA, num_TERCERA);
+    mostrarNumero(ui->lcdDESCARTE, num_DESCARTE);
     num_TOTAL = num_PRIMERA + num_SEGUNDA + num_TERCERA;
-    ui->lcdTOTAL->display(num_TOTAL);
+    mostrarNumero(ui->lcdTOTAL, num_TOTAL);
 }
 
 void MainWindow::on_btMarcha_clicked()

@@ -164,6 +164,7 @@ private slots:
     void empujadores();
     void contadores();
     void contadorVuelveACero();
+    void imagenLeidaEnCadaUso();
 };
 
 // The tests run in a copy of ./img whose pile pictures all differ, so that a
@@ -1034,6 +1035,25 @@ void TstSupervision::contadorVuelveACero()
     QCOMPARE(w->ui->lcdCNT1->intValue(), 0);
     QCOMPARE(w->ui->lcdPRIMERA->intValue(), 2);
     QCOMPARE(w->ui->lcdTOTAL->intValue(), 2);
+}
+
+// A picture changed on disk shows at the next scan: nothing keeps it.
+void TstSupervision::imagenLeidaEnCadaUso()
+{
+    const QString archivo = QStringLiteral("./img/ext_OFF.png");
+    const QImage original(archivo);
+    escanear();
+    QVERIFY(recogido(w->img_ext4));
+    QImage otra(16, 12, QImage::Format_ARGB32);
+    otra.fill(Qt::magenta);
+    QVERIFY(otra.save(archivo));
+    escanear();
+    QVERIFY(mismaImagen(w->img_ext4->pixmap(), archivo));
+    QVERIFY(!mismaImagen(w->img_ext4->pixmap(), QStringLiteral("./img/ext_ON.png")));
+    QVERIFY(original.save(archivo));
+    escanear();
+    QVERIFY(recogido(w->img_ext4));
+    QCOMPARE(w->img_ext4->pixmap().toImage().pixelColor(0, 0), original.pixelColor(0, 0));
 }
 
 // The three windows' globals, which the program's own qMain keeps.
