@@ -21,8 +21,8 @@ int num_PRIMERA, num_SEGUNDA, num_TERCERA, num_TOTAL;
 
 namespace {
 
-// Every picture the panel shows at run time comes from ./img beside the
-// working directory, built anew at each use; the form's first faces come
+// Every picture the panel shows at run time is read from the img folder of
+// the working directory, anew at each use; only the form's first faces come
 // from the bundle.
 QIcon icono_disco(const char* fichero)
 {

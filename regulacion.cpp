@@ -21,11 +21,13 @@ void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : ti
 // Execution model shared by the nine charts.
 
 // Transition phase: fires when the source is marked (not merely activated in
-// this pass) and the condition holds.
-static bool franquear(grafcet_etapa& origen, bool condicion, grafcet_etapa& destino, int numero,
-                      void (*registro)(int))
+// this pass) and the condition holds. The condition is only looked at while
+// the source is marked, so a timed stage reads the clock only while active.
+template <typename Condicion>
+static bool franquear(grafcet_etapa& origen, Condicion condicion, grafcet_etapa& destino,
+                      int numero, void (*registro)(int))
 {
-    if (origen != ETP_MARCADA || !condicion)
+    if (origen != ETP_MARCADA || !condicion())
         return false;
     origen = ETP_NO_MARCADA;
     grafcet_cambios = 1;
@@ -55,17 +57,21 @@ static bool transcurrido(grafcet_timer tim) { return difftime(reloj(nullptr), ti
 
 void regulacion_evaluar_M1()
 {
+    void (*const registro)(int) = datos_almacenar_etapa_M1;
+
     do {
         grafcet_cambios = 0;
 
-        franquear(E0, datos_consultar_marcha() == MARCHA_ON && datos_consultar_paro() == PARO_OFF,
-                  E1, 1, datos_almacenar_etapa_M1);
-        franquear(E1,
-                  datos_consultar_sensor_calidad() == SENSOR_ON && datos_consultar_paro() == PARO_OFF,
-                  E2, 2, datos_almacenar_etapa_M1);
-        franquear(E1, datos_consultar_paro() == PARO_ON, E0, 0, datos_almacenar_etapa_M1);
-        franquear(E2, datos_consultar_sensor_calidad() == SENSOR_OFF, E0, 0,
-                  datos_almacenar_etapa_M1);
+        franquear(E0, [] {
+            return datos_consultar_marcha() == MARCHA_ON && datos_consultar_paro() == PARO_OFF;
+        }, E1, 1, registro);
+        franquear(E1, [] {
+            return datos_consultar_sensor_calidad() == SENSOR_ON &&
+                   datos_consultar_paro() == PARO_OFF;
+        }, E2, 2, registro);
+        franquear(E1, [] { return datos_consultar_paro() == PARO_ON; }, E0, 0, registro);
+        franquear(E2, [] { return datos_consultar_sensor_calidad() == SENSOR_OFF; }, E0, 0,
+                  registro);
 
         if (activar(E0))
             datos_almacenar_motor1(M1_OFF);
@@ -141,14 +147,15 @@ static void evaluar_apilador(const Estacion& a)
     do {
         grafcet_cambios = 0;
 
-        franquear(espera, a.pieza() && datos_consultar_calidad() == a.tomada && a.sitio(), empuje,
-                  a.s + 1, a.registro);
-        franquear(empuje, transcurrido(*a.tim), cuenta, a.s + 2, a.registro);
-        franquear(cuenta, a.cnt() <= 9, espera, a.s, a.registro);
-        franquear(cuenta, a.cnt() == 10, bajada, a.s + 3, a.registro);
-        franquear(bajada, a.abajo(), subida, a.s + 4, a.registro);
-        franquear(subida, a.arriba(), reinicio, a.s + 5, a.registro);
-        franquear(reinicio, a.cnt() == 0, espera, a.s, a.registro);
+        franquear(espera, [&] {
+            return a.pieza() && datos_consultar_calidad() == a.tomada && a.sitio();
+        }, empuje, a.s + 1, a.registro);
+        franquear(empuje, [&] { return transcurrido(*a.tim); }, cuenta, a.s + 2, a.registro);
+        franquear(cuenta, [&] { return a.cnt() <= 9; }, espera, a.s, a.registro);
+        franquear(cuenta, [&] { return a.cnt() == 10; }, bajada, a.s + 3, a.registro);
+        franquear(bajada, a.abajo, subida, a.s + 4, a.registro);
+        franquear(subida, a.arriba, reinicio, a.s + 5, a.registro);
+        franquear(reinicio, [&] { return a.cnt() == 0; }, espera, a.s, a.registro);
 
         activar(espera);
         if (activar(empuje)) {
@@ -187,9 +194,10 @@ void regulacion_evaluar_DESCARTE()
     do {
         grafcet_cambios = 0;
 
-        franquear(E70, datos_consultar_calidad() == DESCARTE && datos_consultar_fc7() == FC7_ON,
-                  E71, 71, datos_almacenar_etapa_DESCARTE);
-        franquear(E71, transcurrido(TIM7), E70, 70, datos_almacenar_etapa_DESCARTE);
+        franquear(E70, [] {
+            return datos_consultar_calidad() == DESCARTE && datos_consultar_fc7() == FC7_ON;
+        }, E71, 71, datos_almacenar_etapa_DESCARTE);
+        franquear(E71, [] { return transcurrido(TIM7); }, E70, 70, datos_almacenar_etapa_DESCARTE);
 
         if (activar(E70))
             datos_almacenar_ext7(EXT7_OFF);
@@ -228,11 +236,11 @@ void regulacion_evaluar_M2()
         // Start for stacker k, then at once the stop for the same k.
         for (int k = 0; k < 6; ++k) {
             const int subida = 10 * (k + 1) + 4;
-            franquear(E100,
-                      !parada && registro_apilador[k]() == subida &&
-                          datos_consultar_motor2() == M2_OFF,
-                      *salida[k], 101 + k, datos_almacenar_etapa_M2);
-            if (franquear(*salida[k], datos_consultar_fc17() == FC17_ON, E100, 100,
+            franquear(E100, [&] {
+                return !parada && registro_apilador[k]() == subida &&
+                       datos_consultar_motor2() == M2_OFF;
+            }, *salida[k], 101 + k, datos_almacenar_etapa_M2);
+            if (franquear(*salida[k], [] { return datos_consultar_fc17() == FC17_ON; }, E100, 100,
                           datos_almacenar_etapa_M2))
                 parada = true;
         }

@@ -14,14 +14,15 @@ struct Celda {
     void (*escribir)(int);
 };
 
-#define ALMACEN_BINARIA(senal, valor0, valor1, inicial)                     \
-    {#senal, [] { return int(datos_consultar_##senal()); },                 \
+#define ALMACEN_BINARIA(senal, valor0, valor1, inicial)                                            \
+    {#senal, [] { return int(datos_consultar_##senal()); },                                        \
      [](int v) { datos_almacenar_##senal(static_cast<senal>(v)); }},
 #define ALMACEN_ENTERA(celda) {#celda, datos_consultar_##celda, datos_almacenar_##celda},
 inline const Celda celdas_almacen[] = {
     {"calidad", [] { return int(datos_consultar_calidad()); },
      [](int v) { datos_almacenar_calidad(static_cast<calidad>(v)); }},
-    DATOS_BINARIAS(ALMACEN_BINARIA) DATOS_CONTADORES(ALMACEN_ENTERA) DATOS_REGISTROS(ALMACEN_ENTERA)};
+    DATOS_BINARIAS(ALMACEN_BINARIA) DATOS_CONTADORES(ALMACEN_ENTERA)
+        DATOS_REGISTROS(ALMACEN_ENTERA)};
 #undef ALMACEN_ENTERA
 #undef ALMACEN_BINARIA
 

@@ -6,13 +6,17 @@
 #include <ctime>
 
 inline time_t reloj_ahora = 1000000;
-// Seconds the clock moves on after each read (0: it stands still).
-inline time_t reloj_paso = 0;
+// The next this-many reads each move the clock on by one second after
+// answering, as if a second boundary fell just after them.
+inline int reloj_avances = 0;
 
 inline time_t reloj_falso(time_t* t)
 {
     const time_t r = reloj_ahora;
-    reloj_ahora += reloj_paso;
+    if (reloj_avances > 0) {
+        --reloj_avances;
+        ++reloj_ahora;
+    }
     if (t)
         *t = r;
     return r;

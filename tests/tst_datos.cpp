@@ -21,8 +21,10 @@ struct FilaCelda {
     {#senal, [] { return int(datos_consultar_##senal()); },                         \
      [](int v) { datos_almacenar_##senal(static_cast<senal>(v)); }, {activo, inactivo}, \
      ini, true}
-#define CONTADOR(celda) {#celda, datos_consultar_##celda, datos_almacenar_##celda, {0, 9, 10, -3, 12345}, 0, true}
-#define REGISTRO(celda) {#celda, datos_consultar_##celda, datos_almacenar_##celda, {0, 14, 106, -1}, 0, false}
+#define CONTADOR(celda) \
+    {#celda, datos_consultar_##celda, datos_almacenar_##celda, {0, 9, 10, -3, 12345}, 0, true}
+#define REGISTRO(celda) \
+    {#celda, datos_consultar_##celda, datos_almacenar_##celda, {0, 14, 106, -1}, 0, false}
 
 const std::vector<FilaCelda>& celdas()
 {

@@ -78,6 +78,8 @@ private slots:
     void pilas();
     void lamparas_data();
     void lamparas();
+    void siluetas_data();
+    void siluetas();
     void pilaresSobreLaMaquina();
     void pilaresDejanVerLasPiezas();
     void bandaDeEntrada();
@@ -120,7 +122,7 @@ void TstImagenes::enElPaquete()
     QCOMPARE(recurso.compressionAlgorithm(), QResource::NoCompression);
     QFile disco(QStringLiteral("img/") + nombre);
     QVERIFY(disco.open(QIODevice::ReadOnly));
-    QCOMPARE(recurso.uncompressedData(), disco.readAll());
+    QVERIFY2(recurso.uncompressedData() == disco.readAll(), "the bundle's copy differs from the file in img/");
     const QImage img(ruta);
     QCOMPARE(img.size(), tamano);
 }
@@ -191,6 +193,60 @@ void TstImagenes::lamparas()
     }
     const QColor centro = img.pixelColor(5, 5);
     QVERIFY(verde ? centro.green() >= 230 : centro.red() >= 200);
+}
+
+void TstImagenes::siluetas_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QPoint>("punto");
+    QTest::addColumn<bool>("opaco");
+    struct Punto { const char *nombre; int x, y; bool opaco; };
+    const Punto puntos[] = {
+        // The stacker's T: platform across the top, column below, clear beside it.
+        {"apilador.png", 0, 0, true}, {"apilador.png", 32, 1, true}, {"apilador.png", 16, 18, true},
+        {"apilador.png", 0, 18, false}, {"apilador.png", 32, 18, false}, {"apilador.png", 4, 8, false},
+        // Pushers: rod from the mount at the top, plate across the bottom.
+        {"ext_OFF.png", 8, 0, true}, {"ext_OFF.png", 0, 0, false}, {"ext_OFF.png", 15, 0, false},
+        {"ext_OFF.png", 0, 10, true}, {"ext_OFF.png", 15, 10, true},
+        {"ext_ON.png", 8, 0, true}, {"ext_ON.png", 0, 0, false}, {"ext_ON.png", 0, 12, false},
+        {"ext_ON.png", 0, 19, true}, {"ext_ON.png", 15, 19, true},
+        // Round pictures: clear corners, solid middle.
+        {"led_gris.png", 0, 0, false}, {"led_gris.png", 25, 25, true},
+        {"led_rojo.png", 0, 0, false}, {"led_rojo.png", 25, 25, true},
+        {"led_verde.png", 0, 0, false}, {"led_verde.png", 25, 25, true},
+        {"button_green.png", 0, 0, false}, {"button_green.png", 64, 64, true},
+        {"button_green2.png", 127, 127, false}, {"button_green2.png", 64, 64, true},
+        {"button_red.png", 127, 0, false}, {"button_red.png", 64, 64, true},
+        {"button_red2.png", 0, 120, false}, {"button_red2.png", 64, 60, true},
+        {"selector_0.png", 0, 0, false}, {"selector_0.png", 163, 163, true},
+        {"selector_1.png", 326, 326, false}, {"selector_1.png", 163, 163, true},
+        {"icon_info.png", 0, 0, false}, {"icon_info.png", 32, 32, true},
+        {"icon_exit.png", 1, 1, false}, {"icon_exit.png", 32, 50, true},
+        {"icon_start.png", 60, 5, false}, {"icon_start.png", 30, 32, true},
+        {"icon_stop.png", 2, 2, false}, {"icon_stop.png", 32, 32, true},
+        {"icon_settings.png", 0, 63, false}, {"icon_settings.png", 32, 32, true},
+        {"icon_configuracion.png", 39, 0, false}, {"icon_configuracion.png", 8, 8, true},
+        // Logo, card and photograph on transparent surrounds.
+        {"ziral2.0_.png", 0, 0, false}, {"ziral2.0_.png", 100, 54, true},
+        {"ziral2.0_ico.png", 0, 0, false}, {"ziral2.0_ico.png", 508, 403, true},
+        {"Ni USB-6008.png", 0, 0, false}, {"Ni USB-6008.png", 165, 250, true},
+        {"NI-DAQmx.png", 0, 299, false}, {"NI-DAQmx.png", 150, 220, true},
+        {"maquina.png", 0, 0, false}, {"maquina.png", 919, 216, false},
+        {"estructura.png", 100, 100, false},
+    };
+    for (const Punto &q : puntos)
+        QTest::addRow("%s (%d,%d)", q.nombre, q.x, q.y) << QString::fromUtf8(q.nombre) << QPoint(q.x, q.y) << q.opaco;
+}
+
+void TstImagenes::siluetas()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QPoint, punto);
+    QFETCH(bool, opaco);
+    const QImage img = delDisco(nombre.toUtf8().constData());
+    QVERIFY(img.rect().contains(punto));
+    const int alfa = img.pixelColor(punto).alpha();
+    QVERIFY2(opaco ? alfa == 255 : alfa == 0, qPrintable(QString::number(alfa)));
 }
 
 // The pillar picture, laid at its place, repeats the machine drawing's

@@ -49,7 +49,7 @@ void reposo()
     datos_almacenar_calidad(CALIDAD_1);
     for (int* v : kAnimacion)
         *v = 0;
-    reloj_paso = 0;
+    reloj_avances = 0;
     regulacion_fijar_reloj(reloj_falso);
 }
 
@@ -559,9 +559,9 @@ void TstSupervision::empujeNoVisto()
     const int x = Xazulejo;
     datos_almacenar_calidad(CALIDAD_1);
     datos_almacenar_fc1(FC1_ON);
-    reloj_paso = 1;  // the second turns over between the push and its test
+    reloj_avances = 1;  // the second turns over between the push and its test
     escanear();
-    reloj_paso = 0;
+    reloj_avances = 0;
     datos_almacenar_fc1(FC1_OFF);
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);

@@ -249,19 +249,21 @@ void dibujarLampara(QPainter &p, QSize, int encendida)
     p.fillRect(1, 1, 8, 8, luz);
 }
 
+// The small moving parts are drawn on whole pixels, with crisp edges.
 void dibujarApilador(QPainter &p, QSize, int)
 {
+    p.setRenderHint(QPainter::Antialiasing, false);
     // Lifting column first, the platform over its top.
     barra(p, QRectF(13, 3, 7, 16), gris(120), gris(45), true, gris(25));
     barra(p, QRectF(0, 0, 33, 4), gris(125), gris(50), false, gris(25));
 }
 
-void dibujarEmpujador(QPainter &p, QSize s, int extendido)
+void dibujarEmpujador(QPainter &p, QSize s, int)
 {
+    p.setRenderHint(QPainter::Antialiasing, false);
     const int placa = s.height() - 3;
-    barra(p, QRectF(6, 0, 4, placa + 1), gris(220), gris(120), true, gris(70));
-    barra(p, QRectF(0, placa, 16, 3), gris(190), gris(105), false, gris(60));
-    Q_UNUSED(extendido);
+    barra(p, QRectF(6, 0, 4, placa + 1), gris(230), gris(135), true, gris(95));
+    barra(p, QRectF(0, placa, 16, 3), gris(200), gris(115), false, gris(80));
 }
 
 // The four front pillars, in the pillar picture's own coordinates.
@@ -289,8 +291,23 @@ void dibujarMaquina(QPainter &p, QSize, int)
     using namespace planta;
     const QColor aceroClaro(185, 190, 198), aceroOscuro(95, 100, 108);
 
+    // Each stacker's lift chain, behind everything: from its motor's
+    // sprocket down to the lift drive under the outfeed conveyor.
+    for (int c : columnas) {
+        const qreal x = c + anchoPila + 5;
+        p.setPen(QPen(gris(45), 1, Qt::DashLine));
+        p.drawLine(QPointF(x - 1.5, 108), QPointF(x - 1.5, 191));
+        p.drawLine(QPointF(x + 1.5, 108), QPointF(x + 1.5, 191));
+        barra(p, QRectF(c + 32, 188, x - c - 32, 4), gris(150), gris(70), false);
+        for (qreal y : {108.0, 191.0}) {
+            p.setPen(QPen(gris(35), 0.8));
+            p.setBrush(gris(130));
+            p.drawEllipse(QPointF(x, y), 2.5, 2.5);
+        }
+    }
+
     // Base beam and the outfeed conveyor's side rail.
-    barra(p, QRectF(38, 198, 872, 8), aceroClaro, aceroOscuro, false);
+    barra(p, QRectF(50, 198, 862, 8), aceroClaro, aceroOscuro, false);
     barra(p, QRectF(44, 176, 864, 8), aceroClaro, aceroOscuro, false);
     for (int x = 120; x < 900; x += 130)
         barra(p, QRectF(x, 184, 5, 14), aceroClaro, aceroOscuro, true);
@@ -329,24 +346,25 @@ void dibujarMaquina(QPainter &p, QSize, int)
     barra(p, QRectF(905, finSalida.y + 3, 2, 4), gris(90), gris(40), false, gris(30));
     cabezaSensor(p, finSalida);
 
-    // Discard chute, under the band past the discard pusher.
+    // Discard chute, under the band past the discard pusher, hung from the top beam.
+    barra(p, QRectF(909, 14, 3, 70), aceroClaro, aceroOscuro, true);
     {
         QPainterPath rampa;
-        rampa.moveTo(842, 50);
-        rampa.lineTo(894, 50);
-        rampa.lineTo(919, 88);
+        rampa.moveTo(857, 50);
+        rampa.lineTo(897, 50);
+        rampa.lineTo(919, 84);
         rampa.lineTo(919, 116);
         rampa.lineTo(904, 116);
-        rampa.lineTo(842, 64);
+        rampa.lineTo(857, 68);
         rampa.closeSubpath();
-        QLinearGradient g(842, 50, 919, 116);
+        QLinearGradient g(857, 50, 919, 116);
         g.setColorAt(0, gris(190));
         g.setColorAt(1, gris(120));
         p.setPen(QPen(gris(60), 1));
         p.setBrush(g);
         p.drawPath(rampa);
         p.setPen(QPen(gris(90), 1));
-        p.drawLine(QPointF(846, 56), QPointF(912, 108));
+        p.drawLine(QPointF(861, 58), QPointF(912, 106));
     }
 
     // Infeed conveyor: rail segments between the stations, the band, the drums.
@@ -354,7 +372,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
         QList<int> cortes;
         for (int c : columnas)
             cortes << c - 4 << c + anchoPila + 4;
-        cortes << 842 << 894;
+        cortes << empujadores[6] << 897;
         int desde = 0;
         for (int k = 0; k < cortes.size(); k += 2) {
             barra(p, QRectF(desde, yBanda + altoBanda, cortes[k] - desde, 5), aceroClaro, aceroOscuro, false);
@@ -373,7 +391,7 @@ void dibujarMaquina(QPainter &p, QSize, int)
     }
 
     // Top beam with the pusher cylinders and the tile sensors hanging from it.
-    barra(p, QRectF(38, 6, 878, 8), aceroClaro, aceroOscuro, false);
+    barra(p, QRectF(50, 6, 866, 8), aceroClaro, aceroOscuro, false);
     for (int x : empujadores)
         barra(p, QRectF(x + 2, 14, 12, yEmpujador - 14), QColor(150, 160, 175), QColor(70, 78, 90), true);
     for (const Punto &l : sensoresAzulejo) {
@@ -696,8 +714,8 @@ void dibujarPlanoTarjeta(QPainter &p, QSize, int)
     escribir(p, "USB", QPointF(153, 33), 1.2, Qt::black, 0.9);
 
     // Name plate.
-    escribir(p, "NI", QPointF(140, 150), 5, Qt::black, 3);
-    escribir(p, "USB-6008", QPointF(112, 185), 2.2, Qt::black, 1.3);
+    escribir(p, "NI", QPointF(165 - anchoRotulo("NI", 5) / 2 + 2, 150), 5, Qt::black, 3);
+    escribir(p, "USB-6008", QPointF(165 - anchoRotulo("USB-6008", 2.2) / 2 + 1, 185), 2.2, Qt::black, 1.3);
     p.setPen(fino);
     p.drawRect(QRectF(100, 105, 130, 95));
 
@@ -775,8 +793,8 @@ void dibujarFotoTarjeta(QPainter &p, QSize, int)
 
     // Label: the NI mark, the model, a green status LED.
     const QColor azul(20, 60, 140);
-    escribir(p, "NI", QPointF(126, 138), 5.5, azul, 4);
-    escribir(p, "USB-6008", QPointF(101, 180), 2.6, gris(40), 1.8);
+    escribir(p, "NI", QPointF(150 - anchoRotulo("NI", 5.5) / 2 + 2, 138), 5.5, azul, 4);
+    escribir(p, "USB-6008", QPointF(150 - anchoRotulo("USB-6008", 2.6) / 2 + 1, 180), 2.6, gris(40), 1.8);
     p.setPen(QPen(gris(150), 1));
     p.drawLine(QPointF(95, 195), QPointF(205, 195));
     p.setPen(Qt::NoPen);

@@ -1,0 +1,644 @@
+#include <QAction>
+#include <QCloseEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGroupBox>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QtTest>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "grafcet.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+#include "ventanas.h"
+
+Q_DECLARE_METATYPE(Qt::GlobalColor)
+
+namespace {
+
+QTextEdit* registro()
+{
+    return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"));
+}
+
+QString ultima_linea()
+{
+    return registro()->document()->lastBlock().text();
+}
+
+int lineas_registro()
+{
+    return registro()->document()->blockCount();
+}
+
+// Colour in which the last line of the log was written.
+QColor color_ultima_linea()
+{
+    QTextCursor cursor(registro()->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    return cursor.charFormat().foreground().color();
+}
+
+QAction* accion(const char* nombre)
+{
+    return principal->findChild<QAction*>(QString::fromLatin1(nombre));
+}
+
+QPushButton* boton(const char* nombre)
+{
+    return principal->findChild<QPushButton*>(QString::fromLatin1(nombre));
+}
+
+// Records the order in which windows get their close event.
+class OrdenCierre : public QObject
+{
+public:
+    QList<QObject*> cerradas;
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Close)
+            cerradas.append(objeto);
+        return false;
+    }
+};
+
+// Stage variables and which are initial, so a test sees every chart's marking.
+struct Etapa
+{
+    int numero;
+    grafcet_etapa* marca;
+};
+#define TST_ETAPA(n) {n, &E##n},
+const Etapa etapas[] = {GRAFCET_ETAPAS(TST_ETAPA)};
+#undef TST_ETAPA
+bool es_inicial(int n)
+{
+    return n == 0 || n == 70 || n == 100 || (n >= 10 && n <= 60 && n % 10 == 0);
+}
+
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void arranque();
+    void formulario();
+    void acciones_data();
+    void acciones();
+    void apilado();
+    void rotulosCaben();
+    void contadores_data();
+    void contadores();
+    void scanAntesDeStart();
+    void botonesDesactivadosAntesDeStart();
+    void ordenes_data();
+    void ordenes();
+    void selector();
+    void accionTarjeta();
+    void habilitacion_data();
+    void habilitacion();
+    void stopStartConservaElAlmacen();
+    void scanEnUnaLlamada();
+    void cicloConTimer();
+    void carasDeLosBotones_data();
+    void carasDeLosBotones();
+    void sinCarpetaImg();
+    void acercaDe();
+    void salir();
+};
+
+void TstMainWindow::init()
+{
+    ventanas_crear();
+}
+
+void TstMainWindow::cleanup()
+{
+    ventanas_destruir();
+}
+
+void TstMainWindow::arranque()
+{
+    QCOMPARE(principal->windowTitle(), QString("ziral 2.0"));
+    QCOMPARE(registro()->toPlainText(), QString("Inicio aplicación ziral 2.0"));
+    QCOMPARE(lineas_registro(), 1);
+
+    QVERIFY(principal->isVisible());
+    QVERIFY(td->isHidden());
+    QVERIFY(config->isHidden());
+
+    QVERIFY(principal->timer->isActive());
+    QCOMPARE(principal->timer->interval(), 100);
+    QVERIFY(!principal->timer->isSingleShot());
+
+    QVERIFY(accion("actionIconStart")->isEnabled());
+    QVERIFY(accion("actionIconConfig")->isEnabled());
+    QVERIFY(accion("actionIconSalir")->isEnabled());
+    QVERIFY(accion("actionIconInfo")->isEnabled());
+    QVERIFY(!accion("actionIconStop")->isEnabled());
+    QVERIFY(!accion("actionIconLED")->isEnabled());
+    QVERIFY(!accion("actionIconTarjetaAdquisionDatos")->isEnabled());
+    for (const char* b : {"btMarcha", "btParo", "btModo"})
+        QVERIFY2(!boton(b)->isEnabled(), b);
+}
+
+void TstMainWindow::formulario()
+{
+    QCOMPARE(principal->size(), QSize(1277, 759));
+    QCOMPARE(principal->iconSize(), QSize(128, 128));
+    QVERIFY(!principal->windowIcon().isNull());
+
+    auto* barra = principal->findChild<QToolBar*>("toolBar");
+    QVERIFY(barra);
+    QCOMPARE(barra->iconSize(), QSize(36, 36));
+    QCOMPARE(barra->windowTitle(), QString("toolBar"));
+    QCOMPARE(principal->toolBarArea(barra), Qt::TopToolBarArea);
+    QStringList orden;
+    for (QAction* a : barra->actions())
+        orden << (a->isSeparator() ? QString("|") : a->objectName());
+    QCOMPARE(orden, (QStringList{"actionIconSalir", "actionIconConfig", "actionIconStart", "actionIconStop",
+                                 "actionIconLED", "actionIconTarjetaAdquisionDatos", "actionIconInfo", "|"}));
+    QVERIFY(principal->menuBar()->actions().isEmpty());
+
+    auto* fondo = principal->findChild<QLabel*>("img_blackground");
+    QCOMPARE(fondo->geometry(), QRect(-110, -40, 1391, 751));
+    QVERIFY(!fondo->pixmap().isNull());
+    QVERIFY(!fondo->hasScaledContents());
+    QVERIFY(!principal->findChild<QLabel*>("img_logo")->pixmap().isNull());
+    for (const char* b : {"btMarcha", "btParo", "btModo"}) {
+        QCOMPARE(boton(b)->iconSize(), QSize(64, 64));
+        QVERIFY(boton(b)->text().isEmpty());
+    }
+    QCOMPARE(principal->findChild<QLabel*>("lb_Paro_2")->text(), QString("AUTO    MANU"));
+    QVERIFY(!principal->findChild<QLabel*>("lb_Paro_2")->font().bold());
+    QVERIFY(principal->findChild<QGroupBox*>("gbControl")->font().bold());
+    QCOMPARE(principal->findChild<QWidget*>("gvVista")->geometry(), QRect(10, 20, 951, 421));
+}
+
+void TstMainWindow::acciones_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("ayuda");
+    QTest::addColumn<bool>("activa");
+
+    QTest::newRow("Config") << "actionIconConfig" << "iconConfig" << "Configuración" << true;
+    QTest::newRow("Tarjeta") << "actionIconTarjetaAdquisionDatos" << "IconTarjetaAdquisionDatos"
+                             << "Tarjeta adquisición de datos" << false;
+    QTest::newRow("Salir") << "actionIconSalir" << "iconSalir" << "Salir" << true;
+    QTest::newRow("Info") << "actionIconInfo" << "iconInfo" << "acerca de ziral 2.0" << true;
+    QTest::newRow("Start") << "actionIconStart" << "iconStart" << "Start" << true;
+    QTest::newRow("Stop") << "actionIconStop" << "iconStop" << "Stop" << false;
+    QTest::newRow("LED") << "actionIconLED" << "iconLED" << "iconLED" << false; // no tooltip of its own
+}
+
+void TstMainWindow::acciones()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, texto);
+    QFETCH(QString, ayuda);
+    QFETCH(bool, activa);
+    QAction* a = accion(qPrintable(nombre));
+    QVERIFY(a);
+    QCOMPARE(a->text(), texto);
+    QCOMPARE(a->toolTip(), ayuda);
+    QCOMPARE(a->isEnabled(), activa);
+    QVERIFY(!a->icon().isNull());
+}
+
+// Children lists are kept in stacking order, bottom first.
+void TstMainWindow::apilado()
+{
+    auto nombres = [](const char* padre) {
+        QStringList n;
+        for (QObject* hijo : principal->findChild<QWidget*>(padre)->children())
+            if (hijo->isWidgetType())
+                n << hijo->objectName();
+        return n;
+    };
+    QCOMPARE(nombres("centralwidget"),
+             (QStringList{"img_blackground", "gbControl", "gb_Supervisor", "img_logo", "gb_Mensajes"}));
+    QCOMPARE(nombres("gbControl"), (QStringList{"graphicsView_3", "graphicsView_2", "graphicsView", "btMarcha",
+                                                "btParo", "lb_Marcha", "lb_Paro", "btModo", "lb_Paro_2"}));
+    QCOMPARE(nombres("gb_Supervisor").first(), QString("gvVista"));
+}
+
+// Fixed label widths: every caption must fit in the form's font (Calibri, or
+// its metric twin Carlito).
+void TstMainWindow::rotulosCaben()
+{
+    for (QLabel* lb : principal->findChildren<QLabel*>()) {
+        if (lb->text().isEmpty())
+            continue;
+        QVERIFY2(lb->fontMetrics().horizontalAdvance(lb->text()) <= lb->width(), qPrintable(lb->text()));
+    }
+}
+
+void TstMainWindow::contadores_data()
+{
+    QTest::addColumn<QString>("lcd");
+    QTest::addColumn<QRect>("geometria");
+    QTest::addColumn<int>("cifras");
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("1") << "lcdCNT1" << QRect(90, 500, 51, 31) << 2 << "label_2" << "apilador 1";
+    QTest::newRow("6") << "lcdCNT6" << QRect(660, 500, 51, 31) << 2 << "label_7" << "apilador 6";
+    QTest::newRow("PRIMERA") << "lcdPRIMERA" << QRect(230, 500, 51, 31) << 6 << "label_1" << "PRIMERA";
+    QTest::newRow("DESCARTE") << "lcdDESCARTE" << QRect(805, 500, 51, 31) << 6 << "label_8" << "DESCARTE";
+    QTest::newRow("TOTAL") << "lcdTOTAL" << QRect(893, 500, 51, 31) << 6 << "label_12" << "TOTAL";
+}
+
+void TstMainWindow::contadores()
+{
+    QFETCH(QString, lcd);
+    QFETCH(QRect, geometria);
+    QFETCH(int, cifras);
+    QFETCH(QString, rotulo);
+    QFETCH(QString, texto);
+    auto* d = principal->findChild<QLCDNumber*>(lcd);
+    QVERIFY(d);
+    QCOMPARE(d->geometry(), geometria);
+    QCOMPARE(d->digitCount(), cifras);
+    QCOMPARE(d->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 255, 255));
+    auto* l = principal->findChild<QLabel*>(rotulo);
+    QCOMPARE(l->text(), texto);
+    QCOMPARE(l->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 255, 255));
+    QCOMPARE(l->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
+}
+
+// Before the first Start no stage is marked: the scans run on the real timer
+// and refresh the faces, but start no motor, even with the commands set to
+// run the line.
+void TstMainWindow::scanAntesDeStart()
+{
+    CarpetaImgPrueba img;
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    datos_almacenar_modo(MANU);
+    QTRY_VERIFY(CarpetaImgPrueba::muestra(boton("btModo")->icon(), "selector_1.png"));
+    QTRY_VERIFY(CarpetaImgPrueba::muestra(boton("btMarcha")->icon(), "button_green2.png"));
+
+    QCOMPARE(datos_consultar_motor1(), M1_OFF);
+    QCOMPARE(datos_consultar_motor2(), M2_OFF);
+    QCOMPARE(datos_consultar_etapa_M1(), 0);
+    QCOMPARE(datos_consultar_etapa_M2(), 0);
+    for (const Etapa& e : etapas)
+        QCOMPARE(*e.marca, int(ETP_NO_MARCADA));
+}
+
+void TstMainWindow::botonesDesactivadosAntesDeStart()
+{
+    for (const char* b : {"btMarcha", "btParo", "btModo"})
+        ventanas_pulsar(principal, b);
+    ventanas_accion("actionIconStop");
+    QCOMPARE(datos_consultar_marcha(), MARCHA_OFF);
+    QCOMPARE(datos_consultar_paro(), PARO_ON);
+    QCOMPARE(datos_consultar_modo(), AUTO);
+    QCOMPARE(lineas_registro(), 1);
+}
+
+// The command table: four states of (marcha, paro) times the two buttons.
+void TstMainWindow::ordenes_data()
+{
+    QTest::addColumn<int>("marcha");
+    QTest::addColumn<int>("paro");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<int>("marcha_despues");
+    QTest::addColumn<int>("paro_despues");
+    QTest::addColumn<QString>("mensaje"); // empty: nothing logged
+    QTest::addColumn<Qt::GlobalColor>("color");
+    QTest::addColumn<QString>("lampara"); // empty: lamp left grey
+
+    const QString nada;
+    QTest::newRow("OFF,ON PARO") << int(MARCHA_OFF) << int(PARO_ON) << "btParo" << int(MARCHA_OFF)
+                                 << int(PARO_OFF) << nada << Qt::black << nada;
+    QTest::newRow("OFF,ON MARCHA") << int(MARCHA_OFF) << int(PARO_ON) << "btMarcha" << int(MARCHA_OFF)
+                                   << int(PARO_ON) << nada << Qt::black << nada;
+    QTest::newRow("OFF,OFF PARO") << int(MARCHA_OFF) << int(PARO_OFF) << "btParo" << int(MARCHA_OFF)
+                                  << int(PARO_ON) << "¡Proceso PARADO!" << Qt::red << "led_rojo.png";
+    QTest::newRow("OFF,OFF MARCHA") << int(MARCHA_OFF) << int(PARO_OFF) << "btMarcha" << int(MARCHA_ON)
+                                    << int(PARO_OFF) << "¡Proceso en MARCHA!" << Qt::green
+                                    << "led_verde.png";
+    QTest::newRow("ON,OFF PARO") << int(MARCHA_ON) << int(PARO_OFF) << "btParo" << int(MARCHA_ON)
+                                 << int(PARO_ON) << "¡Proceso PARADO!" << Qt::red << "led_rojo.png";
+    QTest::newRow("ON,OFF MARCHA") << int(MARCHA_ON) << int(PARO_OFF) << "btMarcha" << int(MARCHA_OFF)
+                                   << int(PARO_OFF) << nada << Qt::black << nada;
+    QTest::newRow("ON,ON PARO") << int(MARCHA_ON) << int(PARO_ON) << "btParo" << int(MARCHA_ON)
+                                << int(PARO_OFF) << nada << Qt::black << nada;
+    QTest::newRow("ON,ON MARCHA") << int(MARCHA_ON) << int(PARO_ON) << "btMarcha" << int(MARCHA_OFF)
+                                  << int(PARO_ON) << nada << Qt::black << nada;
+}
+
+void TstMainWindow::ordenes()
+{
+    QFETCH(int, marcha);
+    QFETCH(int, paro);
+    QFETCH(QString, boton);
+    QFETCH(int, marcha_despues);
+    QFETCH(int, paro_despues);
+    QFETCH(QString, mensaje);
+    QFETCH(Qt::GlobalColor, color);
+    QFETCH(QString, lampara);
+
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_accion("actionIconStart");
+    datos_almacenar_marcha(static_cast<::marcha>(marcha));
+    datos_almacenar_paro(static_cast<::paro>(paro));
+    const int lineas = lineas_registro();
+    const QImage lampara_antes = accion("actionIconLED")->icon().pixmap(QSize(32, 32)).toImage();
+    const QColor color_antes = registro()->textColor();
+
+    ventanas_pulsar(principal, qPrintable(boton));
+
+    QCOMPARE(int(datos_consultar_marcha()), marcha_despues);
+    QCOMPARE(int(datos_consultar_paro()), paro_despues);
+    const QIcon lamp = accion("actionIconLED")->icon();
+    if (mensaje.isEmpty()) {
+        QCOMPARE(lineas_registro(), lineas);
+        QCOMPARE(registro()->textColor(), color_antes);
+        QCOMPARE(lamp.pixmap(QSize(32, 32)).toImage(), lampara_antes);
+    } else {
+        QCOMPARE(lineas_registro(), lineas + 1);
+        QCOMPARE(ultima_linea(), mensaje);
+        QCOMPARE(color_ultima_linea(), QColor(color));
+        QCOMPARE(registro()->textColor(), QColor(color)); // left in force
+        QVERIFY(CarpetaImgPrueba::muestra(lamp, qPrintable(lampara)));
+    }
+    QCOMPARE(datos_consultar_modo(), AUTO);
+}
+
+void TstMainWindow::selector()
+{
+    ventanas_accion("actionIconStart");
+    QAction* tarjeta = accion("actionIconTarjetaAdquisionDatos");
+
+    ventanas_pulsar(principal, "btModo");
+    QCOMPARE(datos_consultar_modo(), MANU);
+    QCOMPARE(ultima_linea(), QString("Modo funcionamiento proceso: MANUAL"));
+    QCOMPARE(color_ultima_linea(), QColor(Qt::blue));
+    QVERIFY(tarjeta->isEnabled());
+
+    ventanas_pulsar(principal, "btModo");
+    QCOMPARE(datos_consultar_modo(), AUTO);
+    QCOMPARE(ultima_linea(), QString("Modo funcionamiento proceso: AUTO"));
+    QCOMPARE(color_ultima_linea(), QColor(Qt::blue));
+    QVERIFY(!tarjeta->isEnabled());
+
+    QCOMPARE(datos_consultar_marcha(), MARCHA_OFF);
+    QCOMPARE(datos_consultar_paro(), PARO_ON);
+}
+
+void TstMainWindow::accionTarjeta()
+{
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btModo");
+    QVERIFY(td->isHidden());
+    ventanas_accion("actionIconTarjetaAdquisionDatos");
+    QVERIFY(td->isVisible());
+    QVERIFY(config->isHidden());
+
+    ventanas_accion("actionIconConfig");
+    QVERIFY(config->isVisible());
+}
+
+// Controls: Start, Stop, LED, DAQ card action, MARCHA, PARO, selector.
+void TstMainWindow::habilitacion_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QString>("activos"); // one 1/0 per control
+
+    QTest::newRow("form") << QStringList{} << "1000000";
+    QTest::newRow("Start") << QStringList{"start"} << "0110111";
+    QTest::newRow("Start MANU") << QStringList{"start", "modo"} << "0111111";
+    QTest::newRow("Start MANU AUTO") << QStringList{"start", "modo", "modo"} << "0110111";
+    QTest::newRow("Start Stop") << QStringList{"start", "stop"} << "1000000";
+    QTest::newRow("Stop in MANU") << QStringList{"start", "modo", "stop"} << "1000000";
+    QTest::newRow("Start after Stop in MANU") << QStringList{"start", "modo", "stop", "start"} << "0110111";
+    QTest::newRow("AUTO and MANU again") << QStringList{"start", "modo", "stop", "start", "modo", "modo"}
+                                         << "0111111";
+}
+
+void TstMainWindow::habilitacion()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, activos);
+
+    for (const QString& paso : pasos) {
+        if (paso == "start")
+            ventanas_accion("actionIconStart");
+        else if (paso == "stop")
+            ventanas_accion("actionIconStop");
+        else
+            ventanas_pulsar(principal, "btModo");
+    }
+
+    const bool controles[] = {
+        accion("actionIconStart")->isEnabled(),
+        accion("actionIconStop")->isEnabled(),
+        accion("actionIconLED")->isEnabled(),
+        accion("actionIconTarjetaAdquisionDatos")->isEnabled(),
+        boton("btMarcha")->isEnabled(),
+        boton("btParo")->isEnabled(),
+        boton("btModo")->isEnabled(),
+    };
+    QString visto;
+    for (bool activo : controles)
+        visto += activo ? '1' : '0';
+    QCOMPARE(visto, activos);
+}
+
+void TstMainWindow::stopStartConservaElAlmacen()
+{
+    ventanas_parar_timers();
+    // The quality caption belongs to the supervision scene; stand one in if
+    // this build has none.
+    QGraphicsScene escena_prueba;
+    const bool propio = principal->txt_calidad == nullptr;
+    if (propio)
+        principal->txt_calidad = escena_prueba.addText(QString::fromUtf8("Calidad azulejo: 1"));
+
+    ventanas_arrancar_linea();
+    ventanas_pulsar(principal, "btModo");
+    ventanas_scan();
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    QCOMPARE(E1, int(ETP_MARCADA));
+    datos_almacenar_cnt3(7);
+    datos_almacenar_etapa_APL3(33);
+
+    ventanas_accion("actionIconStop");
+    QCOMPARE(ultima_linea(), QString("simulación proceso... STOP!"));
+    QCOMPARE(color_ultima_linea(), QColor(Qt::red));
+    QCOMPARE(principal->txt_calidad->toPlainText(), QString("Calidad azulejo: ..."));
+
+    ventanas_accion("actionIconStart");
+    QCOMPARE(ultima_linea(), QString("START! simulación proceso..."));
+    QCOMPARE(color_ultima_linea(), QColor(Qt::green));
+    QCOMPARE(registro()->document()->findBlockByNumber(lineas_registro() - 2).text(),
+             QString("simulación proceso... STOP!"));
+
+    QCOMPARE(datos_consultar_marcha(), MARCHA_ON);
+    QCOMPARE(datos_consultar_paro(), PARO_OFF);
+    QCOMPARE(datos_consultar_modo(), MANU);
+    QCOMPARE(datos_consultar_motor1(), M1_ON);
+    QCOMPARE(datos_consultar_cnt3(), 7);
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    QCOMPARE(datos_consultar_etapa_APL3(), 33);
+    for (const Etapa& e : etapas)
+        QCOMPARE(*e.marca, int(es_inicial(e.numero) ? ETP_MARCADA : ETP_NO_MARCADA));
+
+    if (propio)
+        principal->txt_calidad = nullptr;
+}
+
+// One call is one whole scan: the controller, then the faces.
+void TstMainWindow::scanEnUnaLlamada()
+{
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_arrancar_linea();
+    QCOMPARE(datos_consultar_motor1(), M1_OFF);
+    ventanas_scan();
+    QCOMPARE(datos_consultar_motor1(), M1_ON);
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btMarcha")->icon(), "button_green2.png"));
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), "button_red.png"));
+}
+
+// The line run by the operator on the real timers: the quality sensor played
+// on the DAQ card panel holds the infeed chart at the inspection point.
+void TstMainWindow::cicloConTimer()
+{
+    ventanas_arrancar_linea();
+    QTRY_COMPARE(datos_consultar_motor1(), M1_ON);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 1);
+
+    ventanas_pulsar(principal, "btModo");
+    ventanas_accion("actionIconTarjetaAdquisionDatos");
+    QVERIFY(td->isVisible());
+
+    ventanas_pulsar(td, "pbP00");
+    QCOMPARE(datos_consultar_sensor_calidad(), SENSOR_ON);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 2);
+    ventanas_pulsar(td, "pbP00");
+    QCOMPARE(datos_consultar_sensor_calidad(), SENSOR_OFF);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 1);
+    QCOMPARE(datos_consultar_motor1(), M1_ON);
+}
+
+void TstMainWindow::carasDeLosBotones_data()
+{
+    QTest::addColumn<int>("marcha");
+    QTest::addColumn<int>("paro");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("cara_marcha");
+    QTest::addColumn<QString>("cara_paro");
+    QTest::addColumn<QString>("cara_modo");
+
+    QTest::newRow("start-up") << int(MARCHA_OFF) << int(PARO_ON) << int(AUTO) << "button_green.png"
+                              << "button_red2.png" << "selector_0.png";
+    QTest::newRow("running, MANU") << int(MARCHA_ON) << int(PARO_OFF) << int(MANU) << "button_green2.png"
+                                   << "button_red.png" << "selector_1.png";
+}
+
+// The faces follow the store at every scan, started or not.
+void TstMainWindow::carasDeLosBotones()
+{
+    QFETCH(int, marcha);
+    QFETCH(int, paro);
+    QFETCH(int, modo);
+    QFETCH(QString, cara_marcha);
+    QFETCH(QString, cara_paro);
+    QFETCH(QString, cara_modo);
+
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    datos_almacenar_marcha(static_cast<::marcha>(marcha));
+    datos_almacenar_paro(static_cast<::paro>(paro));
+    datos_almacenar_modo(static_cast<::modo>(modo));
+    ventanas_scan();
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btMarcha")->icon(), qPrintable(cara_marcha)));
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), qPrintable(cara_paro)));
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btModo")->icon(), qPrintable(cara_modo)));
+}
+
+// Without ./img the operator buttons and the lamp turn blank, the toolbar
+// keeps its bundled icons, and the panel goes on working.
+void TstMainWindow::sinCarpetaImg()
+{
+    CarpetaImgPrueba sin_img(false);
+    ventanas_parar_timers();
+    ventanas_scan();
+    for (const char* b : {"btMarcha", "btParo", "btModo"})
+        QVERIFY2(boton(b)->icon().isNull(), b);
+    QVERIFY(!accion("actionIconStart")->icon().isNull());
+    QVERIFY(!accion("actionIconLED")->icon().isNull());
+
+    ventanas_arrancar_linea();
+    QCOMPARE(datos_consultar_marcha(), MARCHA_ON);
+    QCOMPARE(ultima_linea(), QString("¡Proceso en MARCHA!"));
+    QVERIFY(accion("actionIconLED")->icon().isNull());
+}
+
+void TstMainWindow::acercaDe()
+{
+    QString titulo, texto;
+    QWidget* padre = nullptr;
+    ventanas_al_abrirse_modal([&](QWidget* modal) {
+        auto* caja = qobject_cast<QMessageBox*>(modal);
+        if (!caja)
+            return;
+        titulo = caja->windowTitle();
+        texto = caja->text();
+        padre = caja->parentWidget();
+    });
+    ventanas_accion("actionIconInfo");
+
+    QCOMPARE(titulo, QString("Acerca de ziral 2.0"));
+    QCOMPARE(texto, QString("<b>ziral 2.0</b> aplicación para el control y supervisión de una máquina de "
+                            "apilado y clasificado de una línea de producción industrial del sector "
+                            "cerámico."));
+    QCOMPARE(padre, principal);
+}
+
+void TstMainWindow::salir()
+{
+    ventanas_accion("actionIconConfig");
+    td->show();
+    OrdenCierre orden;
+    for (QWidget* v : {static_cast<QWidget*>(principal), static_cast<QWidget*>(td),
+                       static_cast<QWidget*>(config)})
+        v->installEventFilter(&orden);
+
+    ventanas_accion("actionIconSalir");
+
+    QVERIFY(principal->isHidden());
+    QVERIFY(td->isHidden());
+    QVERIFY(config->isHidden());
+    const QList<QObject*> esperado{principal, td, config};
+    QCOMPARE(orden.cerradas, esperado);
+    // No window is left open, so the application ends.
+    for (QWidget* v : QApplication::topLevelWidgets())
+        QVERIFY2(!v->isVisible(), qPrintable(v->objectName()));
+    for (QWidget* v : {static_cast<QWidget*>(principal), static_cast<QWidget*>(td),
+                       static_cast<QWidget*>(config)})
+        v->removeEventFilter(&orden);
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,299 @@
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "datos.h"
+#include "simTDdialog.h"
+#include "ventanas.h"
+
+namespace {
+
+// What each line must be wired to, kept apart from the panel's own table so
+// that a wrong binding there shows here. -1: a line wired to nothing.
+struct Linea
+{
+    const char* boton;
+    int (*consultar)();
+};
+
+#define TST_LINEA(boton, senal) {boton, [] { return int(datos_consultar_##senal()); }}
+const Linea ligadas[] = {
+    TST_LINEA("pbP00", sensor_calidad),
+    TST_LINEA("pbP01", fc1), TST_LINEA("pbP02", fc2), TST_LINEA("pbP03", fc3),
+    TST_LINEA("pbP04", fc4), TST_LINEA("pbP05", fc5), TST_LINEA("pbP06", fc6),
+    TST_LINEA("pbP07", fc7),
+    TST_LINEA("pbP11", fc11), TST_LINEA("pbP12", fc12), TST_LINEA("pbP13", fc13),
+    TST_LINEA("pbP14", fc14), TST_LINEA("pbP15", fc15), TST_LINEA("pbP16", fc16),
+    TST_LINEA("pbP17", fc17),
+    TST_LINEA("pbP21", fc21), TST_LINEA("pbP22", fc22), TST_LINEA("pbP23", fc23),
+    TST_LINEA("pbP24", fc24), TST_LINEA("pbP25", fc25), TST_LINEA("pbP26", fc26),
+};
+#undef TST_LINEA
+const char* const sueltas[] = {"pbP10", "pbP20", "pbP27"};
+
+QPushButton* boton(const char* nombre)
+{
+    return td->findChild<QPushButton*>(QString::fromLatin1(nombre));
+}
+
+// Every bound signal, to see that nothing else moved.
+QList<int> almacen()
+{
+    QList<int> valores;
+    for (const Linea& l : ligadas)
+        valores.append(l.consultar());
+    return valores;
+}
+
+const char* led(int valor)
+{
+    return valor == 0 ? "led_verde.png" : "led_rojo.png";
+}
+
+void filas_ligadas()
+{
+    QTest::addColumn<int>("indice");
+    for (int i = 0; i < int(std::size(ligadas)); ++i)
+        QTest::newRow(ligadas[i].boton) << i;
+}
+
+bool es_led_del_paquete(const QIcon& icono)
+{
+    return !icono.isNull()
+        && icono.pixmap(QSize(32, 32)).toImage()
+        == QIcon(QStringLiteral(":/img/led_rojo.png")).pixmap(QSize(32, 32)).toImage();
+}
+
+} // namespace
+
+class TstTarjeta : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void ventana();
+    void rotulos_data();
+    void rotulos();
+    void rotulosCaben();
+    void todasRojasAlPrincipio();
+    void primerRefresco_data();
+    void primerRefresco();
+    void alternar_data();
+    void alternar();
+    void dosPulsacionesEntreRefrescos_data();
+    void dosPulsacionesEntreRefrescos();
+    void lineasSueltas();
+    void refrescoOculta();
+    void sinCarpetaImg();
+};
+
+void TstTarjeta::init()
+{
+    ventanas_crear();
+}
+
+void TstTarjeta::cleanup()
+{
+    ventanas_destruir();
+}
+
+void TstTarjeta::ventana()
+{
+    QCOMPARE(td->windowTitle(), QString("Tarjeta de Adquisición de Datos"));
+    QVERIFY(td->isSizeGripEnabled());
+    QCOMPARE(td->size(), QSize(671, 507));
+    QVERIFY(!td->windowIcon().isNull());
+    QVERIFY(td->my_timer->isActive());
+    QCOMPARE(td->my_timer->interval(), 200);
+    QVERIFY(!td->my_timer->isSingleShot());
+    QVERIFY(!td->findChild<QLabel*>("img_tarjeta")->pixmap().isNull());
+    QCOMPARE(td->findChildren<QPushButton*>().size(), 24);
+}
+
+void TstTarjeta::rotulos_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QRect>("rotulo");
+    QTest::addColumn<QRect>("boton");
+
+    const QString blancos(13, ' ');
+    QTest::newRow("P0.0") << "00" << "P.0.0 \"sensor_calidad\"" << QRect(510, 130, 141, 16) << QRect(460, 130, 31, 23);
+    QTest::newRow("P0.7") << "07" << "P.0.7 \"fc7\"" << QRect(510, 270, 61, 16) << QRect(460, 270, 31, 23);
+    QTest::newRow("P1.0") << "10" << "P.1.0 " << QRect(510, 290, 71, 16) << QRect(460, 290, 31, 23);
+    QTest::newRow("P1.2") << "12" << "P.1.2 \"fc12\"" << QRect(510, 330, 71, 16) << QRect(460, 330, 31, 23);
+    QTest::newRow("P1.3") << "13" << "P.1.3 \"fc13\"" << QRect(510, 350, 81, 16) << QRect(460, 350, 31, 23);
+    QTest::newRow("P1.4") << "14" << "\"fc14\" P.1.4" << QRect(100, 130, 71, 16) << QRect(180, 130, 31, 23);
+    QTest::newRow("P1.7") << "17" << "\"fc17\" P.1.7" << QRect(100, 190, 71, 16) << QRect(180, 190, 31, 23);
+    QTest::newRow("P2.0") << "20" << blancos + "P.2.0" << QRect(100, 210, 71, 16) << QRect(180, 210, 31, 23);
+    QTest::newRow("P2.6") << "26" << "\"fc26\" P.2.6" << QRect(100, 330, 71, 16) << QRect(180, 330, 31, 23);
+    QTest::newRow("P2.7") << "27" << blancos + "P.2.7" << QRect(100, 350, 71, 16) << QRect(180, 350, 31, 23);
+}
+
+void TstTarjeta::rotulos()
+{
+    QFETCH(QString, linea);
+    QFETCH(QString, texto);
+    QFETCH(QRect, rotulo);
+    QFETCH(QRect, boton);
+
+    auto* lb = td->findChild<QLabel*>("lbP" + linea);
+    auto* pb = td->findChild<QPushButton*>("pbP" + linea);
+    QVERIFY(lb && pb);
+    QCOMPARE(lb->text(), texto);
+    QVERIFY(lb->font().bold());
+    QCOMPARE(lb->geometry(), rotulo);
+    QCOMPARE(pb->geometry(), boton);
+    QVERIFY(pb->text().isEmpty());
+}
+
+// The captions' widths are fixed: each text must fit its label in the
+// panel's font (Calibri, or its metric twin Carlito).
+void TstTarjeta::rotulosCaben()
+{
+    const QList<QLabel*> rotulos = td->findChildren<QLabel*>(QRegularExpression("^lbP"));
+    QCOMPARE(rotulos.size(), 24);
+    for (QLabel* lb : rotulos)
+        QVERIFY2(lb->fontMetrics().horizontalAdvance(lb->text()) <= lb->width(), qPrintable(lb->text()));
+}
+
+void TstTarjeta::todasRojasAlPrincipio()
+{
+    for (QPushButton* pb : td->findChildren<QPushButton*>())
+        QVERIFY2(es_led_del_paquete(pb->icon()), qPrintable(pb->objectName()));
+}
+
+// With the store as at start-up only the stackers' home switches are ON.
+void TstTarjeta::primerRefresco_data()
+{
+    filas_ligadas();
+}
+
+void TstTarjeta::primerRefresco()
+{
+    QFETCH(int, indice);
+    const Linea& l = ligadas[indice];
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_refrescar_tarjeta();
+    const bool casa = QByteArray(l.boton).startsWith("pbP2");
+    QVERIFY(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), casa ? "led_verde.png" : "led_rojo.png"));
+}
+
+void TstTarjeta::alternar_data()
+{
+    filas_ligadas();
+}
+
+// A click flips the signal at once and touches no LED; the LED follows at
+// the next refresh; a second click puts the signal back.
+void TstTarjeta::alternar()
+{
+    QFETCH(int, indice);
+    const Linea& l = ligadas[indice];
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_refrescar_tarjeta();
+
+    const QList<int> antes = almacen();
+    const int valor = l.consultar();
+    ventanas_pulsar(td, l.boton);
+    QCOMPARE(l.consultar(), 1 - valor);
+    QList<int> esperado = antes;
+    esperado[indice] = 1 - valor;
+    QCOMPARE(almacen(), esperado);
+    QVERIFY(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), led(valor)));
+
+    ventanas_refrescar_tarjeta();
+    QVERIFY(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), led(1 - valor)));
+
+    ventanas_pulsar(td, l.boton);
+    QCOMPARE(almacen(), antes);
+    ventanas_refrescar_tarjeta();
+    QVERIFY(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), led(valor)));
+}
+
+void TstTarjeta::dosPulsacionesEntreRefrescos_data()
+{
+    filas_ligadas();
+}
+
+void TstTarjeta::dosPulsacionesEntreRefrescos()
+{
+    QFETCH(int, indice);
+    const Linea& l = ligadas[indice];
+    CarpetaImgPrueba img;
+    ventanas_parar_timers();
+    ventanas_refrescar_tarjeta();
+    const QList<int> antes = almacen();
+    const int valor = l.consultar();
+
+    ventanas_pulsar(td, l.boton);
+    ventanas_pulsar(td, l.boton);
+    ventanas_refrescar_tarjeta();
+    QCOMPARE(almacen(), antes);
+    QVERIFY(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), led(valor)));
+}
+
+// P1.0, P2.0 and P2.7 move nothing and keep the form's LED, while every bound
+// button is given a new icon at each refresh.
+void TstTarjeta::lineasSueltas()
+{
+    ventanas_parar_timers();
+    QList<qint64> claves;
+    for (const char* b : sueltas)
+        claves.append(boton(b)->icon().cacheKey());
+    const qint64 clave_ligada = boton("pbP01")->icon().cacheKey();
+    const QList<int> antes = almacen();
+
+    for (const char* b : sueltas)
+        ventanas_pulsar(td, b);
+    ventanas_refrescar_tarjeta();
+    ventanas_refrescar_tarjeta();
+
+    QCOMPARE(almacen(), antes);
+    for (int i = 0; i < int(std::size(sueltas)); ++i) {
+        QCOMPARE(boton(sueltas[i])->icon().cacheKey(), claves[i]);
+        QVERIFY(es_led_del_paquete(boton(sueltas[i])->icon()));
+    }
+    QVERIFY(boton("pbP01")->icon().cacheKey() != clave_ligada);
+}
+
+// The panel's own timer keeps its LEDs on the store while it is hidden.
+void TstTarjeta::refrescoOculta()
+{
+    CarpetaImgPrueba img;
+    QVERIFY(td->isHidden());
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    QTRY_VERIFY(CarpetaImgPrueba::muestra(boton("pbP00")->icon(), "led_verde.png"));
+    QVERIFY(td->isHidden());
+
+    datos_almacenar_fc21(FC21_OFF);
+    td->show();
+    QTRY_VERIFY(CarpetaImgPrueba::muestra(boton("pbP21")->icon(), "led_rojo.png"));
+}
+
+// Without ./img the bound buttons go blank at the first refresh; the unbound
+// ones keep the form's LED; the toggles still work.
+void TstTarjeta::sinCarpetaImg()
+{
+    CarpetaImgPrueba sin_img(false);
+    ventanas_parar_timers();
+    ventanas_refrescar_tarjeta();
+    for (const Linea& l : ligadas)
+        QVERIFY2(boton(l.boton)->icon().isNull(), l.boton);
+    for (const char* b : sueltas)
+        QVERIFY2(es_led_del_paquete(boton(b)->icon()), b);
+
+    ventanas_pulsar(td, "pbP00");
+    QCOMPARE(datos_consultar_sensor_calidad(), SENSOR_ON);
+    ventanas_pulsar(td, "pbP26");
+    QCOMPARE(datos_consultar_fc26(), FC26_OFF);
+}
+
+QTEST_MAIN(TstTarjeta)
+#include "tst_tarjeta.moc"

@@ -1,0 +1,175 @@
+#include "ventanas.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include "configdialog.h"
+#include "datos.h"
+#include "grafcet.h"
+#include "mainwindow.h"
+#include "regulacion.h"
+#include "simTDdialog.h"
+
+MainWindow* principal;
+TarjetaDatos* td;
+configDialog* config;
+
+static void como_proceso_nuevo()
+{
+    datos_almacenar_calidad(CALIDAD_1);
+#define VENTANAS_CERO(celda) datos_almacenar_##celda(0);
+    DATOS_REGISTROS(VENTANAS_CERO)
+#undef VENTANAS_CERO
+#define VENTANAS_DESMARCAR(n) E##n = ETP_NO_MARCADA;
+    GRAFCET_ETAPAS(VENTANAS_DESMARCAR)
+#undef VENTANAS_DESMARCAR
+    contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
+
+    Xazulejo = mov_azulejo = cal = 0;
+    num_APL1 = num_APL2 = num_APL3 = num_APL4 = num_APL5 = num_APL6 = num_DESCARTE = 0;
+    APL1 = APL2 = APL3 = APL4 = APL5 = APL6 = 0;
+    Yapilador1 = Yapilador2 = Yapilador3 = Yapilador4 = Yapilador5 = Yapilador6 = 0;
+    PILA1 = PILA2 = PILA3 = PILA4 = PILA5 = PILA6 = 0;
+    Xpila1 = Xpila2 = Xpila3 = Xpila4 = Xpila5 = Xpila6 = 0;
+    num_PRIMERA = num_SEGUNDA = num_TERCERA = num_TOTAL = 0;
+}
+
+void ventanas_crear()
+{
+    como_proceso_nuevo();
+    datos_inicializar();
+    principal = new MainWindow(nullptr);
+    principal->show();
+    td = new TarjetaDatos(nullptr);
+    config = new configDialog(nullptr);
+}
+
+void ventanas_destruir()
+{
+    delete config;
+    delete td;
+    delete principal;
+    config = nullptr;
+    td = nullptr;
+    principal = nullptr;
+}
+
+void ventanas_parar_timers()
+{
+    principal->timer->stop();
+    td->my_timer->stop();
+}
+
+void ventanas_scan(int veces)
+{
+    for (int i = 0; i < veces; ++i)
+        principal->mainwindow_timerActualizar();
+}
+
+void ventanas_refrescar_tarjeta()
+{
+    td->simTDdialog_timerActualizar();
+}
+
+void ventanas_pulsar(QWidget* ventana, const char* nombre)
+{
+    auto* boton = ventana->findChild<QAbstractButton*>(QString::fromLatin1(nombre));
+    QVERIFY2(boton, nombre);
+    QTest::mouseClick(boton, Qt::LeftButton);
+}
+
+void ventanas_accion(const char* nombre)
+{
+    auto* accion = principal->findChild<QAction*>(QString::fromLatin1(nombre));
+    QVERIFY2(accion, nombre);
+    auto* barra = principal->findChild<QToolBar*>();
+    QVERIFY(barra);
+    QWidget* boton = barra->widgetForAction(accion);
+    QVERIFY2(boton, nombre);
+    QTest::mouseClick(boton, Qt::LeftButton);
+}
+
+void ventanas_arrancar_linea()
+{
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btParo");
+    ventanas_pulsar(principal, "btMarcha");
+}
+
+void ventanas_al_abrirse_modal(std::function<void(QWidget*)> leer)
+{
+    auto* sondeo = new QTimer(qApp);
+    QObject::connect(sondeo, &QTimer::timeout, sondeo, [sondeo, leer]() {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        sondeo->stop();
+        sondeo->deleteLater();
+        leer(modal);
+        if (modal)
+            modal->close();
+    });
+    sondeo->start(10);
+}
+
+// One colour per picture of the bundle, by its place in the bundle's list.
+static QColor color_de(const QString& fichero)
+{
+    const QStringList nombres = QDir(QStringLiteral(":/img")).entryList(QDir::Files, QDir::Name);
+    const int i = int(nombres.indexOf(fichero));
+    if (i < 0)
+        return QColor();
+    return QColor::fromHsv((i * 37) % 360, 255, 100 + (i * 11) % 150);
+}
+
+// The pictures are drawn once per test program and shared by every
+// CarpetaImgPrueba that wants them; tests only read them.
+static QString carpeta_con_img()
+{
+    static QTemporaryDir comun;
+    static bool hecha = false;
+    if (!hecha) {
+        hecha = true;
+        QDir img(comun.path());
+        img.mkdir(QStringLiteral("img"));
+        img.cd(QStringLiteral("img"));
+        const QStringList nombres = QDir(QStringLiteral(":/img")).entryList(QDir::Files, QDir::Name);
+        for (const QString& nombre : nombres) {
+            QImage imagen(QPixmap(QStringLiteral(":/img/") + nombre).size(), QImage::Format_ARGB32);
+            imagen.fill(color_de(nombre));
+            if (!imagen.save(img.filePath(nombre), nullptr, 100))
+                qWarning("could not write the test picture %s", qPrintable(nombre));
+        }
+    }
+    return comun.path();
+}
+
+CarpetaImgPrueba::CarpetaImgPrueba(bool con_img) : anterior(QDir::currentPath())
+{
+    QVERIFY(carpeta.isValid());
+    QVERIFY(QDir::setCurrent(con_img ? carpeta_con_img() : carpeta.path()));
+}
+
+CarpetaImgPrueba::~CarpetaImgPrueba()
+{
+    QDir::setCurrent(anterior);
+}
+
+bool CarpetaImgPrueba::muestra(const QIcon& icono, const char* fichero)
+{
+    if (icono.isNull())
+        return false;
+    const QImage imagen = icono.pixmap(QSize(32, 32)).toImage();
+    return imagen.pixel(imagen.width() / 2, imagen.height() / 2)
+        == color_de(QString::fromLatin1(fichero)).rgba();
+}
