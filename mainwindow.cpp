@@ -335,7 +335,7 @@ void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
 // Likewise a display is repainted only when its number changes.
 void mostrarNumero(QLCDNumber* lcd, int valor)
 {
-    if (lcd->intValue() != valor || lcd->value() != valor)
+    if (lcd->value() != valor)
         lcd->display(valor);
 }
 
@@ -378,7 +378,6 @@ void MainWindow::mainwindow_setupSupervision()
     }
     ui->gvVista->show();
 }
-
 
 void MainWindow::mainwindow_simprocesoStart()
 {
