@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QVariant>
 
 #include "configdialog.h"
 #include "datos.h"
@@ -46,6 +47,20 @@ const CaraBoton caras[] = {
     {&Ui::MainWindow::btModo, [] { return datos_consultar_modo() == MANU; },
      "selector_1.png", "selector_0.png"},
 };
+
+// The face is read from its file at every scan, but handed to the button only
+// when the picture differs from the one it shows (the toolkit gives back the
+// same pixmap for an unchanged file): a new icon repaints the button even when
+// nothing changes, and that repaint was most of the program's idle CPU.
+void poner_cara(QPushButton* boton, const char* fichero)
+{
+    const QPixmap cara(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
+    const QVariant anterior = boton->property("ziral_cara");
+    if (anterior.isValid() && anterior.toLongLong() == cara.cacheKey())
+        return;
+    boton->setIcon(QIcon(cara));
+    boton->setProperty("ziral_cara", cara.cacheKey());
+}
 
 // The colour stays in force for whatever is appended after.
 void mensaje(Ui::MainWindow* ui, Qt::GlobalColor color, const char* texto)
@@ -433,7 +448,7 @@ void MainWindow::mainwindow_simCalidad()
 void MainWindow::mainwindow_imgActualizar()
 {
     for (const CaraBoton& cara : caras)
-        (ui->*cara.boton)->setIcon(icono_disco(cara.activo() ? cara.fichero_activo : cara.fichero_inactivo));
+        poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
 
     // Plant animation and counter displays.
     const int etapaM1 = datos_consultar_etapa_M1();
