@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QVariant>
 
 #include "configdialog.h"
 #include "datos.h"
@@ -46,6 +47,20 @@ const CaraBoton caras[] = {
     {&Ui::MainWindow::btModo, [] { return datos_consultar_modo() == MANU; },
      "selector_1.png", "selector_0.png"},
 };
+
+// The face is read from its file at every scan, but handed to the button only
+// when the picture differs from the one it shows (the toolkit gives back the
+// same pixmap for an unchanged file): a new icon repaints the button even when
+// nothing changes, and that repaint was most of the program's idle CPU.
+void poner_cara(QPushButton* boton, const char* fichero)
+{
+    const QPixmap cara(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
+    const QVariant anterior = boton->property("ziral_cara");
+    if (anterior.isValid() && anterior.toLongLong() == cara.cacheKey())
+        return;
+    boton->setIcon(QIcon(cara));
+    boton->setProperty("ziral_cara", cara.cacheKey());
+}
 
 // The colour stays in force for whatever is appended after.
 void mensaje(Ui::MainWindow* ui, Qt::GlobalColor color, const char* texto)
@@ -321,6 +336,24 @@ void mostrarSegun(QGraphicsItem* item, int senal)
         item->hide();
 }
 
+// The picture is built from its file at every use; the item is given it only
+// when it is not the one already shown (the toolkit hands out the same pixmap
+// for an unchanged file), since setting a picture repaints the item even when
+// nothing changes.
+void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
+{
+    const QPixmap imagen(archivo);
+    if (imagen.cacheKey() != item->pixmap().cacheKey())
+        item->setPixmap(imagen);
+}
+
+// Likewise a display is repainted only when its number changes.
+void mostrarNumero(QLCDNumber* lcd, int valor)
+{
+    if (lcd->value() != valor)
+        lcd->display(valor);
+}
+
 // A stacker or the discard pusher in its push stage has taken the tile; a
 // stage held for k scans counts k take-overs.
 void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int& tomas)
@@ -360,7 +393,6 @@ void MainWindow::mainwindow_setupSupervision()
     }
     ui->gvVista->show();
 }
-
 
 void MainWindow::mainwindow_simprocesoStart()
 {
@@ -416,7 +448,7 @@ void MainWindow::mainwindow_simCalidad()
 void MainWindow::mainwindow_imgActualizar()
 {
     for (const CaraBoton& cara : caras)
-        (ui->*cara.boton)->setIcon(icono_disco(cara.activo() ? cara.fichero_activo : cara.fichero_inactivo));
+        poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
 
     // Plant animation and counter displays.
     const int etapaM1 = datos_consultar_etapa_M1();
@@ -483,9 +515,9 @@ void MainWindow::mainwindow_imgActualizar()
     for (const ImagenSenal& x : kEmpujadores) {
         const int senal = x.senal();
         if (senal == kOFF)
-            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_OFF.png")));
+            ponerImagen(this->*x.item, QStringLiteral("./img/ext_OFF.png"));
         else if (senal == kON)
-            (this->*x.item)->setPixmap(QPixmap(QStringLiteral("./img/ext_ON.png")));
+            ponerImagen(this->*x.item, QStringLiteral("./img/ext_ON.png"));
     }
     for (const TextoSenal& m : kTextosMotor)
         mostrarSegun(this->*m.item, m.senal());
@@ -498,7 +530,7 @@ void MainWindow::mainwindow_imgActualizar()
             pila->setPos(e.columnaX, kYPila);
             (this->*e.imgApilador)->setPos(e.apiladorX, kYApiladorArriba);
         } else if (c >= 1 && c <= kPilaLlena) {
-            pila->setPixmap(QPixmap(QString::fromUtf8(kPilas[c])));
+            ponerImagen(pila, QString::fromUtf8(kPilas[c]));
             if (c == 1)
                 pila->show();
             if (c < kPilaLlena)
@@ -507,16 +539,16 @@ void MainWindow::mainwindow_imgActualizar()
     }
 
     for (const Estacion& e : kEstaciones)
-        (ui->*e.lcd)->display(e.contador());
+        mostrarNumero(ui->*e.lcd, e.contador());
     num_PRIMERA = num_APL1 + num_APL2;
     num_SEGUNDA = num_APL3 + num_APL4;
     num_TERCERA = num_APL5 + num_APL6;
-    ui->lcdPRIMERA->display(num_PRIMERA);
-    ui->lcdSEGUNDA->display(num_SEGUNDA);
-    ui->lcdTERCERA->display(num_TERCERA);
-    ui->lcdDESCARTE->display(num_DESCARTE);
+    mostrarNumero(ui->lcdPRIMERA, num_PRIMERA);
+    mostrarNumero(ui->lcdSEGUNDA, num_SEGUNDA);
+    mostrarNumero(ui->lcdTERCERA, num_TERCERA);
+    mostrarNumero(ui->lcdDESCARTE, num_DESCARTE);
     num_TOTAL = num_PRIMERA + num_SEGUNDA + num_TERCERA;
-    ui->lcdTOTAL->display(num_TOTAL);
+    mostrarNumero(ui->lcdTOTAL, num_TOTAL);
 }
 
 void MainWindow::on_btMarcha_clicked()

@@ -12,6 +12,7 @@
 #include "regulacion.h"
 #include "reloj_falso.h"
 #include "simTDdialog.h"
+#include "ventanas.h"
 
 // The road of tiles through the machine, played as the operator plays it:
 // only the toolbar actions, the operator buttons and the DAQ card panel's
@@ -22,10 +23,6 @@
 // With ZIRAL_CAPTURAS set to a folder, the main window is saved there as PNG
 // at the inspection, the push, the full pile going down and the pile on the
 // outfeed conveyor.
-
-MainWindow* principal;
-TarjetaDatos* td;
-configDialog* config;
 
 namespace {
 
@@ -45,25 +42,21 @@ class TstRecorrido : public QObject
 
     MainWindow* w = nullptr;
 
-    void escanear(int veces = 1)
-    {
-        for (int i = 0; i < veces; ++i)
-            w->mainwindow_timerActualizar();
-    }
+    void escanear(int veces = 1) { ventanas_scan(veces); }
 
+    // The operator's click: the widget must be there and enabled.
     void clic(QWidget* ventana, const char* nombre)
     {
         auto* boton = ventana->findChild<QPushButton*>(QString::fromLatin1(nombre));
-        QVERIFY2(boton, nombre);
-        QVERIFY2(boton->isEnabled(), nombre);
-        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY2(boton && boton->isEnabled(), nombre);
+        ventanas_pulsar(ventana, nombre);
     }
 
     void accion(const char* nombre)
     {
         auto* a = w->findChild<QAction*>(QString::fromLatin1(nombre));
         QVERIFY2(a && a->isEnabled(), nombre);
-        a->trigger();
+        ventanas_accion(nombre);
     }
 
     int lcd(const char* nombre)
@@ -180,20 +173,14 @@ private slots:
 void TstRecorrido::initTestCase()
 {
     regulacion_fijar_reloj(reloj_falso);
-    datos_inicializar();
-    principal = w = new MainWindow(nullptr);
-    w->show();
-    td = new TarjetaDatos(nullptr);
-    config = new configDialog(nullptr);
-    w->timer->stop();
-    td->my_timer->stop();
+    ventanas_crear();
+    ventanas_parar_timers();
+    w = principal;
 }
 
 void TstRecorrido::cleanupTestCase()
 {
-    delete config;
-    delete td;
-    delete w;
+    ventanas_destruir();
     regulacion_fijar_reloj(nullptr);
 }
 
@@ -358,14 +345,6 @@ void TstRecorrido::segundaCalidad()
     QCOMPARE(lcd("lcdDESCARTE"), 1);
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     QCOMPARE(registro().size(), 4);
-}
-
-// Under the sanitizers: LeakSanitizer's bookkeeping of dynamic TLS crashes
-// its exit check once the DAQ card panel has been shown (glibc 2.36, GCC 12);
-// not following __tls_get_addr avoids it. Unused in a normal build.
-extern "C" __attribute__((used)) const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
 }
 
 QTEST_MAIN(TstRecorrido)

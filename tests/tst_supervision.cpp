@@ -17,6 +17,7 @@
 #include "reloj_falso.h"
 #include "simTDdialog.h"
 #include "ui_mainwindow.h"
+#include "ventanas.h"
 
 // The supervision view against a real MainWindow: the scene as it is built,
 // the tile and its inspection, the stackers and piles, the lamps, pushers,
@@ -26,29 +27,12 @@
 
 namespace {
 
-int* const kAnimacion[] = {
-    &Xazulejo,   &mov_azulejo, &cal,        &num_APL1,   &num_APL2,   &num_APL3,
-    &num_APL4,   &num_APL5,    &num_APL6,   &num_DESCARTE, &APL1,     &APL2,
-    &APL3,       &APL4,        &APL5,       &APL6,       &Yapilador1, &Yapilador2,
-    &Yapilador3, &Yapilador4,  &Yapilador5, &Yapilador6, &PILA1,      &PILA2,
-    &PILA3,      &PILA4,       &PILA5,      &PILA6,      &Xpila1,     &Xpila2,
-    &Xpila3,     &Xpila4,      &Xpila5,     &Xpila6,     &num_PRIMERA, &num_SEGUNDA,
-    &num_TERCERA, &num_TOTAL,
-};
-
-// Store at its start-up values, every chart unmarked, every animation
-// variable at 0.
-void reposo()
+// The windows as the program makes them, from a fresh process's state, with
+// the scan driven by hand and the clock standing still.
+void ventanasEnReposo()
 {
-    for (const Etapa& e : todas_las_etapas)
-        *e.marca = ETP_NO_MARCADA;
-    datos_inicializar();
-#define A_CERO(registro) datos_almacenar_##registro(0);
-    DATOS_REGISTROS(A_CERO)
-#undef A_CERO
-    datos_almacenar_calidad(CALIDAD_1);
-    for (int* v : kAnimacion)
-        *v = 0;
+    ventanas_crear();
+    ventanas_parar_timers();
     reloj_avances = 0;
     regulacion_fijar_reloj(reloj_falso);
 }
@@ -102,8 +86,8 @@ class TstSupervision : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir carpeta;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<CarpetaImgPrueba> carpeta;
+    MainWindow* w = nullptr;
 
     void escanear(int veces = 1)
     {
@@ -164,40 +148,26 @@ private slots:
     void empujadores();
     void contadores();
     void contadorVuelveACero();
+    void imagenLeidaEnCadaUso();
 };
 
-// The tests run in a copy of ./img whose pile pictures all differ, so that a
-// wrong picture shows.
+// The tests run over a folder of pictures that all differ, so that a wrong
+// picture shows.
 void TstSupervision::initTestCase()
 {
-    QVERIFY(carpeta.isValid());
-    const QDir origen(QStringLiteral("img"));
-    QVERIFY(QDir().mkpath(carpeta.filePath(QStringLiteral("img"))));
-    for (const QString& f : origen.entryList(QDir::Files))
-        QVERIFY(QFile::copy(origen.filePath(f), carpeta.filePath(QStringLiteral("img/") + f)));
-    for (int n = 1; n <= 10; ++n) {
-        QImage pila(50, 50, QImage::Format_ARGB32_Premultiplied);
-        pila.fill(Qt::transparent);
-        for (int fila = 0; fila < 5 * n; ++fila)
-            for (int x = 0; x < 47; ++x)
-                pila.setPixel(x, fila, qRgba(158, 82, 5, 255));
-        const QString destino = carpeta.filePath(QStringLiteral("img/pila_azulejos%1.png").arg(n));
-        QFile::remove(destino);
-        QVERIFY(pila.save(destino));
-    }
-    QVERIFY(QDir::setCurrent(carpeta.path()));
+    carpeta = std::make_unique<CarpetaImgPrueba>();
 }
 
 void TstSupervision::init()
 {
-    reposo();
-    w = std::make_unique<MainWindow>();
-    w->timer->stop();
+    ventanasEnReposo();
+    w = principal;
 }
 
 void TstSupervision::cleanup()
 {
-    w.reset();
+    ventanas_destruir();
+    w = nullptr;
     regulacion_fijar_reloj(nullptr);
 }
 
@@ -336,7 +306,7 @@ void TstSupervision::escenaOrdenYTextos()
 
     QCOMPARE(w->ui->gvVista->scene(), w->escena);
     QVERIFY(w->ui->gvVista->transform().isIdentity());
-    QVERIFY(w->ui->gvVista->isVisibleTo(w.get()));
+    QVERIFY(w->ui->gvVista->isVisibleTo(w));
     // No scene rectangle of its own: it follows the items (machine and caption).
     const QRectF r = w->escena->sceneRect();
     QCOMPARE(r.left(), 0.0);
@@ -612,8 +582,8 @@ void TstSupervision::pilaPorContador()
 {
     const Puesto& p = puesto();
     QFETCH(int, c);
-    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QGraphicsPixmapItem* pila = w->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w->*p.apilador;
 
     // From a shown pile standing off its place, so that every move shows.
     p.contador(1);
@@ -648,8 +618,8 @@ void TstSupervision::contadorFueraDeRango()
         escanear();
         p.contador(4);
         escanear();
-        QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
-        QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+        QGraphicsPixmapItem* pila = w->*p.imgPila;
+        QGraphicsPixmapItem* apilador = w->*p.apilador;
         pila->setPos(p.columna, 61);
         apilador->setPos(p.apiladorX, 101);
         for (int c : {-1, 11, 100}) {
@@ -680,8 +650,8 @@ void TstSupervision::bajada_data() { filasPorPuesto(); }
 void TstSupervision::bajada()
 {
     const Puesto& p = puesto();
-    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QGraphicsPixmapItem* pila = w->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w->*p.apilador;
     empezarBajada(p);
     for (int k = 1; k <= 73; ++k) {
         escanear();
@@ -701,7 +671,7 @@ void TstSupervision::bajada()
     // The other stackers stay where their counters put them.
     for (const Puesto& otro : kPuestos)
         if (&otro != &p)
-            QCOMPARE((w.get()->*otro.apilador)->pos(), QPointF(otro.apiladorX, 43));
+            QCOMPARE((w->*otro.apilador)->pos(), QPointF(otro.apiladorX, 43));
 }
 
 // Cut short by the lower limit, the travel down leaves its step counter; the
@@ -710,8 +680,8 @@ void TstSupervision::bajada()
 void TstSupervision::bajadaCortadaYSubida()
 {
     const Puesto& p = kPuestos[2];
-    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QGraphicsPixmapItem* pila = w->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w->*p.apilador;
     empezarBajada(p);
     escanear(20);
     QCOMPARE(*p.y, 114);
@@ -751,8 +721,8 @@ void TstSupervision::bajadaCortadaYSubida()
 void TstSupervision::superiorAntesDe43()
 {
     const Puesto& p = kPuestos[0];
-    QGraphicsPixmapItem* pila = w.get()->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QGraphicsPixmapItem* pila = w->*p.imgPila;
+    QGraphicsPixmapItem* apilador = w->*p.apilador;
     p.contador(10);
     p.superior(1);
     p.etapa(p.bajada);
@@ -849,16 +819,16 @@ void TstSupervision::evacuacionParadaPorFc17()
 void TstSupervision::segundaPila()
 {
     const Puesto& p = kPuestos[4];
-    QGraphicsPixmapItem* apilador = w.get()->*p.apilador;
+    QGraphicsPixmapItem* apilador = w->*p.apilador;
     QList<QList<QPointF>> ciclos;
     for (int vez = 0; vez < 2; ++vez) {
         QList<QPointF> recorrido;
         auto paso = [&] {
             escanear();
-            recorrido << apilador->pos() << (w.get()->*p.imgPila)->pos()
+            recorrido << apilador->pos() << (w->*p.imgPila)->pos()
                       << (w->img_pila_azulejosM2->isVisible() ? w->img_pila_azulejosM2->pos()
                                                               : QPointF(-1, -1))
-                      << QPointF((w.get()->*p.imgPila)->isVisible(),
+                      << QPointF((w->*p.imgPila)->isVisible(),
                                  w->img_pila_azulejosM2->isVisible());
         };
         p.contador(10);
@@ -1036,23 +1006,39 @@ void TstSupervision::contadorVuelveACero()
     QCOMPARE(w->ui->lcdTOTAL->intValue(), 2);
 }
 
-// The three windows' globals, which the program's own qMain keeps.
-MainWindow* principal;
-TarjetaDatos* td;
-configDialog* config;
+// The pusher pictures are read from ./img at every scan: another folder's
+// picture shows at the next scan, and the first one's again after it.
+void TstSupervision::imagenLeidaEnCadaUso()
+{
+    escanear();
+    QVERIFY(recogido(w->img_ext4));
+    const QString anterior = QDir::currentPath();
+    QTemporaryDir otra;
+    QVERIFY(QDir(otra.path()).mkdir(QStringLiteral("img")));
+    QImage magenta(16, 12, QImage::Format_ARGB32);
+    magenta.fill(Qt::magenta);
+    QVERIFY(magenta.save(otra.filePath(QStringLiteral("img/ext_OFF.png"))));
+    QVERIFY(QDir::setCurrent(otra.path()));
+    escanear();
+    const QImage vista = w->img_ext4->pixmap().toImage();
+    QVERIFY(QDir::setCurrent(anterior));
+    QCOMPARE(vista.pixelColor(8, 6), QColor(Qt::magenta));
+    escanear();
+    QVERIFY(recogido(w->img_ext4));
+}
 
 // Child run for mismaSecuencia: the grades of sixteen inspections.
 static int imprimirSecuencia()
 {
-    reposo();
-    MainWindow v;
-    v.timer->stop();
+    CarpetaImgPrueba carpeta;
+    ventanasEnReposo();
     datos_almacenar_sensor_calidad(SENSOR_ON);
     for (int i = 0; i < 16; ++i) {
-        v.mainwindow_simCalidad();
+        principal->mainwindow_simCalidad();
         std::printf(i ? " %d" : "%d", cal);
     }
     std::printf("\n");
+    ventanas_destruir();
     return 0;
 }
 
