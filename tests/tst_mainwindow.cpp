@@ -124,6 +124,7 @@ private slots:
     void carasDeLosBotones_data();
     void carasDeLosBotones();
     void sinCarpetaImg();
+    void carasLeidasEnCadaScan();
     void acercaDe();
     void salir();
 };
@@ -840,6 +841,26 @@ void TstMainWindow::sinCarpetaImg()
     QCOMPARE(datos_consultar_marcha(), MARCHA_ON);
     QCOMPARE(ultima_linea(), QString("¡Proceso en MARCHA!"));
     QVERIFY(accion("actionIconLED")->icon().isNull());
+}
+
+// The faces are read from ./img at every scan, never kept: a folder that goes
+// away blanks them at the next scan, one that comes back restores them.
+void TstMainWindow::carasLeidasEnCadaScan()
+{
+    ventanas_parar_timers();
+    CarpetaImgPrueba img;
+    ventanas_scan();
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), "button_red2.png"));
+    {
+        CarpetaImgPrueba sin_img(false);
+        ventanas_scan();
+        for (const char* b : {"btMarcha", "btParo", "btModo"})
+            QVERIFY2(boton(b)->icon().isNull(), b);
+    }
+    ventanas_scan();
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btMarcha")->icon(), "button_green.png"));
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btParo")->icon(), "button_red2.png"));
+    QVERIFY(CarpetaImgPrueba::muestra(boton("btModo")->icon(), "selector_0.png"));
 }
 
 void TstMainWindow::acercaDe()

@@ -91,6 +91,7 @@ private slots:
     void lineasSueltas();
     void refrescoOculta();
     void sinCarpetaImg();
+    void ledsLeidosEnCadaRefresco();
 };
 
 void TstTarjeta::init()
@@ -348,6 +349,25 @@ void TstTarjeta::sinCarpetaImg()
     QCOMPARE(datos_consultar_sensor_calidad(), SENSOR_ON);
     ventanas_pulsar(td, "pbP26");
     QCOMPARE(datos_consultar_fc26(), FC26_OFF);
+}
+
+// The LEDs are read from ./img at every refresh, never kept: a folder that
+// goes away blanks them, one that comes back restores them.
+void TstTarjeta::ledsLeidosEnCadaRefresco()
+{
+    ventanas_parar_timers();
+    CarpetaImgPrueba img;
+    ventanas_refrescar_tarjeta();
+    QVERIFY(CarpetaImgPrueba::muestra(boton("pbP21")->icon(), "led_verde.png"));
+    {
+        CarpetaImgPrueba sin_img(false);
+        ventanas_refrescar_tarjeta();
+        for (const Linea& l : ligadas)
+            QVERIFY2(boton(l.boton)->icon().isNull(), l.boton);
+    }
+    ventanas_refrescar_tarjeta();
+    for (const Linea& l : ligadas)
+        QVERIFY2(CarpetaImgPrueba::muestra(boton(l.boton)->icon(), led(l.consultar())), l.boton);
 }
 
 QTEST_MAIN(TstTarjeta)
