@@ -108,6 +108,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    delete escena;
     delete ui;
 }
 
@@ -369,9 +370,8 @@ void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int&
 
 void MainWindow::mainwindow_setupSupervision()
 {
+    // No parent object: the window owns it and deletes it in its destructor.
     escena = new QGraphicsScene();
-    // No parent, yet the window owns it: it goes with the window.
-    connect(this, &QObject::destroyed, [s = escena] { delete s; });
     ui->gvVista->setScene(escena);
     for (const ElementoEscena& e : kEscena) {
         const QString contenido = QString::fromUtf8(e.contenido);
