@@ -87,8 +87,12 @@ enum calidad { CALIDAD_1 = 0, CALIDAD_2 = 1, CALIDAD_3 = 2, DESCARTE = 3 };
     X(etapa_M1) X(etapa_APL1) X(etapa_APL2) X(etapa_APL3) X(etapa_APL4)      \
     X(etapa_APL5) X(etapa_APL6) X(etapa_DESCARTE) X(etapa_M2)
 
+// The two values of every two-valued signal, for code that walks signals of
+// several types as plain numbers.
+enum { DATOS_ON = 0, DATOS_OFF = 1 };
+
 #define DATOS_ENUMERACION(senal, valor0, valor1, inicial) \
-    enum senal { valor0 = 0, valor1 = 1 };
+    enum senal { valor0 = DATOS_ON, valor1 = DATOS_OFF };
 DATOS_BINARIAS(DATOS_ENUMERACION)
 #undef DATOS_ENUMERACION
 

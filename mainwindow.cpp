@@ -12,22 +12,23 @@
 #include "simTDdialog.h"
 #include "ui_mainwindow.h"
 
-int Xazulejo, mov_azulejo, cal;
-int num_APL1, num_APL2, num_APL3, num_APL4, num_APL5, num_APL6, num_DESCARTE;
-int APL1, APL2, APL3, APL4, APL5, APL6;
-int Yapilador1, Yapilador2, Yapilador3, Yapilador4, Yapilador5, Yapilador6;
-int PILA1, PILA2, PILA3, PILA4, PILA5, PILA6;
-int Xpila1, Xpila2, Xpila3, Xpila4, Xpila5, Xpila6;
-int num_PRIMERA, num_SEGUNDA, num_TERCERA, num_TOTAL;
+#define MAINWINDOW_DEFINIR(variable) int variable;
+MAINWINDOW_ANIMACION(MAINWINDOW_DEFINIR)
+#undef MAINWINDOW_DEFINIR
 
 namespace {
 
 // Every picture the panel shows at run time is read from the img folder of
 // the working directory, anew at each use; only the form's first faces come
 // from the bundle.
+QPixmap imagen_disco(const char* fichero)
+{
+    return QPixmap(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
+}
+
 QIcon icono_disco(const char* fichero)
 {
-    return QIcon(QPixmap(QString::fromLatin1("./img/") + QString::fromLatin1(fichero)));
+    return QIcon(imagen_disco(fichero));
 }
 
 // Face of each operator button by the command it shows.
@@ -54,7 +55,7 @@ const CaraBoton caras[] = {
 // nothing changes, and that repaint was most of the program's idle CPU.
 void poner_cara(QPushButton* boton, const char* fichero)
 {
-    const QPixmap cara(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
+    const QPixmap cara = imagen_disco(fichero);
     const QVariant anterior = boton->property("ziral_cara");
     if (anterior.isValid() && anterior.toLongLong() == cara.cacheKey())
         return;
@@ -71,30 +72,7 @@ void mensaje(Ui::MainWindow* ui, Qt::GlobalColor color, const char* texto)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent),
-      ui(new Ui::MainWindow),
-      escena(nullptr),
-      img_estructura(nullptr),
-      txt_calidad(nullptr),
-      img_azulejo(nullptr),
-      img_fc1(nullptr), img_fc2(nullptr), img_fc3(nullptr), img_fc4(nullptr), img_fc5(nullptr),
-      img_fc6(nullptr), img_fc7(nullptr),
-      img_fc11(nullptr), img_fc12(nullptr), img_fc13(nullptr), img_fc14(nullptr),
-      img_fc15(nullptr), img_fc16(nullptr), img_fc17(nullptr),
-      img_fc21(nullptr), img_fc22(nullptr), img_fc23(nullptr), img_fc24(nullptr),
-      img_fc25(nullptr), img_fc26(nullptr),
-      txt_motor1(nullptr), txt_motor2(nullptr),
-      txt_motor11(nullptr), txt_motor12(nullptr), txt_motor13(nullptr), txt_motor14(nullptr),
-      txt_motor15(nullptr), txt_motor16(nullptr),
-      img_ext1(nullptr), img_ext2(nullptr), img_ext3(nullptr), img_ext4(nullptr),
-      img_ext5(nullptr), img_ext6(nullptr), img_ext7(nullptr),
-      img_apilador1(nullptr), img_apilador2(nullptr), img_apilador3(nullptr),
-      img_apilador4(nullptr), img_apilador5(nullptr), img_apilador6(nullptr),
-      img_pila_azulejos1(nullptr), img_pila_azulejos2(nullptr), img_pila_azulejos3(nullptr),
-      img_pila_azulejos4(nullptr), img_pila_azulejos5(nullptr), img_pila_azulejos6(nullptr),
-      img_pila_azulejosM2(nullptr),
-      timer(nullptr)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
     setWindowTitle(tr("ziral 2.0"));
@@ -156,10 +134,6 @@ constexpr int kPasoEvacuacion = 2;
 constexpr int kEtapaM2Parado = 100;
 constexpr int kEtapaDescarteEmpuje = 71;
 constexpr int kPilaLlena = 10;
-
-// Two-valued store signals: the active value is 0, the inactive one 1.
-constexpr int kON = 0;
-constexpr int kOFF = 1;
 
 // Any store cell read as a plain int, so that one table can hold readers of
 // signals of different enumeration types.
@@ -331,9 +305,9 @@ static_assert(std::size(kLamparas) == 20 && std::size(kEmpujadores) == 7 &&
 // ON shows the item, OFF hides it, any other value leaves it as it is.
 void mostrarSegun(QGraphicsItem* item, int senal)
 {
-    if (senal == kON)
+    if (senal == DATOS_ON)
         item->show();
-    else if (senal == kOFF)
+    else if (senal == DATOS_OFF)
         item->hide();
 }
 
@@ -423,8 +397,7 @@ void MainWindow::mainwindow_simprocesoStop()
 
     mensaje(ui, Qt::red, "simulación proceso... STOP!");
 
-    if (txt_calidad)
-        txt_calidad->setPlainText(QString::fromUtf8("Calidad azulejo: ..."));
+    txt_calidad->setPlainText(QString::fromUtf8("Calidad azulejo: ..."));
 }
 
 void MainWindow::mainwindow_evaluarRegulacion()
@@ -468,7 +441,7 @@ void MainWindow::mainwindow_imgActualizar()
 
         tomarAzulejo(img_azulejo, etapa, e.etapaEmpuje, *e.numTomas);
 
-        if (etapa == e.etapaBajada && e.finalInferior() == kOFF) {
+        if (etapa == e.etapaBajada && e.finalInferior() == DATOS_OFF) {
             if (y == kYApiladorArriba)
                 apl = 0;
             if (y < kYApiladorAbajo) {
@@ -478,7 +451,7 @@ void MainWindow::mainwindow_imgActualizar()
                 apilador->setPos(e.apiladorX, y);
             }
         }
-        if (etapa == e.etapaSubida && e.finalSuperior() == kOFF) {
+        if (etapa == e.etapaSubida && e.finalSuperior() == DATOS_OFF) {
             if (y == kYApiladorAbajo)
                 apl = 0;
             if (y > kYApiladorArriba) {
@@ -514,9 +487,9 @@ void MainWindow::mainwindow_imgActualizar()
         mostrarSegun(this->*l.item, l.senal());
     for (const ImagenSenal& x : kEmpujadores) {
         const int senal = x.senal();
-        if (senal == kOFF)
+        if (senal == DATOS_OFF)
             ponerImagen(this->*x.item, QStringLiteral("./img/ext_OFF.png"));
-        else if (senal == kON)
+        else if (senal == DATOS_ON)
             ponerImagen(this->*x.item, QStringLiteral("./img/ext_ON.png"));
     }
     for (const TextoSenal& m : kTextosMotor)

@@ -36,9 +36,6 @@ const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 
 #undef TARJETA_FILA
 
-const int LINEA_ON = 0;
-const int LINEA_OFF = 1;
-
 // Read from disk on every use, never from the bundle.
 const char* const LED_VERDE = "./img/led_verde.png";
 const char* const LED_ROJO = "./img/led_rojo.png";
@@ -49,10 +46,10 @@ void alternar(QPushButton* Ui::TarjetaDatos::*boton)
         if (linea.boton != boton)
             continue;
         const int valor = linea.consultar();
-        if (valor == LINEA_ON)
-            linea.almacenar(LINEA_OFF);
-        else if (valor == LINEA_OFF)
-            linea.almacenar(LINEA_ON);
+        if (valor == DATOS_ON)
+            linea.almacenar(DATOS_OFF);
+        else if (valor == DATOS_OFF)
+            linea.almacenar(DATOS_ON);
         return;
     }
 }
@@ -80,7 +77,7 @@ void TarjetaDatos::simTDdialog_timerActualizar()
 {
     for (const LineaTarjeta& linea : lineas) {
         const int valor = linea.consultar();
-        const char* led = valor == LINEA_ON ? LED_VERDE : valor == LINEA_OFF ? LED_ROJO : nullptr;
+        const char* led = valor == DATOS_ON ? LED_VERDE : valor == DATOS_OFF ? LED_ROJO : nullptr;
         if (led)
             (ui->*linea.boton)->setIcon(QIcon(QPixmap(QString::fromLatin1(led))));
     }

@@ -35,13 +35,9 @@ static void como_proceso_nuevo()
 #undef VENTANAS_DESMARCAR
     contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
 
-    Xazulejo = mov_azulejo = cal = 0;
-    num_APL1 = num_APL2 = num_APL3 = num_APL4 = num_APL5 = num_APL6 = num_DESCARTE = 0;
-    APL1 = APL2 = APL3 = APL4 = APL5 = APL6 = 0;
-    Yapilador1 = Yapilador2 = Yapilador3 = Yapilador4 = Yapilador5 = Yapilador6 = 0;
-    PILA1 = PILA2 = PILA3 = PILA4 = PILA5 = PILA6 = 0;
-    Xpila1 = Xpila2 = Xpila3 = Xpila4 = Xpila5 = Xpila6 = 0;
-    num_PRIMERA = num_SEGUNDA = num_TERCERA = num_TOTAL = 0;
+#define VENTANAS_CERO_ANIMACION(variable) variable = 0;
+    MAINWINDOW_ANIMACION(VENTANAS_CERO_ANIMACION)
+#undef VENTANAS_CERO_ANIMACION
 }
 
 void ventanas_crear()
