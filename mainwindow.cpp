@@ -63,13 +63,6 @@ void poner_cara(QPushButton* boton, const char* fichero)
     boton->setProperty("ziral_cara", cara.cacheKey());
 }
 
-// The colour stays in force for whatever is appended after.
-void mensaje(Ui::MainWindow* ui, Qt::GlobalColor color, const char* texto)
-{
-    ui->txtEditMensajes->setTextColor(color);
-    ui->txtEditMensajes->append(QString::fromUtf8(texto));
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -82,6 +75,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
     timer->start(100);
+}
+
+void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
+{
+    ui->txtEditMensajes->setTextColor(color);
+    ui->txtEditMensajes->append(texto);
 }
 
 MainWindow::~MainWindow()
@@ -377,7 +376,7 @@ void MainWindow::mainwindow_simprocesoStart()
     ui->btParo->setEnabled(true);
     ui->btModo->setEnabled(true);
 
-    mensaje(ui, Qt::green, "START! simulación proceso...");
+    mainwindow_mensaje(Qt::green, QString::fromUtf8("START! simulación proceso..."));
 
     regulacion_iniciar();
     proceso_inicializar();
@@ -395,7 +394,7 @@ void MainWindow::mainwindow_simprocesoStop()
     ui->btParo->setEnabled(false);
     ui->btModo->setEnabled(false);
 
-    mensaje(ui, Qt::red, "simulación proceso... STOP!");
+    mainwindow_mensaje(Qt::red, QString::fromUtf8("simulación proceso... STOP!"));
 
     txt_calidad->setPlainText(QString::fromUtf8("Calidad azulejo: ..."));
 }
@@ -530,7 +529,7 @@ void MainWindow::on_btMarcha_clicked()
         datos_almacenar_marcha(MARCHA_OFF);
     } else if (datos_consultar_paro() == PARO_OFF) {
         datos_almacenar_marcha(MARCHA_ON);
-        mensaje(ui, Qt::green, "¡Proceso en MARCHA!");
+        mainwindow_mensaje(Qt::green, QString::fromUtf8("¡Proceso en MARCHA!"));
         ui->actionIconLED->setIcon(icono_disco("led_verde.png"));
     }
 }
@@ -541,7 +540,7 @@ void MainWindow::on_btParo_clicked()
         datos_almacenar_paro(PARO_OFF);
     } else {
         datos_almacenar_paro(PARO_ON);
-        mensaje(ui, Qt::red, "¡Proceso PARADO!");
+        mainwindow_mensaje(Qt::red, QString::fromUtf8("¡Proceso PARADO!"));
         ui->actionIconLED->setIcon(icono_disco("led_rojo.png"));
     }
 }
@@ -552,11 +551,11 @@ void MainWindow::on_btModo_clicked()
 {
     if (datos_consultar_modo() == AUTO) {
         datos_almacenar_modo(MANU);
-        mensaje(ui, Qt::blue, "Modo funcionamiento proceso: MANUAL");
+        mainwindow_mensaje(Qt::blue, QString::fromUtf8("Modo funcionamiento proceso: MANUAL"));
         ui->actionIconTarjetaAdquisionDatos->setEnabled(true);
     } else {
         datos_almacenar_modo(AUTO);
-        mensaje(ui, Qt::blue, "Modo funcionamiento proceso: AUTO");
+        mainwindow_mensaje(Qt::blue, QString::fromUtf8("Modo funcionamiento proceso: AUTO"));
         ui->actionIconTarjetaAdquisionDatos->setEnabled(false);
     }
 }

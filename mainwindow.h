@@ -61,6 +61,10 @@ public:
     // Scan cycle: 100 ms, never stopped.
     QTimer* timer{};
 
+    // Appends a line to the message log in the given colour, which stays in
+    // force for what follows.
+    void mainwindow_mensaje(Qt::GlobalColor color, const QString& texto);
+
 public slots:
     void mainwindow_inicializar();
     void mainwindow_timerActualizar();
