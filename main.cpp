@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "configdialog.h"
 #include "datos.h"
+#include "idioma.h"
 #include "mainwindow.h"
 #include "simTDdialog.h"
 
@@ -57,14 +59,51 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
+// --lang es|en (or --lang=es|en), the interface language; the last one given
+// counts. Read before the application object exists, so that a wrong value
+// ends the program with one sentence and status 2 and no window, display or
+// not. Leaves `idioma` empty when the option is not given.
+bool leer_idioma(int argc, char* argv[], QString& idioma)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argumento(argv[i]);
+        QByteArray valor;
+        if (argumento == "--lang") {
+            if (i + 1 < argc)
+                valor = argv[++i];
+        } else if (argumento.startsWith("--lang=")) {
+            valor = argumento.mid(7);
+        } else {
+            continue;
+        }
+        idioma = QString::fromLocal8Bit(valor);
+        if (idioma.isEmpty()) {
+            std::fputs("ziral: --lang needs a language after it: es or en.\n", stderr);
+            return false;
+        }
+        if (!idioma_valido(idioma)) {
+            std::fprintf(stderr, "ziral: --lang '%s' is not a language of the program; use es or en.\n",
+                         valor.constData());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
 {
+    QString idioma;
+    if (!leer_idioma(argc, argv, idioma))
+        return 2;
+
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);
     soltar_mensajes();
+    if (!idioma_instalar(idioma_elegir(idioma, QLocale::system().uiLanguages())))
+        qWarning("ziral: the program's translation could not be loaded; its texts stay in Spanish.");
 
     datos_inicializar();
 

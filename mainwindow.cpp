@@ -1,12 +1,18 @@
 #include "mainwindow.h"
 
+#include <QHelpEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QShortcut>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVariant>
 
 #include "configdialog.h"
 #include "datos.h"
+#include "densidad.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -23,7 +29,7 @@ namespace {
 // from the bundle.
 QPixmap imagen_disco(const char* fichero)
 {
-    return QPixmap(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
+    return densidad_imagen(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
 }
 
 QIcon icono_disco(const char* fichero)
@@ -63,6 +69,12 @@ void poner_cara(QPushButton* boton, const char* fichero)
     boton->setProperty("ziral_cara", cara.cacheKey());
 }
 
+// Keyboard and assistive technology, at the end of this file.
+void teclado_preparar(MainWindow& ventana);
+void mandos_nombrar(Ui::MainWindow* ui);
+void piloto_nombrar(Ui::MainWindow* ui, const QString& estado);
+void contador_nombrar(QLCDNumber* lcd);
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -71,6 +83,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setWindowTitle(tr("ziral 2.0"));
     mainwindow_inicializar();
     mainwindow_setupSupervision();
+    teclado_preparar(*this);
+    densidad_etiqueta(ui->img_logo, QStringLiteral(":/img/ziral2.0_.png"));
+    densidad_etiqueta(ui->img_blackground, QStringLiteral(":/img/blackground.jpg"));
 
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
@@ -100,7 +115,7 @@ void MainWindow::mainwindow_inicializar()
     num_APL1 = num_APL2 = num_APL3 = num_APL4 = num_APL5 = num_APL6 = 0;
 
     // The first line keeps the log's own colour.
-    ui->txtEditMensajes->append(QString::fromUtf8("Inicio aplicación ziral 2.0"));
+    ui->txtEditMensajes->append(tr("Inicio aplicación ziral 2.0"));
 }
 
 // Runs whether or not the simulation is started: before the first Start no
@@ -159,7 +174,8 @@ using MW = MainWindow;
 const ElementoEscena kEscena[] = {
     {"./img/maquina.png", nullptr, nullptr, 0, 0, -1, kPorDefecto},
     {"./img/estructura.png", &MW::img_estructura, nullptr, 41, 0, 1, kVisible},
-    {"Calidad azulejo: ...", nullptr, &MW::txt_calidad, 0, -50, 0, kPorDefecto},
+    {QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: ..."), nullptr, &MW::txt_calidad, 0, -50, 0,
+     kPorDefecto},
     {"./img/azulejo.png", &MW::img_azulejo, nullptr, 0, 39, 0, kOculto},
     {"./img/fc_ON.png", &MW::img_fc1, nullptr, 138, 20, 0, kOculto},
     {"./img/fc_ON.png", &MW::img_fc2, nullptr, 243, 20, 0, kOculto},
@@ -220,10 +236,10 @@ struct Grado {
 };
 
 const Grado kGrados[] = {
-    {DESCARTE, "Calidad azulejo: DESCARTE"},
-    {CALIDAD_1, "Calidad azulejo: PRIMERA"},
-    {CALIDAD_2, "Calidad azulejo: SEGUNDA"},
-    {CALIDAD_3, "Calidad azulejo: TERCERA"},
+    {DESCARTE, QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: DESCARTE")},
+    {CALIDAD_1, QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: PRIMERA")},
+    {CALIDAD_2, QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: SEGUNDA")},
+    {CALIDAD_3, QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: TERCERA")},
 };
 
 // --- The six stacking stations.
@@ -316,7 +332,7 @@ void mostrarSegun(QGraphicsItem* item, int senal)
 // nothing changes.
 void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
 {
-    const QPixmap imagen(archivo);
+    const QPixmap imagen = densidad_imagen(archivo);
     if (imagen.cacheKey() != item->pixmap().cacheKey())
         item->setPixmap(imagen);
 }
@@ -324,8 +340,10 @@ void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
 // Likewise a display is repainted only when its number changes.
 void mostrarNumero(QLCDNumber* lcd, int valor)
 {
-    if (lcd->value() != valor)
+    if (lcd->value() != valor) {
         lcd->display(valor);
+        contador_nombrar(lcd);
+    }
 }
 
 // A stacker or the discard pusher in its push stage has taken the tile; a
@@ -349,13 +367,13 @@ void MainWindow::mainwindow_setupSupervision()
     for (const ElementoEscena& e : kEscena) {
         const QString contenido = QString::fromUtf8(e.contenido);
         if (e.texto) {
-            QGraphicsTextItem* texto = escena->addText(contenido, QFont());
+            QGraphicsTextItem* texto = escena->addText(tr(e.contenido), QFont());
             this->*e.texto = texto;
             texto->setDefaultTextColor(Qt::blue);
             texto->setPos(e.x, e.y);
             continue;
         }
-        QGraphicsPixmapItem* imagen = escena->addPixmap(QPixmap(contenido));
+        QGraphicsPixmapItem* imagen = escena->addPixmap(densidad_imagen(contenido));
         if (e.imagen)
             this->*e.imagen = imagen;
         imagen->setPos(e.x, e.y);
@@ -376,7 +394,7 @@ void MainWindow::mainwindow_simprocesoStart()
     ui->btParo->setEnabled(true);
     ui->btModo->setEnabled(true);
 
-    mainwindow_mensaje(Qt::green, QString::fromUtf8("START! simulación proceso..."));
+    mainwindow_mensaje(Qt::green, tr("START! simulación proceso..."));
 
     regulacion_iniciar();
     proceso_inicializar();
@@ -394,9 +412,9 @@ void MainWindow::mainwindow_simprocesoStop()
     ui->btParo->setEnabled(false);
     ui->btModo->setEnabled(false);
 
-    mainwindow_mensaje(Qt::red, QString::fromUtf8("simulación proceso... STOP!"));
+    mainwindow_mensaje(Qt::red, tr("simulación proceso... STOP!"));
 
-    txt_calidad->setPlainText(QString::fromUtf8("Calidad azulejo: ..."));
+    txt_calidad->setPlainText(tr("Calidad azulejo: ..."));
 }
 
 void MainWindow::mainwindow_evaluarRegulacion()
@@ -414,13 +432,14 @@ void MainWindow::mainwindow_simCalidad()
     mov_azulejo = 1;
     cal = rand() % 4;
     datos_almacenar_calidad(kGrados[cal].valor);
-    txt_calidad->setPlainText(QString::fromUtf8(kGrados[cal].texto));
+    txt_calidad->setPlainText(tr(kGrados[cal].texto));
 }
 
 void MainWindow::mainwindow_imgActualizar()
 {
     for (const CaraBoton& cara : caras)
         poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
+    mandos_nombrar(ui);
 
     // Plant animation and counter displays.
     const int etapaM1 = datos_consultar_etapa_M1();
@@ -529,8 +548,9 @@ void MainWindow::on_btMarcha_clicked()
         datos_almacenar_marcha(MARCHA_OFF);
     } else if (datos_consultar_paro() == PARO_OFF) {
         datos_almacenar_marcha(MARCHA_ON);
-        mainwindow_mensaje(Qt::green, QString::fromUtf8("¡Proceso en MARCHA!"));
+        mainwindow_mensaje(Qt::green, tr("¡Proceso en MARCHA!"));
         ui->actionIconLED->setIcon(icono_disco("led_verde.png"));
+        piloto_nombrar(ui, tr("MARCHA"));
     }
 }
 
@@ -540,8 +560,9 @@ void MainWindow::on_btParo_clicked()
         datos_almacenar_paro(PARO_OFF);
     } else {
         datos_almacenar_paro(PARO_ON);
-        mainwindow_mensaje(Qt::red, QString::fromUtf8("¡Proceso PARADO!"));
+        mainwindow_mensaje(Qt::red, tr("¡Proceso PARADO!"));
         ui->actionIconLED->setIcon(icono_disco("led_rojo.png"));
+        piloto_nombrar(ui, tr("PARO"));
     }
 }
 
@@ -551,11 +572,11 @@ void MainWindow::on_btModo_clicked()
 {
     if (datos_consultar_modo() == AUTO) {
         datos_almacenar_modo(MANU);
-        mainwindow_mensaje(Qt::blue, QString::fromUtf8("Modo funcionamiento proceso: MANUAL"));
+        mainwindow_mensaje(Qt::blue, tr("Modo funcionamiento proceso: MANUAL"));
         ui->actionIconTarjetaAdquisionDatos->setEnabled(true);
     } else {
         datos_almacenar_modo(AUTO);
-        mainwindow_mensaje(Qt::blue, QString::fromUtf8("Modo funcionamiento proceso: AUTO"));
+        mainwindow_mensaje(Qt::blue, tr("Modo funcionamiento proceso: AUTO"));
         ui->actionIconTarjetaAdquisionDatos->setEnabled(false);
     }
 }
@@ -595,3 +616,192 @@ void MainWindow::on_actionIconInfo_triggered()
                           "de apilado y clasificado de una línea de producción industrial del "
                           "sector cerámico."));
 }
+
+// ---------------------------------------------------------------------------
+// Keyboard and assistive technology: a shortcut for every toolbar command and
+// operator button, shown in its tooltip and working from any of the program's
+// windows; for screen readers, a name that says what each control is and its
+// state, and a description of what it does. The form sets the tab order.
+
+namespace {
+
+// Toolbar commands. The lamp is none: it only shows.
+struct Orden {
+    QAction* Ui::MainWindow::*accion;
+    QKeyCombination tecla;
+    const char* descripcion;
+};
+
+const Orden kOrdenes[] = {
+    {&Ui::MainWindow::actionIconSalir, Qt::CTRL | Qt::Key_Q,
+     QT_TRANSLATE_NOOP("MainWindow", "Cierra las ventanas y termina el programa")},
+    {&Ui::MainWindow::actionIconConfig, Qt::Key_F2,
+     QT_TRANSLATE_NOOP("MainWindow", "Muestra la configuración")},
+    {&Ui::MainWindow::actionIconStart, Qt::Key_F5,
+     QT_TRANSLATE_NOOP("MainWindow", "Arranca la simulación del proceso")},
+    {&Ui::MainWindow::actionIconStop, Qt::Key_F6,
+     QT_TRANSLATE_NOOP("MainWindow", "Detiene la simulación del proceso")},
+    {&Ui::MainWindow::actionIconTarjetaAdquisionDatos, Qt::Key_F3,
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Abre la tarjeta de adquisición de datos; en modo MANU solamente")},
+    {&Ui::MainWindow::actionIconInfo, Qt::Key_F1,
+     QT_TRANSLATE_NOOP("MainWindow", "Muestra el nombre y el propósito del programa")},
+};
+
+// The operator buttons: each shows a store command of two values, 0 and 1.
+struct Mando {
+    QPushButton* Ui::MainWindow::*boton;
+    QKeyCombination tecla;
+    int (*valor)();
+    const char* estados[2];  // the command's values as the panel calls them
+    const char* ayuda;
+    const char* nombre;  // %1: the state
+    const char* descripcion;
+};
+
+const Mando kMandos[] = {
+    {&Ui::MainWindow::btMarcha, Qt::Key_F7, valor<datos_consultar_marcha>, {"ON", "OFF"},
+     QT_TRANSLATE_NOOP("MainWindow", "MARCHA"), QT_TRANSLATE_NOOP("MainWindow", "MARCHA, %1"),
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Pulsador de marcha: pone la línea en marcha con PARO suelto; otra "
+                       "pulsación lo suelta")},
+    {&Ui::MainWindow::btParo, Qt::Key_F8, valor<datos_consultar_paro>, {"ON", "OFF"},
+     QT_TRANSLATE_NOOP("MainWindow", "PARO"), QT_TRANSLATE_NOOP("MainWindow", "PARO, %1"),
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Pulsador de paro: para la línea; otra pulsación lo suelta")},
+    {&Ui::MainWindow::btModo, Qt::Key_F9, valor<datos_consultar_modo>, {"AUTO", "MANU"},
+     QT_TRANSLATE_NOOP("MainWindow", "Selector AUTO/MANU"),
+     QT_TRANSLATE_NOOP("MainWindow", "Selector AUTO/MANU, %1"),
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Modo de funcionamiento: en MANU se abre la tarjeta de adquisición de "
+                       "datos")},
+};
+
+// Each counter display and the caption above it.
+struct Contador {
+    QLCDNumber* Ui::MainWindow::*lcd;
+    QLabel* Ui::MainWindow::*rotulo;
+};
+
+const Contador kContadores[] = {
+    {&Ui::MainWindow::lcdCNT1, &Ui::MainWindow::label_2},
+    {&Ui::MainWindow::lcdCNT2, &Ui::MainWindow::label_3},
+    {&Ui::MainWindow::lcdPRIMERA, &Ui::MainWindow::label_1},
+    {&Ui::MainWindow::lcdCNT3, &Ui::MainWindow::label_4},
+    {&Ui::MainWindow::lcdCNT4, &Ui::MainWindow::label_5},
+    {&Ui::MainWindow::lcdSEGUNDA, &Ui::MainWindow::label_10},
+    {&Ui::MainWindow::lcdCNT5, &Ui::MainWindow::label_6},
+    {&Ui::MainWindow::lcdCNT6, &Ui::MainWindow::label_7},
+    {&Ui::MainWindow::lcdTERCERA, &Ui::MainWindow::label_11},
+    {&Ui::MainWindow::lcdDESCARTE, &Ui::MainWindow::label_8},
+    {&Ui::MainWindow::lcdTOTAL, &Ui::MainWindow::label_12},
+};
+
+QString atajo_texto(const QKeySequence& atajo)
+{
+    return atajo.toString(QKeySequence::NativeText);
+}
+
+QString con_atajo(const QString& ayuda, const QKeySequence& atajo)
+{
+    return MainWindow::tr("%1 (%2)").arg(ayuda, atajo_texto(atajo));
+}
+
+QString descripcion_con_atajo(const char* descripcion, const QKeySequence& atajo)
+{
+    return MainWindow::tr("%1. Atajo: %2").arg(MainWindow::tr(descripcion), atajo_texto(atajo));
+}
+
+// A toolbar button takes its tooltip from its action at every change of the
+// action (enabled, icon), so the shortcut is added as the tooltip shows.
+class AyudaConAtajo : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::ToolTip)
+            return false;
+        auto* boton = qobject_cast<QToolButton*>(objeto);
+        QAction* accion = boton ? boton->defaultAction() : nullptr;
+        if (!accion || accion->shortcut().isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(evento)->globalPos(),
+                           con_atajo(accion->toolTip(), accion->shortcut()), boton);
+        return true;
+    }
+};
+
+void teclado_preparar(MainWindow& ventana)
+{
+    Ui::MainWindow* ui = ventana.ui;
+    auto* ayuda = new AyudaConAtajo(&ventana);
+    for (const Orden& o : kOrdenes) {
+        QAction* accion = ui->*o.accion;
+        accion->setShortcut(QKeySequence(o.tecla));
+        accion->setShortcutContext(Qt::ApplicationShortcut);
+        QWidget* boton = ui->toolBar->widgetForAction(accion);
+        boton->setAccessibleName(accion->toolTip());
+        boton->setAccessibleDescription(descripcion_con_atajo(o.descripcion, accion->shortcut()));
+        boton->installEventFilter(ayuda);
+    }
+    ui->toolBar->widgetForAction(ui->actionIconLED)
+        ->setAccessibleDescription(
+            MainWindow::tr("Muestra la última orden del operador: verde MARCHA, rojo PARO"));
+    piloto_nombrar(ui, MainWindow::tr("apagado"));
+
+    for (const Mando& m : kMandos) {
+        QPushButton* boton = ui->*m.boton;
+        const QKeySequence atajo(m.tecla);
+        boton->setToolTip(con_atajo(MainWindow::tr(m.ayuda), atajo));
+        boton->setAccessibleDescription(descripcion_con_atajo(m.descripcion, atajo));
+        // A disabled button ignores its key as it ignores a click.
+        new QShortcut(
+            atajo, &ventana,
+            [boton] {
+                if (boton->isEnabled())
+                    boton->click();
+            },
+            Qt::ApplicationShortcut);
+    }
+    mandos_nombrar(ui);
+
+    for (const Contador& c : kContadores) {
+        QLabel* rotulo = ui->*c.rotulo;
+        rotulo->setBuddy(ui->*c.lcd);
+        (ui->*c.lcd)->setProperty("ziral_rotulo", rotulo->text());
+        contador_nombrar(ui->*c.lcd);
+    }
+}
+
+// Run at every scan: a name is set only when its state has changed.
+void mandos_nombrar(Ui::MainWindow* ui)
+{
+    for (const Mando& m : kMandos) {
+        QPushButton* boton = ui->*m.boton;
+        const int valor = m.valor() == 0 ? 0 : 1;
+        const QVariant anterior = boton->property("ziral_estado");
+        if (anterior.isValid() && anterior.toInt() == valor)
+            continue;
+        boton->setProperty("ziral_estado", valor);
+        boton->setAccessibleName(
+            MainWindow::tr(m.nombre).arg(QString::fromLatin1(m.estados[valor])));
+    }
+}
+
+void piloto_nombrar(Ui::MainWindow* ui, const QString& estado)
+{
+    ui->toolBar->widgetForAction(ui->actionIconLED)
+        ->setAccessibleName(MainWindow::tr("Piloto de MARCHA y PARO, %1").arg(estado));
+}
+
+void contador_nombrar(QLCDNumber* lcd)
+{
+    lcd->setAccessibleName(MainWindow::tr("%1: %2")
+                               .arg(lcd->property("ziral_rotulo").toString())
+                               .arg(lcd->intValue()));
+}
+
+}  // namespace

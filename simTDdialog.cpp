@@ -2,8 +2,10 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QVariant>
 
 #include "datos.h"
+#include "densidad.h"
 #include "ui_simTDdialog.h"
 
 namespace {
@@ -15,6 +17,8 @@ struct LineaTarjeta
     QPushButton* Ui::TarjetaDatos::*boton;
     int (*consultar)();
     void (*almacenar)(int valor);
+    const char* nombreBoton;
+    const char* senal;
 };
 
 // Line P<port>.<n> -> button pbP<port><n>, in the refresh order. P1.0, P2.0
@@ -30,7 +34,7 @@ struct LineaTarjeta
 
 #define TARJETA_FILA(boton, senal)                                                         \
     {&Ui::TarjetaDatos::boton, []() -> int { return datos_consultar_##senal(); },          \
-     [](int valor) { datos_almacenar_##senal(static_cast<senal>(valor)); }},
+     [](int valor) { datos_almacenar_##senal(static_cast<senal>(valor)); }, #boton, #senal},
 
 const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 
@@ -54,6 +58,78 @@ void alternar(QPushButton* Ui::TarjetaDatos::*boton)
     }
 }
 
+// --- For screen readers: each line button says which line it is, the signal
+// on it and its state, "fc3, final de carrera, ON"; the description says
+// what the signal means on the machine.
+
+// "pbP03" -> "P0.3".
+QString linea_puerto(const char* boton)
+{
+    return QStringLiteral("P%1.%2").arg(QChar::fromLatin1(boton[3])).arg(QChar::fromLatin1(boton[4]));
+}
+
+// What a signal of the panel tells, from its name: the quality sensor, or a
+// limit switch fc1-fc7 (tile at station 1-6, at the discard), fc11-fc16
+// (stacker down), fc17 (pile at the conveyor's end), fc21-fc26 (stacker up).
+QString senal_tipo(const QByteArray& senal)
+{
+    if (senal == "sensor_calidad")
+        return TarjetaDatos::tr("sensor de calidad");
+    return TarjetaDatos::tr("final de carrera");
+}
+
+QString senal_significado(const QByteArray& senal)
+{
+    if (senal == "sensor_calidad")
+        return TarjetaDatos::tr("azulejo en el punto de inspección");
+    const int n = senal.mid(2).toInt();
+    if (n == 7)
+        return TarjetaDatos::tr("azulejo ante el empujador de descarte");
+    if (n == 17)
+        return TarjetaDatos::tr("pila al final de la cinta de salida");
+    if (n > 20)
+        return TarjetaDatos::tr("apilador %1 arriba").arg(n - 20);
+    if (n > 10)
+        return TarjetaDatos::tr("apilador %1 abajo").arg(n - 10);
+    return TarjetaDatos::tr("azulejo ante el apilador %1").arg(n);
+}
+
+// The name follows the signal; it is set only when the state has changed.
+void lineas_nombrar(QPushButton* boton, const LineaTarjeta& linea, int valor)
+{
+    const QVariant anterior = boton->property("ziral_estado");
+    if (anterior.isValid() && anterior.toInt() == valor)
+        return;
+    boton->setProperty("ziral_estado", valor);
+    const QString estado = valor == DATOS_ON    ? QStringLiteral("ON")
+                           : valor == DATOS_OFF ? QStringLiteral("OFF")
+                                                : QString::number(valor);
+    boton->setAccessibleName(TarjetaDatos::tr("%1, %2, %3")
+                                 .arg(QString::fromLatin1(linea.senal),
+                                      senal_tipo(linea.senal), estado));
+}
+
+// Every line of the card, the three wired to nothing too; names with the
+// store's values of now.
+void lineas_describir(TarjetaDatos* panel)
+{
+    for (QPushButton* boton : panel->findChildren<QPushButton*>()) {
+        const QByteArray nombre = boton->objectName().toLatin1();
+        boton->setAccessibleName(
+            TarjetaDatos::tr("%1, sin conectar").arg(linea_puerto(nombre.constData())));
+        boton->setAccessibleDescription(
+            TarjetaDatos::tr("Línea %1 de la tarjeta, sin señal en esta máquina")
+                .arg(linea_puerto(nombre.constData())));
+    }
+    for (const LineaTarjeta& linea : lineas) {
+        QPushButton* boton = panel->ui->*linea.boton;
+        boton->setAccessibleDescription(
+            TarjetaDatos::tr("Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta")
+                .arg(linea_puerto(linea.nombreBoton), senal_significado(linea.senal)));
+        lineas_nombrar(boton, linea, linea.consultar());
+    }
+}
+
 } // namespace
 
 TarjetaDatos::TarjetaDatos(QWidget* parent)
@@ -61,7 +137,9 @@ TarjetaDatos::TarjetaDatos(QWidget* parent)
 {
     ui->setupUi(this);
     setSizeGripEnabled(true);
-    setWindowTitle(QString::fromUtf8("Tarjeta de Adquisición de Datos"));
+    setWindowTitle(tr("Tarjeta de Adquisición de Datos"));
+    densidad_etiqueta(ui->img_tarjeta, QStringLiteral(":/img/Ni USB-6008.png"));
+    lineas_describir(this);
 
     my_timer = new QTimer(this);
     connect(my_timer, &QTimer::timeout, this, &TarjetaDatos::simTDdialog_timerActualizar);
@@ -79,7 +157,8 @@ void TarjetaDatos::simTDdialog_timerActualizar()
         const int valor = linea.consultar();
         const char* led = valor == DATOS_ON ? LED_VERDE : valor == DATOS_OFF ? LED_ROJO : nullptr;
         if (led)
-            (ui->*linea.boton)->setIcon(QIcon(QPixmap(QString::fromLatin1(led))));
+            (ui->*linea.boton)->setIcon(QIcon(densidad_imagen(QString::fromLatin1(led))));
+        lineas_nombrar(ui->*linea.boton, linea, valor);
     }
 }
 

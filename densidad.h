@@ -1,0 +1,27 @@
+#ifndef DENSIDAD_H
+#define DENSIDAD_H
+
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+
+// Pictures on screens with more than one device pixel per logical pixel.
+// Beside every picture of img/ (and of the bundle) lies NAME@2x.png, the same
+// drawing at twice the size. QIcon finds those twins by itself when it is
+// given a file path; a QPixmap read from a path does not.
+
+// "./img/a.png" -> "./img/a@2x.png".
+QString densidad_ruta2x(const QString& ruta);
+
+// The picture at `ruta`; on screens denser than one device pixel per logical
+// pixel its @2x twin instead when there is one, with device pixel ratio 2,
+// so that it takes the same room in logical pixels. Otherwise exactly
+// QPixmap(ruta).
+QPixmap densidad_imagen(const QString& ruta);
+
+// A form's picture label shows `ruta` (its form sets it from a path, which
+// reads no twin): on dense screens, it gets the @2x twin; else nothing changes.
+void densidad_etiqueta(QLabel* etiqueta, const QString& ruta);
+
+#endif
