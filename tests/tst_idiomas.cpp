@@ -1,0 +1,254 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QGraphicsTextItem>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "configdialog.h"
+#include "idioma.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+#include "ventanas.h"
+
+// The interface language: which one the option and the user's preferred
+// languages choose, and the three windows and the log in each. Run under the
+// C locale (CTest sets LC_ALL=C), where the program speaks its own Spanish.
+
+namespace {
+
+QString texto(QWidget* ventana, const char* nombre)
+{
+    QWidget* w = ventana->findChild<QWidget*>(QString::fromLatin1(nombre));
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    return QStringLiteral("<no %1>").arg(QString::fromLatin1(nombre));
+}
+
+QStringList registro()
+{
+    return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))
+        ->toPlainText()
+        .split(QLatin1Char('\n'));
+}
+
+QString ayuda(const char* accion)
+{
+    return principal->findChild<QAction*>(QString::fromLatin1(accion))->toolTip();
+}
+
+// The About box's title and its button, read while it is up.
+QPair<QString, QString> acercaDe()
+{
+    QPair<QString, QString> visto;
+    ventanas_al_abrirse_modal([&](QWidget* modal) {
+        auto* caja = qobject_cast<QMessageBox*>(modal);
+        if (!caja)
+            return;
+        visto.first = caja->windowTitle();
+        if (QAbstractButton* b = caja->buttons().value(0))
+            visto.second = b->text();
+    });
+    ventanas_accion("actionIconInfo");
+    return visto;
+}
+
+// No caption may be cut: each fits its fixed width in the language shown.
+void rotulosCaben(QWidget* ventana)
+{
+    for (QLabel* l : ventana->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(l->objectName() + QStringLiteral(": ") + l->text()));
+    }
+    for (QCheckBox* c : ventana->findChildren<QCheckBox*>())
+        QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->text()));
+}
+
+} // namespace
+
+class TstIdiomas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void valido_data();
+    void valido();
+    void elegir_data();
+    void elegir();
+    void localeC();
+    void ingles();
+    void espanol();
+    void sinTraduccion();
+};
+
+void TstIdiomas::cleanup()
+{
+    ventanas_destruir();
+    QVERIFY(idioma_instalar(QString()));
+}
+
+void TstIdiomas::valido_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("bueno");
+    QTest::newRow("es") << "es" << true;
+    QTest::newRow("en") << "en" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fr") << "fr" << false;
+    QTest::newRow("EN") << "EN" << false;
+    QTest::newRow("en-US") << "en-US" << false;
+    QTest::newRow("english") << "english" << false;
+}
+
+void TstIdiomas::valido()
+{
+    QFETCH(QString, valor);
+    QFETCH(bool, bueno);
+    QCOMPARE(idioma_valido(valor), bueno);
+}
+
+void TstIdiomas::elegir_data()
+{
+    QTest::addColumn<QString>("opcion");
+    QTest::addColumn<QStringList>("preferidos");
+    QTest::addColumn<QString>("elegido");
+    QTest::newRow("C locale") << "" << QStringList{"C"} << "";
+    QTest::newRow("none") << "" << QStringList{} << "";
+    QTest::newRow("es_ES") << "" << QStringList{"es-ES", "es-Latn-ES", "es"} << "es";
+    QTest::newRow("en_GB") << "" << QStringList{"en-GB", "en-Latn-GB", "en"} << "en";
+    QTest::newRow("underscore") << "" << QStringList{"en_US"} << "en";
+    QTest::newRow("case") << "" << QStringList{"EN-us"} << "en";
+    QTest::newRow("fr then en") << "" << QStringList{"fr", "fr-FR", "en", "en-US"} << "en";
+    QTest::newRow("ca then es") << "" << QStringList{"ca-ES", "es-ES"} << "es";
+    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "";
+    QTest::newRow("option wins") << "es" << QStringList{"en-US"} << "es";
+    QTest::newRow("option en") << "en" << QStringList{"C"} << "en";
+}
+
+void TstIdiomas::elegir()
+{
+    QFETCH(QString, opcion);
+    QFETCH(QStringList, preferidos);
+    QFETCH(QString, elegido);
+    QCOMPARE(idioma_elegir(opcion, preferidos), elegido);
+}
+
+// What the program does at start under the C locale with no option.
+void TstIdiomas::localeC()
+{
+    QCOMPARE(QLocale::system().name(), QString("C"));
+    const QString idioma = idioma_elegir(QString(), QLocale::system().uiLanguages());
+    QCOMPARE(idioma, QString());
+    QVERIFY(idioma_instalar(idioma));
+    ventanas_crear();
+    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
+    QCOMPARE(texto(principal, "lb_Marcha"), QString("MARCHA"));
+    QCOMPARE(td->windowTitle(), QString("Tarjeta de Adquisición de Datos"));
+    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
+}
+
+void TstIdiomas::ingles()
+{
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    ventanas_crear();
+    ventanas_parar_timers();
+
+    QCOMPARE(principal->windowTitle(), QString("ziral 2.0"));
+    QCOMPARE(texto(principal, "gb_Mensajes"), QString("Messages"));
+    QCOMPARE(texto(principal, "gb_Supervisor"), QString("Supervision"));
+    QCOMPARE(texto(principal, "gbControl"), QString("Control"));
+    QCOMPARE(texto(principal, "lb_Marcha"), QString("RUN"));
+    QCOMPARE(texto(principal, "lb_Paro"), QString("HALT"));
+    QCOMPARE(texto(principal, "lb_Paro_2"), QString("AUTO    MANU"));
+    QCOMPARE(texto(principal, "label"), QString("TILE SORTING AND STACKING MACHINE (RIDAV VA05)"));
+    QCOMPARE(texto(principal, "label_2"), QString("stacker 1"));
+    QCOMPARE(texto(principal, "label_9"), QString("tiles"));
+    QCOMPARE(texto(principal, "label_1"), QString("FIRST"));
+    QCOMPARE(texto(principal, "label_8"), QString("DISCARD"));
+    QCOMPARE(ayuda("actionIconStart"), QString("Start"));
+    QCOMPARE(ayuda("actionIconSalir"), QString("Quit"));
+    QCOMPARE(ayuda("actionIconConfig"), QString("Settings"));
+    QCOMPARE(ayuda("actionIconTarjetaAdquisionDatos"), QString("Data acquisition card"));
+    QCOMPARE(principal->txt_calidad->toPlainText(), QString("Tile quality: ..."));
+    // The store's names and the motor captions are the program's vocabulary.
+    QCOMPARE(principal->txt_motor11->toPlainText(), QString("M11_ON!"));
+    rotulosCaben(principal);
+
+    QCOMPARE(td->windowTitle(), QString("Data Acquisition Card"));
+    QCOMPARE(texto(td, "lbP03"), QString("P.0.3 \"fc3\""));
+    QWidget* fc3 = td->findChild<QWidget*>(QStringLiteral("pbP03"));
+    QCOMPARE(fc3->accessibleName(), QString("fc3, limit switch, OFF"));
+    QCOMPARE(fc3->accessibleDescription(),
+             QString("Card line P0.3: tile in front of stacker 3. The Space key toggles it"));
+    QCOMPARE(td->findChild<QWidget*>(QStringLiteral("pbP20"))->accessibleName(),
+             QString("P2.0, not wired"));
+
+    QCOMPARE(config->windowTitle(), QString("Settings"));
+    QCOMPARE(texto(config, "pBAceptar"), QString("OK"));
+    QCOMPARE(texto(config, "gBHab"), QString("Options"));
+    QCOMPARE(texto(config, "groupBox"), QString("Data Acquisition Card"));
+    QCOMPARE(texto(config, "cBSimulador"), QString("Data acquisition card simulator"));
+    QCOMPARE(texto(config, "cBEtiquetas"), QString("Show machine labels"));
+    rotulosCaben(config);
+
+    // The log, line by line as the operator runs the line.
+    ventanas_arrancar_linea();
+    ventanas_pulsar(principal, "btModo");
+    ventanas_pulsar(principal, "btModo");
+    ventanas_pulsar(principal, "btParo");
+    ventanas_accion("actionIconStop");
+    QCOMPARE(registro(), (QStringList{"ziral 2.0 application started", "START! process simulation...",
+                                      "Process RUNNING!", "Process operating mode: MANUAL",
+                                      "Process operating mode: AUTO", "Process HALTED!",
+                                      "process simulation... STOP!"}));
+    QWidget* marcha = principal->findChild<QWidget*>(QStringLiteral("btMarcha"));
+    ventanas_scan();
+    QCOMPARE(marcha->accessibleName(), QString("RUN, ON"));
+    QCOMPARE(marcha->toolTip(), QString("RUN (F7)"));
+
+    QCOMPARE(acercaDe(), qMakePair(QString("About ziral 2.0"), QString("OK")));
+}
+
+// Spanish chosen: the program's texts as written, Qt's own in Spanish.
+void TstIdiomas::espanol()
+{
+    const QString qt = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(qt + QStringLiteral("/qtbase_es.qm")))
+        QSKIP("Qt's Spanish translation (qt6-translations-l10n) is not installed");
+    QVERIFY(idioma_instalar(QStringLiteral("es")));
+    ventanas_crear();
+    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
+    QCOMPARE(texto(principal, "label_2"), QString("apilador 1"));
+    QCOMPARE(texto(config, "pBAceptar"), QString("Aceptar"));
+    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("Aceptar")));
+}
+
+// English and then none: the texts of windows made after are Spanish again.
+void TstIdiomas::sinTraduccion()
+{
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QVERIFY(idioma_instalar(QString()));
+    ventanas_crear();
+    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
+    QCOMPARE(td->windowTitle(), QString("Tarjeta de Adquisición de Datos"));
+    QCOMPARE(ayuda("actionIconSalir"), QString("Salir"));
+    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
+}
+
+QTEST_MAIN(TstIdiomas)
+#include "tst_idiomas.moc"
