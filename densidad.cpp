@@ -28,7 +28,10 @@ QPixmap densidad_imagen(const QString& ruta)
     if (pantalla_densa()) {
         const QString doble = densidad_ruta2x(ruta);
         if (QFileInfo::exists(doble)) {
-            const QPixmap imagen(doble);
+            QPixmap imagen(doble);
+            // Qt reads the ratio from the name only when the name has no
+            // other dot ("ziral2.0_@2x.png" comes back at ratio 1).
+            imagen.setDevicePixelRatio(2);
             if (!imagen.isNull())
                 return imagen;
         }

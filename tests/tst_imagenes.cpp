@@ -15,17 +15,31 @@ struct Imagen
     const char *nombre;
     int ancho;
     int alto;
+    bool pixelAPixel;  // drawn pixel by pixel: its @2x twin is exactly it doubled
 };
 
-#define FILA_IMAGEN(nombre, ancho, alto, dibujo, variante) {nombre, ancho, alto},
+#define FILA_IMAGEN(nombre, ancho, alto, dibujo, variante) \
+    {nombre, ancho, alto, qstrcmp(#dibujo, "dibujarPila") == 0 || qstrcmp(#dibujo, "dibujarLampara") == 0},
 const Imagen imagenes[] = {ZIRAL_IMAGENES(FILA_IMAGEN)};
 #undef FILA_IMAGEN
 
 const QColor marron(158, 82, 5);
 
-QImage delDisco(const char *nombre)
+// Every picture is drawn twice: at its size, and at twice it for dense screens.
+const int escalas[] = {1, 2};
+
+// "a.png" at escala 1, "a@2x.png" at 2.
+QString nombreA(const QString &nombre, int escala)
 {
-    return QImage(QStringLiteral("img/") + QString::fromUtf8(nombre)).convertToFormat(QImage::Format_ARGB32);
+    if (escala == 1)
+        return nombre;
+    const int punto = int(nombre.lastIndexOf(QLatin1Char('.')));
+    return nombre.left(punto) + QStringLiteral("@%1x").arg(escala) + nombre.mid(punto);
+}
+
+QImage delDisco(const char *nombre, int escala = 1)
+{
+    return QImage(QStringLiteral("img/") + nombreA(QString::fromUtf8(nombre), escala)).convertToFormat(QImage::Format_ARGB32);
 }
 
 // The tile's own pixel rule: opaque brown but the three top-left pixels and
@@ -35,11 +49,12 @@ bool huecoDeAzulejo(int x, int fila)
     return (fila == 0 && (x <= 1 || x == planta::anchoPila - 1)) || (fila == 1 && x == 0);
 }
 
-void compararPila(const QImage &img, int azulejos)
+void compararPila(const QImage &img, int azulejos, int escala = 1)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
+    for (int yi = 0; yi < img.height(); ++yi) {
+        for (int xi = 0; xi < img.width(); ++xi) {
+            const QColor c = img.pixelColor(xi, yi);
+            const int x = xi / escala, y = yi / escala;
             const bool dentro = y < 5 * azulejos && x < planta::anchoPila;
             if (dentro && !huecoDeAzulejo(x, y % 5)) {
                 if (c != marron)
@@ -55,7 +70,8 @@ QStringList nombresDeLaTabla()
 {
     QStringList nombres;
     for (const Imagen &im : imagenes)
-        nombres << QString::fromUtf8(im.nombre);
+        for (int e : escalas)
+            nombres << nombreA(QString::fromUtf8(im.nombre), e);
     nombres.sort();
     return nombres;
 }
@@ -83,14 +99,20 @@ private slots:
     void pilaresSobreLaMaquina();
     void pilaresDejanVerLasPiezas();
     void bandaDeEntrada();
+    void dobleEsElMismoDibujo_data();
+    void dobleEsElMismoDibujo();
 };
 
 void TstImagenes::enDisco_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QSize>("tamano");
-    for (const Imagen &im : imagenes)
-        QTest::newRow(im.nombre) << QString::fromUtf8(im.nombre) << QSize(im.ancho, im.alto);
+    for (const Imagen &im : imagenes) {
+        for (int e : escalas) {
+            const QString nombre = nombreA(QString::fromUtf8(im.nombre), e);
+            QTest::newRow(qPrintable(nombre)) << nombre << QSize(im.ancho, im.alto) * e;
+        }
+    }
 }
 
 void TstImagenes::enDisco()
@@ -148,40 +170,50 @@ void TstImagenes::laCarpetaSoloTieneLaTabla()
 
 void TstImagenes::azulejo()
 {
-    const QImage img = delDisco("azulejo.png");
-    QCOMPARE(img.size(), QSize(planta::anchoPila, 5));
-    compararPila(img, 1);
+    for (int e : escalas) {
+        const QImage img = delDisco("azulejo.png", e);
+        QCOMPARE(img.size(), QSize(planta::anchoPila, 5) * e);
+        compararPila(img, 1, e);
+    }
 }
 
 void TstImagenes::pilas_data()
 {
     QTest::addColumn<int>("azulejos");
-    for (int n = 1; n <= 10; ++n)
-        QTest::addRow("pila_azulejos%d", n) << n;
+    QTest::addColumn<int>("escala");
+    for (int e : escalas)
+        for (int n = 1; n <= 10; ++n)
+            QTest::addRow("pila_azulejos%d x%d", n, e) << n << e;
 }
 
 // n bars from the top edge at the left edge, 50 - 5 n transparent rows below.
 void TstImagenes::pilas()
 {
     QFETCH(int, azulejos);
-    const QImage img = delDisco(QByteArray("pila_azulejos" + QByteArray::number(azulejos) + ".png").constData());
-    QCOMPARE(img.size(), QSize(50, 50));
-    compararPila(img, azulejos);
+    QFETCH(int, escala);
+    const QImage img = delDisco(QByteArray("pila_azulejos" + QByteArray::number(azulejos) + ".png").constData(), escala);
+    QCOMPARE(img.size(), QSize(50, 50) * escala);
+    compararPila(img, azulejos, escala);
 }
 
 void TstImagenes::lamparas_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<bool>("verde");
-    QTest::newRow("fc_ON") << QStringLiteral("fc_ON.png") << true;
-    QTest::newRow("fc_OFF") << QStringLiteral("fc_OFF.png") << false;
+    QTest::addColumn<int>("escala");
+    for (int e : escalas) {
+        QTest::addRow("fc_ON x%d", e) << QStringLiteral("fc_ON.png") << true << e;
+        QTest::addRow("fc_OFF x%d", e) << QStringLiteral("fc_OFF.png") << false << e;
+    }
 }
 
 void TstImagenes::lamparas()
 {
     QFETCH(QString, nombre);
     QFETCH(bool, verde);
-    const QImage img = delDisco(nombre.toUtf8().constData());
+    QFETCH(int, escala);
+    const QImage img = delDisco(nombre.toUtf8().constData(), escala);
+    QCOMPARE(img.size(), QSize(10, 10) * escala);
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
@@ -191,7 +223,7 @@ void TstImagenes::lamparas()
             QVERIFY2(propio >= 160 && otro <= 60 && c.blue() <= 60, qPrintable(c.name()));
         }
     }
-    const QColor centro = img.pixelColor(5, 5);
+    const QColor centro = img.pixelColor(5 * escala, 5 * escala);
     QVERIFY(verde ? centro.green() >= 230 : centro.red() >= 200);
 }
 
@@ -200,6 +232,7 @@ void TstImagenes::siluetas_data()
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QPoint>("punto");
     QTest::addColumn<bool>("opaco");
+    QTest::addColumn<int>("escala");
     struct Punto { const char *nombre; int x, y; bool opaco; };
     const Punto puntos[] = {
         // The stacker's T: platform across the top, column below, clear beside it.
@@ -234,8 +267,10 @@ void TstImagenes::siluetas_data()
         {"maquina.png", 0, 0, false}, {"maquina.png", 919, 216, false},
         {"estructura.png", 100, 100, false},
     };
-    for (const Punto &q : puntos)
-        QTest::addRow("%s (%d,%d)", q.nombre, q.x, q.y) << QString::fromUtf8(q.nombre) << QPoint(q.x, q.y) << q.opaco;
+    for (int e : escalas)
+        for (const Punto &q : puntos)
+            QTest::addRow("%s (%d,%d) x%d", q.nombre, q.x, q.y, e)
+                << QString::fromUtf8(q.nombre) << QPoint(q.x, q.y) << q.opaco << e;
 }
 
 void TstImagenes::siluetas()
@@ -243,10 +278,24 @@ void TstImagenes::siluetas()
     QFETCH(QString, nombre);
     QFETCH(QPoint, punto);
     QFETCH(bool, opaco);
-    const QImage img = delDisco(nombre.toUtf8().constData());
-    QVERIFY(img.rect().contains(punto));
-    const int alfa = img.pixelColor(punto).alpha();
-    QVERIFY2(opaco ? alfa == 255 : alfa == 0, qPrintable(QString::number(alfa)));
+    QFETCH(int, escala);
+    const QImage img = delDisco(nombre.toUtf8().constData(), escala);
+    // The pixel of the drawing covers escala x escala pixels of the picture:
+    // clear, all of them; solid, all but one at most (a corner a pen's join
+    // cuts at the finer grid).
+    int opacos = 0, transparentes = 0;
+    for (int dy = 0; dy < escala; ++dy) {
+        for (int dx = 0; dx < escala; ++dx) {
+            const QPoint p = punto * escala + QPoint(dx, dy);
+            QVERIFY(img.rect().contains(p));
+            const int alfa = img.pixelColor(p).alpha();
+            opacos += alfa == 255;
+            transparentes += alfa == 0;
+        }
+    }
+    const int todos = escala * escala;
+    QVERIFY2(opaco ? opacos >= todos - (escala - 1) : transparentes == todos,
+             qPrintable(QStringLiteral("%1 solid, %2 clear of %3").arg(opacos).arg(transparentes).arg(todos)));
 }
 
 // The pillar picture, laid at its place, repeats the machine drawing's
@@ -254,8 +303,9 @@ void TstImagenes::siluetas()
 // picture is transparent that would peek out from behind a pillar edge.
 void TstImagenes::pilaresSobreLaMaquina()
 {
-    const QImage maquina = delDisco("maquina.png");
-    const QImage pilares = delDisco("estructura.png");
+    for (int e : escalas) {
+    const QImage maquina = delDisco("maquina.png", e);
+    const QImage pilares = delDisco("estructura.png", e);
     int cubiertos = 0;
     for (int y = 0; y < pilares.height(); ++y) {
         for (int x = 0; x < pilares.width(); ++x) {
@@ -263,19 +313,19 @@ void TstImagenes::pilaresSobreLaMaquina()
             if (qAlpha(p) == 0)
                 continue;
             ++cubiertos;
-            if (maquina.pixel(x + planta::xEstructura, y) != p)
-                QFAIL(qPrintable(QStringLiteral("pillar pixel (%1,%2) differs from the machine").arg(x).arg(y)));
+            if (maquina.pixel(x + planta::xEstructura * e, y) != p)
+                QFAIL(qPrintable(QStringLiteral("pillar pixel (%1,%2) x%3 differs from the machine").arg(x).arg(y).arg(e)));
         }
     }
     // Four pillars from the top beam to the floor.
-    QVERIFY(cubiertos > 4 * 8 * 200);
+    QVERIFY(cubiertos > 4 * 8 * 200 * e * e);
+    }
 }
 
 // The pillars leave the stacker columns, the pushers and every lamp in sight.
 void TstImagenes::pilaresDejanVerLasPiezas()
 {
     using namespace planta;
-    const QImage pilares = delDisco("estructura.png");
     QList<QRect> piezas;
     for (int c : columnas)
         piezas << QRect(c - 4, yPila, anchoPila + 8, yApiladorAbajo + 19 - yPila);
@@ -288,12 +338,15 @@ void TstImagenes::pilaresDejanVerLasPiezas()
     for (const Punto &l : limitesArriba)
         piezas << QRect(l.x, l.y, ladoLampara, ladoLampara);
     piezas << QRect(finSalida.x, finSalida.y, ladoLampara, ladoLampara);
-    for (const QRect &r : piezas) {
-        const QRect enPilares = r.translated(-xEstructura, 0).intersected(pilares.rect());
-        for (int y = enPilares.top(); y <= enPilares.bottom(); ++y)
-            for (int x = enPilares.left(); x <= enPilares.right(); ++x)
-                if (qAlpha(pilares.pixel(x, y)) != 0)
-                    QFAIL(qPrintable(QStringLiteral("pillar over the part at scene (%1,%2)").arg(x + xEstructura).arg(y)));
+    for (int e : escalas) {
+        const QImage pilaresA = delDisco("estructura.png", e);
+        for (const QRect &r : piezas) {
+            const QRect enPilares = QRect(r.topLeft() * e, r.size() * e).translated(-xEstructura * e, 0).intersected(pilaresA.rect());
+            for (int y = enPilares.top(); y <= enPilares.bottom(); ++y)
+                for (int x = enPilares.left(); x <= enPilares.right(); ++x)
+                    if (qAlpha(pilaresA.pixel(x, y)) != 0)
+                        QFAIL(qPrintable(QStringLiteral("pillar over the part at scene (%1,%2) x%3").arg(x / e + xEstructura).arg(y / e).arg(e)));
+        }
     }
 }
 
@@ -302,21 +355,76 @@ void TstImagenes::pilaresDejanVerLasPiezas()
 void TstImagenes::bandaDeEntrada()
 {
     using namespace planta;
-    const QImage maquina = delDisco("maquina.png");
-    const QImage pilares = delDisco("estructura.png");
+    for (int e : escalas) {
+    const QImage maquina = delDisco("maquina.png", e);
+    const QImage pilares = delDisco("estructura.png", e);
     auto beige = [&](int x, int y) {
         const QColor c = maquina.pixelColor(x, y);
         return c.alpha() == 255 && c.red() > 180 && c.red() > c.blue() + 25 && c.green() > c.blue() + 15;
     };
-    for (int x = 0; x < empujadores[6] + 16; ++x) {
-        const int xp = x - xEstructura;
-        if (xp >= 0 && xp < pilares.width() && qAlpha(pilares.pixel(xp, yBanda)) != 0)
+    for (int x = 0; x < (empujadores[6] + 16) * e; ++x) {
+        const int xp = x - xEstructura * e;
+        if (xp >= 0 && xp < pilares.width() && qAlpha(pilares.pixel(xp, yBanda * e)) != 0)
             continue;
-        for (int y = yBanda; y < yBanda + altoBanda; ++y)
-            QVERIFY2(beige(x, y), qPrintable(QStringLiteral("(%1,%2) is not the band").arg(x).arg(y)));
-        QVERIFY(!beige(x, yBanda - 1));
-        QVERIFY(!beige(x, yBanda + altoBanda));
+        for (int y = yBanda * e; y < (yBanda + altoBanda) * e; ++y)
+            QVERIFY2(beige(x, y), qPrintable(QStringLiteral("(%1,%2) x%3 is not the band").arg(x).arg(y).arg(e)));
+        QVERIFY(!beige(x, yBanda * e - 1));
+        QVERIFY(!beige(x, (yBanda + altoBanda) * e));
     }
+    }
+}
+
+void TstImagenes::dobleEsElMismoDibujo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("pixelAPixel");
+    for (const Imagen &im : imagenes)
+        QTest::newRow(im.nombre) << QString::fromUtf8(im.nombre) << im.pixelAPixel;
+}
+
+// The @2x twin is the same drawing: brought down to the picture's size (each
+// 2 x 2 block averaged) it is the picture, to within the rounding of edges,
+// gradients and grain. It is no enlargement of the picture: pictures drawn
+// pixel by pixel double each pixel exactly, and every other one has finer
+// detail than the picture's grid somewhere (a 2 x 2 block of unequal pixels).
+void TstImagenes::dobleEsElMismoDibujo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, pixelAPixel);
+    const QImage una = delDisco(nombre.toUtf8().constData(), 1);
+    QImage doble = delDisco(nombre.toUtf8().constData(), 2);
+    doble.setDevicePixelRatio(1);
+    QCOMPARE(doble.size(), una.size() * 2);
+    if (pixelAPixel) {
+        QCOMPARE(doble, una.scaled(una.size() * 2));
+        return;
+    }
+    auto canales = [](QRgb c) { return std::array<int, 4>{qRed(c), qGreen(c), qBlue(c), qAlpha(c)}; };
+    double diferencia = 0;
+    int lejanos = 0;
+    bool detalle = false;
+    for (int y = 0; y < una.height(); ++y) {
+        for (int x = 0; x < una.width(); ++x) {
+            const QRgb b[4] = {doble.pixel(2 * x, 2 * y), doble.pixel(2 * x + 1, 2 * y),
+                               doble.pixel(2 * x, 2 * y + 1), doble.pixel(2 * x + 1, 2 * y + 1)};
+            detalle = detalle || b[0] != b[1] || b[0] != b[2] || b[0] != b[3];
+            const auto esperado = canales(una.pixel(x, y));
+            int peor = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int media = (canales(b[0])[k] + canales(b[1])[k] + canales(b[2])[k] + canales(b[3])[k] + 2) / 4;
+                const int d = qAbs(media - esperado[k]);
+                diferencia += d;
+                peor = qMax(peor, d);
+            }
+            if (peor > 96)
+                ++lejanos;
+        }
+    }
+    const double media = diferencia / (4.0 * una.width() * una.height());
+    QVERIFY2(detalle, "the @2x picture is the picture enlarged");
+    QVERIFY2(media < 6, qPrintable(QStringLiteral("mean difference %1").arg(media)));
+    QVERIFY2(lejanos <= una.width() * una.height() / 50,
+             qPrintable(QStringLiteral("%1 pixels far from the picture").arg(lejanos)));
 }
 
 QTEST_MAIN(TstImagenes)

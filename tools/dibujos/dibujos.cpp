@@ -1,4 +1,6 @@
-// Draws ziral's 38 pictures into img/ and writes img/img.qrc, or composes
+// Draws ziral's 38 pictures into img/, each also at twice its size for dense
+// screens (NAME@2x.png beside NAME.png: the same drawing on a grid twice as
+// fine, not the small one enlarged), and writes img/img.qrc; or composes
 // the supervision scene and the DAQ card panel from the drawn pictures so
 // that their alignment can be looked at.
 //
@@ -221,22 +223,37 @@ QColor colorAzulejo(158, 82, 5);
 
 // --- The pictures --------------------------------------------------------------
 
+// The pictures written pixel by pixel get the picture's own size; their
+// grid is `escala` pixels of the image to one of the drawing.
+QImage &imagenDe(QPainter &p, QSize s, int &escala)
+{
+    QImage &img = *static_cast<QImage *>(p.device());
+    escala = img.width() / s.width();
+    p.end();
+    return img;
+}
+
 // The tile and the piles are exact pixels: bars 47 x 5, stacked from the top
 // at the left edge, each with its three top-left pixels and top-right pixel
 // cut off.
-void dibujarPila(QPainter &p, QSize, int azulejos)
+void dibujarPila(QPainter &p, QSize s, int azulejos)
 {
-    QImage &img = *static_cast<QImage *>(p.device());
-    p.end();
+    int e = 1;
+    QImage &img = imagenDe(p, s, e);
+    auto punto = [&](int x, int y, const QColor &c) {
+        for (int dy = 0; dy < e; ++dy)
+            for (int dx = 0; dx < e; ++dx)
+                img.setPixelColor(x * e + dx, y * e + dy, c);
+    };
     for (int n = 0; n < azulejos; ++n) {
         const int y0 = n * 5;
         for (int y = y0; y < y0 + 5; ++y)
             for (int x = 0; x < planta::anchoPila; ++x)
-                img.setPixelColor(x, y, colorAzulejo);
-        img.setPixelColor(0, y0, Qt::transparent);
-        img.setPixelColor(1, y0, Qt::transparent);
-        img.setPixelColor(0, y0 + 1, Qt::transparent);
-        img.setPixelColor(planta::anchoPila - 1, y0, Qt::transparent);
+                punto(x, y, colorAzulejo);
+        punto(0, y0, Qt::transparent);
+        punto(1, y0, Qt::transparent);
+        punto(0, y0 + 1, Qt::transparent);
+        punto(planta::anchoPila - 1, y0, Qt::transparent);
     }
 }
 
@@ -671,13 +688,16 @@ quint32 mezcla(quint32 x)
     return x;
 }
 
-void dibujarFondo(QPainter &p, QSize s, int)
+// At a finer grid the grain is finer: the noise is drawn per image pixel, the
+// light and the bands follow the drawing's rows.
+void dibujarFondo(QPainter &p, QSize tamano, int)
 {
-    QImage &img = *static_cast<QImage *>(p.device());
-    p.end();
+    int e = 1;
+    QImage &img = imagenDe(p, tamano, e);
+    const QSize s = img.size();
     for (int y = 0; y < s.height(); ++y) {
         QRgb *fila = reinterpret_cast<QRgb *>(img.scanLine(y));
-        const double franja = (mezcla(quint32(y) * 2654435761U) % 1000) / 1000.0 - 0.5;
+        const double franja = (mezcla(quint32(y / e) * 2654435761U) % 1000) / 1000.0 - 0.5;
         const double luz = 206 - 14.0 * y / s.height();
         double veta = 0;
         for (int x = 0; x < s.width(); ++x) {
@@ -815,13 +835,16 @@ struct Imagen
 
 const Imagen tabla[] = {ZIRAL_IMAGENES(ZIRAL_FILA)};
 
-QImage dibujar(const Imagen &im)
+// Drawn in the picture's own units; at escala 2 on an image twice the size.
+QImage dibujar(const Imagen &im, int escala)
 {
-    QImage img(im.ancho, im.alto, QImage::Format_ARGB32);
+    QImage img(im.ancho * escala, im.alto * escala, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (escala != 1)
+        p.scale(escala, escala);
     im.dibujo(p, QSize(im.ancho, im.alto), im.variante);
     if (p.isActive())
         p.end();
@@ -829,6 +852,14 @@ QImage dibujar(const Imagen &im)
 }
 
 bool esJpeg(const char *nombre) { return QByteArray(nombre).endsWith(".jpg"); }
+
+// "a.png" -> "a@2x.png", the name under which Qt looks for the dense twin.
+QString nombre2x(const char *nombre)
+{
+    const QString n = QString::fromUtf8(nombre);
+    const int punto = int(n.lastIndexOf('.'));
+    return n.left(punto) + QStringLiteral("@2x") + n.mid(punto);
+}
 
 bool guardar(const QImage &img, const QString &ruta, bool jpeg)
 {
@@ -845,8 +876,10 @@ bool escribirQrc(const QString &carpeta)
         return false;
     QTextStream out(&f);
     out << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/img\">\n";
-    for (const Imagen &im : tabla)
+    for (const Imagen &im : tabla) {
         out << "    <file compression-algorithm=\"none\">" << im.nombre << "</file>\n";
+        out << "    <file compression-algorithm=\"none\">" << nombre2x(im.nombre) << "</file>\n";
+    }
     out << "</qresource>\n</RCC>\n";
     out.flush();
     return f.commit();
@@ -856,10 +889,13 @@ int escribirTodo(const QString &carpeta)
 {
     QDir().mkpath(carpeta);
     for (const Imagen &im : tabla) {
-        const QString ruta = carpeta + '/' + QString::fromUtf8(im.nombre);
-        if (!guardar(dibujar(im), ruta, esJpeg(im.nombre))) {
-            std::fprintf(stderr, "dibujos: cannot write %s\n", qPrintable(ruta));
-            return 1;
+        const QString rutas[2] = {carpeta + '/' + QString::fromUtf8(im.nombre),
+                                  carpeta + '/' + nombre2x(im.nombre)};
+        for (int k = 0; k < 2; ++k) {
+            if (!guardar(dibujar(im, k + 1), rutas[k], esJpeg(im.nombre))) {
+                std::fprintf(stderr, "dibujos: cannot write %s\n", qPrintable(rutas[k]));
+                return 1;
+            }
         }
     }
     if (!escribirQrc(carpeta)) {
