@@ -81,6 +81,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     ui->setupUi(this);
     setWindowTitle(tr("ziral 2.0"));
+    // The window system takes a window icon whole, and refuses the logo with
+    // its @2x twin (2032 x 1612) as too large; the logo alone is large enough.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/img/ziral2.0_ico.png"))));
     mainwindow_inicializar();
     mainwindow_setupSupervision();
     teclado_preparar(*this);
