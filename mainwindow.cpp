@@ -607,9 +607,12 @@ void MainWindow::on_actionIconStop_triggered()
     mainwindow_simprocesoStop();
 }
 
+// Already open behind another window, it comes to the front.
 void MainWindow::on_actionIconTarjetaAdquisionDatos_triggered()
 {
     td->show();
+    td->raise();
+    td->activateWindow();
 }
 
 void MainWindow::on_actionIconInfo_triggered()

@@ -20,6 +20,10 @@
 // scan is run by hand, one call per tick; the push stages end when the test
 // moves the calendar clock on by a second.
 //
+// With ZIRAL_TECLADO set, the same road is played by keyboard alone: the
+// toolbar's commands by their shortcuts, every button reached with Tab and
+// pressed with Space in the window in front.
+//
 // With ZIRAL_CAPTURAS set to a folder, the main window is saved there as PNG
 // at the inspection, the push, the full pile going down and the pile on the
 // outfeed conveyor.
@@ -41,6 +45,7 @@ class TstRecorrido : public QObject
     Q_OBJECT
 
     MainWindow* w = nullptr;
+    const bool porTeclado = qEnvironmentVariableIsSet("ZIRAL_TECLADO");
 
     void escanear(int veces = 1) { ventanas_scan(veces); }
 
@@ -49,14 +54,20 @@ class TstRecorrido : public QObject
     {
         auto* boton = ventana->findChild<QPushButton*>(QString::fromLatin1(nombre));
         QVERIFY2(boton && boton->isEnabled(), nombre);
-        ventanas_pulsar(ventana, nombre);
+        if (porTeclado)
+            ventanas_teclear(ventana, nombre);
+        else
+            ventanas_pulsar(ventana, nombre);
     }
 
     void accion(const char* nombre)
     {
         auto* a = w->findChild<QAction*>(QString::fromLatin1(nombre));
         QVERIFY2(a && a->isEnabled(), nombre);
-        ventanas_accion(nombre);
+        if (porTeclado)
+            ventanas_atajo(nombre);
+        else
+            ventanas_accion(nombre);
     }
 
     int lcd(const char* nombre)
@@ -176,6 +187,11 @@ void TstRecorrido::initTestCase()
     ventanas_crear();
     ventanas_parar_timers();
     w = principal;
+    if (porTeclado) {
+        // The main window in front, as the desktop gives it at start.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
 }
 
 void TstRecorrido::cleanupTestCase()
@@ -198,6 +214,8 @@ void TstRecorrido::arranque()
     clic(w, "btModo");
     accion("actionIconTarjetaAdquisionDatos");
     QVERIFY(td->isVisible());
+    if (porTeclado)  // the panel comes to the front, ready for the keyboard
+        QVERIFY(QTest::qWaitForWindowActive(td));
     escanear();
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     QCOMPARE(registro(), (QStringList{QStringLiteral("Inicio aplicación ziral 2.0"),

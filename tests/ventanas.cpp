@@ -95,6 +95,29 @@ void ventanas_accion(const char* nombre)
     QTest::mouseClick(boton, Qt::LeftButton);
 }
 
+void ventanas_teclear(QWidget* ventana, const char* nombre)
+{
+    auto* boton = ventana->findChild<QAbstractButton*>(QString::fromLatin1(nombre));
+    QVERIFY2(boton, nombre);
+    QVERIFY2(QTest::qWaitForWindowActive(ventana), nombre);
+    for (int i = 0; i < 64 && QApplication::focusWidget() != boton; ++i) {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : ventana, Qt::Key_Tab);
+    }
+    QVERIFY2(QApplication::focusWidget() == boton, nombre);
+    QTest::keyClick(boton, Qt::Key_Space);
+}
+
+void ventanas_atajo(const char* nombre)
+{
+    auto* accion = principal->findChild<QAction*>(QString::fromLatin1(nombre));
+    QVERIFY2(accion && !accion->shortcut().isEmpty(), nombre);
+    QWidget* delante = QApplication::activeWindow();
+    QVERIFY2(delante, nombre);
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keySequence(foco ? foco : delante, accion->shortcut());
+}
+
 void ventanas_arrancar_linea()
 {
     ventanas_accion("actionIconStart");

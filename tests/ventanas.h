@@ -35,6 +35,16 @@ void ventanas_pulsar(QWidget* ventana, const char* nombre);
 // name (a disabled action ignores it). Fails the test when there is none.
 void ventanas_accion(const char* nombre);
 
+// The operator at the keyboard, in the window in front (`ventana` must be
+// it, or become it once the events are handled): Tab until the push button
+// with that object name has the focus, then Space. Fails the test when Tab
+// does not reach it.
+void ventanas_teclear(QWidget* ventana, const char* nombre);
+
+// The shortcut of the main window's action with that object name, pressed in
+// the window in front.
+void ventanas_atajo(const char* nombre);
+
 // Start, then PARO released and MARCHA pressed: the line running.
 void ventanas_arrancar_linea();
 
