@@ -10,15 +10,15 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+553"/>
-        <location line="+111"/>
+        <location filename="mainwindow.cpp" line="+556"/>
+        <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="mainwindow.cpp" line="-99"/>
-        <location line="+104"/>
+        <location filename="mainwindow.cpp" line="-102"/>
+        <location line="+107"/>
         <source>PARO</source>
         <translation>HALT</translation>
     </message>
@@ -180,12 +180,12 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-586"/>
+        <location filename="mainwindow.cpp" line="-592"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+38"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -246,7 +246,7 @@
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+38"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -438,7 +438,12 @@
         <translation>Model of the data acquisition card</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
+        <source>Cierra la configuración</source>
+        <translation>Closes the settings</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Aceptar</source>
         <translation>OK</translation>
     </message>
@@ -448,12 +453,22 @@
         <translation>Options</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>Simula la tarjeta de adquisición de datos con su panel</source>
+        <translation>Simulates the data acquisition card with its panel</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Simulador Tarjeta Adquisición de Datos</source>
         <translation>Data acquisition card simulator</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
+        <source>Muestra las etiquetas de la máquina en la vista de supervisión</source>
+        <translation>Shows the machine labels in the supervision view</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Ver etiquetas máquina</source>
         <translation>Show machine labels</translation>
     </message>
