@@ -109,8 +109,8 @@ void lineas_nombrar(QPushButton* boton, const LineaTarjeta& linea, int valor)
                                       senal_tipo(linea.senal), estado));
 }
 
-// Every line of the card, the three wired to nothing too; names with the
-// store's values of now.
+// Names and descriptions of the 24 line buttons: all first as wired to
+// nothing, then each wired line its own, with the state the store holds now.
 void lineas_describir(TarjetaDatos* panel)
 {
     for (QPushButton* boton : panel->findChildren<QPushButton*>()) {
