@@ -168,6 +168,18 @@ void regulacion_iniciar()
                 *d.etapas[e].marca = ETP_MARCADA;
 }
 
+void regulacion_reiniciar()
+{
+    for (int* c : contadores)
+        *c = 0;
+    for (grafcet_timer* t : temporizadores)
+        *t = 0;
+    for (const diagrama& d : diagramas)
+        for (int e = 0; e < d.num_etapas; ++e)
+            *d.etapas[e].marca = ETP_NO_MARCADA;
+    parada = false;
+}
+
 void regulacion_evaluar_scan()
 {
     regulacion_evaluar_M1();

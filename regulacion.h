@@ -14,6 +14,10 @@ extern int contador1, contador2, contador3, contador4, contador5, contador6;
 // outputs and the timer stamps are left as they are. Runs at each Start.
 void regulacion_iniciar();
 
+// The controller as at program start, for a fresh headless run: every stage
+// unmarked, counters and timer stamps 0. The store is left as it is.
+void regulacion_reiniciar();
+
 // Each call lets one chart evolve until it is stable.
 void regulacion_evaluar_M1();
 void regulacion_evaluar_APL1();
