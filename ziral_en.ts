@@ -10,7 +10,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+556"/>
+        <location filename="mainwindow.cpp" line="+555"/>
         <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -180,7 +180,7 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-592"/>
+        <location filename="mainwindow.cpp" line="-590"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
@@ -191,7 +191,7 @@
     </message>
     <message>
         <location line="+59"/>
-        <location line="+240"/>
+        <location line="+236"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
     </message>
@@ -226,7 +226,7 @@
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+136"/>
+        <location line="+138"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
