@@ -82,7 +82,8 @@ bool leer_idioma(int argc, char* argv[], QString& idioma)
             return false;
         }
         if (!idioma_valido(idioma)) {
-            std::fprintf(stderr, "ziral: --lang '%s' is not a language of the program; use es or en.\n",
+            std::fprintf(stderr,
+                         "ziral: --lang '%s' is not a language of the program; use es or en.\n",
                          valor.constData());
             return false;
         }
@@ -103,7 +104,7 @@ int qMain(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     soltar_mensajes();
     if (!idioma_instalar(idioma_elegir(idioma, QLocale::system().uiLanguages())))
-        qWarning("ziral: the program's translation could not be loaded; its texts stay in Spanish.");
+        qWarning("ziral: the program's translation could not be loaded; the texts stay Spanish.");
 
     datos_inicializar();
 

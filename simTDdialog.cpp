@@ -65,7 +65,9 @@ void alternar(QPushButton* Ui::TarjetaDatos::*boton)
 // "pbP03" -> "P0.3".
 QString linea_puerto(const char* boton)
 {
-    return QStringLiteral("P%1.%2").arg(QChar::fromLatin1(boton[3])).arg(QChar::fromLatin1(boton[4]));
+    return QStringLiteral("P%1.%2")
+        .arg(QChar::fromLatin1(boton[3]))
+        .arg(QChar::fromLatin1(boton[4]));
 }
 
 // What a signal of the panel tells, from its name: the quality sensor, or a
