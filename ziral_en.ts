@@ -354,7 +354,7 @@
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="simTDdialog.cpp" line="+77"/>
+        <location filename="simTDdialog.cpp" line="+79"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>

@@ -18,27 +18,51 @@ function(ziral_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# ziral_traducciones(TS_FILE TARGETS target...)
-# lupdate reads the texts of the targets' C++ sources and forms into TS_FILE
-# (target update_translations); lrelease compiles it into the resources of the
-# first target, under :/i18n. The same source list goes to ziral_textos.lst in
-# the build folder, from which the translation test runs lupdate on its own.
+# ziral_traducciones(TS_FILE PROGRAM target BUNDLE target)
+# lupdate reads the texts of the C++ sources and forms of the program and of
+# every library of this project that it links, directly or not, into TS_FILE
+# (target update_translations); lrelease compiles it into the resources of
+# the BUNDLE target, under :/i18n. The same source list goes to
+# ziral_textos.lst in the build folder, from which the translation test runs
+# lupdate on its own. Call it once every library is linked to the program.
 set(ZIRAL_LUPDATE_OPCIONES -source-language es -no-obsolete -locations relative)
 function(ziral_traducciones ts)
-    cmake_parse_arguments(T "" "" "TARGETS" ${ARGN})
+    cmake_parse_arguments(T "" "PROGRAM;BUNDLE" "" ${ARGN})
     set(fuentes "")
-    foreach(t IN LISTS T_TARGETS)
+    set(vistos "")
+    set(pendientes ${T_PROGRAM})
+    while(pendientes)
+        list(POP_FRONT pendientes t)
+        if(NOT TARGET ${t})
+            continue()
+        endif()
+        get_target_property(real ${t} ALIASED_TARGET)
+        if(real)
+            set(t ${real})
+        endif()
+        get_target_property(importado ${t} IMPORTED)
+        if(t IN_LIST vistos OR importado)
+            continue()
+        endif()
+        list(APPEND vistos ${t})
         get_target_property(lista ${t} SOURCES)
         get_target_property(carpeta ${t} SOURCE_DIR)
         foreach(f IN LISTS lista)
-            if(f MATCHES "\\.(cpp|h|ui)$")
+            if(f MATCHES "\\.(cpp|h|ui)$" AND NOT f MATCHES "^\\$<")
                 get_filename_component(f "${f}" ABSOLUTE BASE_DIR "${carpeta}")
                 list(APPEND fuentes "${f}")
             endif()
         endforeach()
-    endforeach()
-    list(GET T_TARGETS 0 destino)
-    qt_add_translations(${destino}
+        get_target_property(enlazadas ${t} LINK_LIBRARIES)
+        get_target_property(interfaz ${t} INTERFACE_LINK_LIBRARIES)
+        foreach(l IN LISTS enlazadas interfaz)
+            if(l AND NOT l MATCHES "^\\$<")
+                list(APPEND pendientes ${l})
+            endif()
+        endforeach()
+    endwhile()
+    list(REMOVE_DUPLICATES fuentes)
+    qt_add_translations(${T_BUNDLE}
         TS_FILES ${ts}
         SOURCES ${fuentes}
         INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}
