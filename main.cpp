@@ -59,8 +59,8 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
-// --lang es|en (or --lang=es|en), the interface language; the last one given
-// counts. Read before the application object exists, so that a wrong value
+// --lang es|en (or --lang=es|en), the interface language; given more than
+// once, each must be good and the last counts. Read before the application object exists, so that a wrong value
 // ends the program with one sentence and status 2 and no window, display or
 // not. Leaves `idioma` empty when the option is not given.
 bool leer_idioma(int argc, char* argv[], QString& idioma)
