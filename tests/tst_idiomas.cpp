@@ -162,9 +162,10 @@ void TstIdiomas::localeC()
     QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
 }
 
+// As main() does with --lang en.
 void TstIdiomas::ingles()
 {
-    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QVERIFY(idioma_instalar(idioma_elegir(QStringLiteral("en"), QLocale::system().uiLanguages())));
     ventanas_crear();
     ventanas_parar_timers();
 
