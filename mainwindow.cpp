@@ -747,13 +747,16 @@ void teclado_preparar(MainWindow& ventana)
         QAction* accion = ui->*o.accion;
         accion->setShortcut(QKeySequence(o.tecla));
         accion->setShortcutContext(Qt::ApplicationShortcut);
+        // An action off the toolbar has its key all the same.
         QWidget* boton = ui->toolBar->widgetForAction(accion);
+        if (!boton)
+            continue;
         boton->setAccessibleName(accion->toolTip());
         boton->setAccessibleDescription(descripcion_con_atajo(o.descripcion, accion->shortcut()));
         boton->installEventFilter(ayuda);
     }
-    ui->toolBar->widgetForAction(ui->actionIconLED)
-        ->setAccessibleDescription(
+    if (QWidget* piloto = ui->toolBar->widgetForAction(ui->actionIconLED))
+        piloto->setAccessibleDescription(
             MainWindow::tr("Muestra la última orden del operador: verde MARCHA, rojo PARO"));
     piloto_nombrar(ui, MainWindow::tr("apagado"));
 
@@ -798,8 +801,8 @@ void mandos_nombrar(Ui::MainWindow* ui)
 
 void piloto_nombrar(Ui::MainWindow* ui, const QString& estado)
 {
-    ui->toolBar->widgetForAction(ui->actionIconLED)
-        ->setAccessibleName(MainWindow::tr("Piloto de MARCHA y PARO, %1").arg(estado));
+    if (QWidget* piloto = ui->toolBar->widgetForAction(ui->actionIconLED))
+        piloto->setAccessibleName(MainWindow::tr("Piloto de MARCHA y PARO, %1").arg(estado));
 }
 
 void contador_nombrar(QLCDNumber* lcd)

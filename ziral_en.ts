@@ -331,7 +331,7 @@
         <translation>%1. Shortcut: %2</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+43"/>
         <source>Muestra la última orden del operador: verde MARCHA, rojo PARO</source>
         <translation>Shows the operator&apos;s last command: green RUN, red HALT</translation>
     </message>
