@@ -907,23 +907,33 @@ int escribirTodo(const QString &carpeta)
 
 // --- Composed views --------------------------------------------------------------
 
+// At escala 2 the canvas is twice the size and takes the @2x pictures, laid
+// at the same places: the view a dense screen shows.
 struct Lienzo
 {
     QString carpeta;
+    int escala;
     QImage imagen;
     QPainter p;
 
-    Lienzo(const QString &imagenes, QSize tamano, const QColor &fondo)
-        : carpeta(imagenes), imagen(tamano, QImage::Format_ARGB32)
+    Lienzo(const QString &imagenes, QSize tamano, const QColor &fondo, int escala_ = 1)
+        : carpeta(imagenes), escala(escala_), imagen(tamano * escala_, QImage::Format_ARGB32)
     {
         imagen.fill(fondo);
         p.begin(&imagen);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(escala, escala);
     }
-    void poner(const char *nombre, int x, int y) { p.drawImage(x, y, QImage(carpeta + '/' + nombre)); }
+    QImage leer(const char *nombre) const
+    {
+        QImage img(carpeta + '/' + (escala == 1 ? QString::fromUtf8(nombre) : nombre2x(nombre)));
+        img.setDevicePixelRatio(escala);
+        return img;
+    }
+    void poner(const char *nombre, int x, int y) { p.drawImage(QPointF(x, y), leer(nombre)); }
     void icono(const char *nombre, const QRect &r)
     {
-        p.drawImage(r, QImage(carpeta + '/' + nombre).scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        p.drawImage(QRectF(r), leer(nombre).scaled(r.size() * escala, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     void texto(const QString &t, int x, int y, const QColor &c)
     {
@@ -1015,8 +1025,9 @@ int componer(const QString &salida, const QString &imagenes)
     QDir().mkpath(salida);
     const QColor fondoVista(240, 240, 240);
     // Close-ups of the scene, three times enlarged, check the fit pixel by pixel.
-    auto vista = [&](const QString &nombre, QSize tamano, const QColor &fondo, auto componerVista, bool detalles) {
-        Lienzo l(imagenes, tamano, fondo);
+    auto vista = [&](const QString &nombre, QSize tamano, const QColor &fondo, auto componerVista, bool detalles,
+                     int escala = 1) {
+        Lienzo l(imagenes, tamano, fondo, escala);
         componerVista(l);
         l.p.end();
         l.imagen.save(salida + '/' + nombre + ".png");
@@ -1029,6 +1040,9 @@ int componer(const QString &salida, const QString &imagenes)
     vista("reposo", tamanoEscena, fondoVista, [](Lienzo &l) { escena(l, -50, false); }, true);
     vista("trabajo", tamanoEscena, fondoVista, [](Lienzo &l) { escena(l, -50, true); }, true);
     vista("tarjeta", QSize(671, 507), fondoVista, tarjeta, false);
+    vista("reposo@2x", tamanoEscena, fondoVista, [](Lienzo &l) { escena(l, -50, false); }, false, 2);
+    vista("trabajo@2x", tamanoEscena, fondoVista, [](Lienzo &l) { escena(l, -50, true); }, false, 2);
+    vista("tarjeta@2x", QSize(671, 507), fondoVista, tarjeta, false, 2);
     vista("hoja", QSize(1400, 1000), QColor(200, 202, 206), hoja, false);
     return 0;
 }
