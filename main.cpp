@@ -3,12 +3,18 @@
 #include <QList>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <string>
 
 #include "configdialog.h"
 #include "datos.h"
 #include "mainwindow.h"
+#include "plcopen.h"
 #include "simTDdialog.h"
 
 MainWindow* principal;
@@ -57,10 +63,61 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
+// ziral --export-plcopen FILE (- for standard output): the charts as a
+// PLCopen XML project, written before any window or display exists. Returns
+// the exit status, or -1 when the command line asks for no export.
+int exportar_plcopen(int argc, char* argv[])
+{
+    const std::string opcion = "--export-plcopen";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argumento = argv[i];
+        std::string ruta;
+        if (argumento == opcion && i + 1 < argc)
+            ruta = argv[i + 1];
+        else if (argumento.rfind(opcion + "=", 0) == 0)
+            ruta = argumento.substr(opcion.size() + 1);
+        else if (argumento == opcion)
+            ruta.clear();
+        else
+            continue;
+        if (ruta.empty()) {
+            std::fputs("ziral: --export-plcopen needs a file name, or - for standard output.\n", stderr);
+            return 2;
+        }
+        std::time_t fecha;
+        std::string error;
+        if (!plcopen_fecha_creacion(&fecha, &error)) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 2;
+        }
+        if (ruta == "-") {
+            std::ostringstream texto;
+            plcopen_escribir(texto, fecha);
+            const std::string contenido = texto.str();
+            if (std::fwrite(contenido.data(), 1, contenido.size(), stdout) != contenido.size() ||
+                std::fflush(stdout) != 0) {
+                std::fprintf(stderr, "ziral: cannot write to standard output: %s.\n", std::strerror(errno));
+                return 1;
+            }
+            return 0;
+        }
+        if (!plcopen_escribir_fichero(ruta, fecha, &error)) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
 {
+    const int exportado = exportar_plcopen(argc, argv);
+    if (exportado >= 0)
+        return exportado;
+
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);

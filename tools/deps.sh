@@ -4,7 +4,9 @@
 set -euo pipefail
 
 # fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
-paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito)
+# libxml2-utils: xmllint, which checks the PLCopen export is well-formed.
+paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
+          libxml2-utils)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
