@@ -35,13 +35,13 @@ class Xml {
 public:
     explicit Xml(std::ostream& s) : salida(s) { salida << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
 
-    void abrir(const char* elemento, std::initializer_list<Atributo> atributos = {})
+    void abrir(const char* elemento, const std::vector<Atributo>& atributos = {})
     {
         etiqueta(elemento, atributos);
         salida << ">\n";
         abiertos.push_back(elemento);
     }
-    void vacio(const char* elemento, std::initializer_list<Atributo> atributos = {})
+    void vacio(const char* elemento, const std::vector<Atributo>& atributos = {})
     {
         etiqueta(elemento, atributos);
         salida << "/>\n";
@@ -51,13 +51,6 @@ public:
         const char* elemento = abiertos.back();
         abiertos.pop_back();
         sangrar();
-        salida << "</" << elemento << ">\n";
-    }
-    void con_texto(const char* elemento, const std::string& texto)
-    {
-        etiqueta(elemento, {});
-        salida << '>';
-        escapar(texto, false);
         salida << "</" << elemento << ">\n";
     }
     // A formatted text (documentation, an ST body): one XHTML paragraph.
@@ -90,7 +83,7 @@ private:
         for (size_t i = 0; i < abiertos.size(); ++i)
             salida << "  ";
     }
-    void etiqueta(const char* elemento, std::initializer_list<Atributo> atributos)
+    void etiqueta(const char* elemento, const std::vector<Atributo>& atributos)
     {
         sangrar();
         salida << '<' << elemento;
@@ -624,6 +617,17 @@ void salida(Xml& x, const char* elemento, bool formal, int rx, int ry)
     x.cerrar();
 }
 
+// Opens a graphical element: its id and size, its position, its inputs.
+void elemento(Xml& x, const char* nombre, const Elemento& e, const std::vector<Atributo>& propios)
+{
+    std::vector<Atributo> atributos{{"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)}};
+    atributos.insert(atributos.end(), propios.begin(), propios.end());
+    x.abrir(nombre, atributos);
+    posicion(x, "position", e.x, e.y);
+    for (const Entrada& en : e.entradas)
+        entrada(x, e, en);
+}
+
 std::string documentacion_etapa(const diagrama& d, int e)
 {
     std::string texto = d.etapas[e].proposito;
@@ -648,36 +652,25 @@ void cuerpo_sfc(Xml& x, const diagrama& d)
     x.abrir("body");
     x.abrir("SFC");
     for (const Elemento& e : plano.elementos()) {
-        const std::initializer_list<Atributo> medidas = {
-            {"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)}};
         switch (e.tipo) {
         case ETAPA: {
             const diagrama_etapa& de = d.etapas[e.indice];
+            std::vector<Atributo> nombre{{"name", etapa(d, e.indice)}};
             if (de.inicial)
-                x.abrir("step", {{"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)},
-                                 {"name", etapa(d, e.indice)}, {"initialStep", "true"}});
-            else
-                x.abrir("step", {{"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)},
-                                 {"name", etapa(d, e.indice)}});
-            posicion(x, "position", e.x, e.y);
-            for (const Entrada& en : e.entradas)
-                entrada(x, e, en);
+                nombre.emplace_back("initialStep", "true");
+            elemento(x, "step", e, nombre);
             if (con_salida[e.indice])
                 salida(x, "connectionPointOut", true, e.ancho / 2, e.alto);
             salida(x, "connectionPointOutAction", true, e.ancho, kAltoEtapa / 2);
             documentacion(x, documentacion_etapa(d, e.indice));
-            x.cerrar();
             break;
         }
         case BLOQUE:
-            x.abrir("actionBlock", medidas);
-            posicion(x, "position", e.x, e.y);
-            entrada(x, e, e.entradas[0]);
+            elemento(x, "actionBlock", e, {});
             x.abrir("action", {{"localId", num(e.id_accion)}, {"qualifier", "P1"}});
             posicion(x, "relPosition", 0, 0);
             x.abrir("inline");
             st(x, unir(acciones_st(d, e.indice), "\n"));
-            x.cerrar();
             x.cerrar();
             x.cerrar();
             break;
@@ -685,10 +678,7 @@ void cuerpo_sfc(Xml& x, const diagrama& d)
             const diagrama_transicion& t = d.transiciones[e.indice];
             // Lower numbers first: the chart's evaluation order, which is
             // also the priority among a divergence's branches.
-            x.abrir("transition", {{"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)},
-                                   {"priority", num(e.indice + 1)}});
-            posicion(x, "position", e.x, e.y);
-            entrada(x, e, e.entradas[0]);
+            elemento(x, "transition", e, {{"priority", num(e.indice + 1)}});
             salida(x, "connectionPointOut", false, e.ancho / 2, e.alto);
             x.abrir("condition");
             x.abrir("inline", {{"name", "T" + num(e.indice + 1)}});
@@ -697,33 +687,22 @@ void cuerpo_sfc(Xml& x, const diagrama& d)
             x.cerrar();
             if (temporizada(t))
                 documentacion(x, kNotaTiempo);
-            x.cerrar();
             break;
         }
         case DIVERGENCIA:
-            x.abrir("selectionDivergence", medidas);
-            posicion(x, "position", e.x, e.y);
-            entrada(x, e, e.entradas[0]);
+            elemento(x, "selectionDivergence", e, {});
             for (int sx : e.salidas)
                 salida(x, "connectionPointOut", true, sx - e.x, e.alto);
-            x.cerrar();
             break;
         case CONVERGENCIA:
-            x.abrir("selectionConvergence", medidas);
-            posicion(x, "position", e.x, e.y);
-            for (const Entrada& en : e.entradas)
-                entrada(x, e, en);
+            elemento(x, "selectionConvergence", e, {});
             salida(x, "connectionPointOut", false, e.entradas[0].x - e.x, e.alto);
-            x.cerrar();
             break;
         case SALTO:
-            x.abrir("jumpStep", {{"localId", num(e.id)}, {"width", num(e.ancho)}, {"height", num(e.alto)},
-                                 {"targetName", etapa(d, e.indice)}});
-            posicion(x, "position", e.x, e.y);
-            entrada(x, e, e.entradas[0]);
-            x.cerrar();
+            elemento(x, "jumpStep", e, {{"targetName", etapa(d, e.indice)}});
             break;
         }
+        x.cerrar();
     }
     x.cerrar();
     x.cerrar();
@@ -800,7 +779,8 @@ std::string documentacion_proyecto()
            " de las mismas tablas que ejecuta, explica y dibuja.\n"
            "Tarea cíclica de T#100ms que llama a " + orden + " en el orden del escaneo de ziral. Los "
            "ocho programas que siguen a M1 solo evolucionan mientras " + guarda() + ": cada una de "
-           "sus receptividades empieza por esa guarda, la forma en que un SFC puede quedar en espera.\n"
+           "sus receptividades empieza por esa guarda, ya que la tarea no puede dejar de llamar a un "
+           "programa SFC.\n"
            "Señales de dos valores: BOOL, TRUE es su valor activo (el enumerador _ON, AUTO para "
            "modo); sus enumeradores son constantes globales, así que receptividades y acciones se "
            "leen como en ziral. calidad, los contadores y los registros de etapa: INT, con los "
@@ -814,7 +794,7 @@ std::string documentacion_proyecto()
            "un SFC IEC 61131-3 cada transición se franquea como mucho una vez por ciclo y una etapa "
            "activada en un ciclo no se deja hasta el siguiente. Estas etapas de paso, cuya "
            "transición de salida puede cumplirse nada más ejecutadas sus acciones de entrada, "
-           "tardan allí un ciclo más:" + pasos;
+           "tardan allí un ciclo más, y durante ese ciclo lo que escriben sus acciones llega a las salidas:" + pasos;
 }
 
 std::string fecha_xsd(std::time_t fecha)
@@ -936,7 +916,6 @@ void plcopen_escribir(std::ostream& salida, std::time_t fecha)
                            {"contentDescription", "Grafcets de la máquina como programas SFC"}});
     x.abrir("contentHeader", {{"name", "MAQUINA CLASIFICADO Y APILADO AZULEJOS (RIDAV VA05)"},
                               {"modificationDateTime", creacion}});
-    x.con_texto("Comment", "Exportado por ziral " ZIRAL_VERSION " de las tablas de sus nueve grafcets");
     x.abrir("coordinateInfo");
     for (const char* lenguaje : {"fbd", "ld", "sfc"}) {
         x.abrir(lenguaje);
