@@ -386,6 +386,8 @@ private slots:
     void documentacion();
     void cicloExtra_data();
     void cicloExtra();
+    void cicloExtraAccion_data();
+    void cicloExtraAccion();
     void fechaCreacion_data();
     void fechaCreacion();
     void mismaFechaMismosBytes();
@@ -699,6 +701,45 @@ void TstPlcopen::cicloExtra()
     }
     QVERIFY(entrada >= 0 && salida >= 0);
     QCOMPARE(plcopen_ciclo_extra(d, entrada, salida), extra);
+}
+
+void TstPlcopen::cicloExtraAccion_data()
+{
+    QTest::addColumn<int>("entrada");
+    QTest::addColumn<int>("accion");
+    QTest::addColumn<int>("salida");
+    QTest::addColumn<bool>("extra");
+    // What the stage stores decides, whatever the way in saw.
+    QTest::newRow("stored ON, wants ON") << int(M1_OFF) << int(M1_ON) << int(M1_ON) << true;
+    QTest::newRow("stored OFF, wants ON") << int(M1_ON) << int(M1_OFF) << int(M1_ON) << false;
+    // Nothing stored: the way in's value stays.
+    QTest::newRow("kept ON, wants ON") << int(M1_ON) << -1 << int(M1_ON) << true;
+    QTest::newRow("kept OFF, wants ON") << int(M1_OFF) << -1 << int(M1_ON) << false;
+}
+
+// A two-stage chart of its own: 0 -> 1 on motor1 = entrada, stage 1 stores
+// accion into motor1 (or nothing), 1 -> 0 on motor1 = salida.
+void TstPlcopen::cicloExtraAccion()
+{
+    QFETCH(int, entrada);
+    QFETCH(int, accion);
+    QFETCH(int, salida);
+    QFETCH(bool, extra);
+    diagrama d{};
+    d.nombre = "PRUEBA";
+    d.registro = CELDA_etapa_M1;
+    d.num_etapas = 2;
+    d.etapas[0].numero = 0;
+    d.etapas[0].inicial = true;
+    d.etapas[1].numero = 1;
+    if (accion >= 0) {
+        d.etapas[1].num_acciones = 1;
+        d.etapas[1].acciones[0] = {ACCION_ALMACENAR, CELDA_motor1, accion, 0};
+    }
+    d.num_transiciones = 2;
+    d.transiciones[0] = {0, 1, 1, {{LITERAL_CELDA, CELDA_motor1, OP_IGUAL, entrada, 0}}, false};
+    d.transiciones[1] = {1, 0, 1, {{LITERAL_CELDA, CELDA_motor1, OP_IGUAL, salida, 0}}, false};
+    QCOMPARE(plcopen_ciclo_extra(d, 0, 1), extra);
 }
 
 void TstPlcopen::fechaCreacion_data()
