@@ -3,12 +3,9 @@
 #include <QList>
 #include <QString>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <sstream>
 #include <string>
 
 #include "configdialog.h"
@@ -90,18 +87,9 @@ int exportar_plcopen(int argc, char* argv[])
             std::fprintf(stderr, "ziral: %s\n", error.c_str());
             return 2;
         }
-        if (ruta == "-") {
-            std::ostringstream texto;
-            plcopen_escribir(texto, fecha);
-            const std::string contenido = texto.str();
-            if (std::fwrite(contenido.data(), 1, contenido.size(), stdout) != contenido.size() ||
-                std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "ziral: cannot write to standard output: %s.\n", std::strerror(errno));
-                return 1;
-            }
-            return 0;
-        }
-        if (!plcopen_escribir_fichero(ruta, fecha, &error)) {
+        const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
+                                         : plcopen_escribir_fichero(ruta, fecha, &error);
+        if (!escrito) {
             std::fprintf(stderr, "ziral: %s\n", error.c_str());
             return 1;
         }

@@ -1038,6 +1038,19 @@ bool plcopen_escribir_fichero(const std::string& ruta, std::time_t fecha, std::s
     return true;
 }
 
+bool plcopen_escribir_salida(std::time_t fecha, std::string* error)
+{
+    std::ostringstream texto;
+    plcopen_escribir(texto, fecha);
+    const std::string contenido = texto.str();
+    if (std::fwrite(contenido.data(), 1, contenido.size(), stdout) == contenido.size() &&
+        std::fflush(stdout) == 0)
+        return true;
+    if (error)
+        *error = std::string("cannot write to standard output: ") + std::strerror(errno) + ".";
+    return false;
+}
+
 bool plcopen_exportar(const std::string& ruta, std::string* error)
 {
     std::time_t fecha;

@@ -25,6 +25,10 @@ bool plcopen_fecha_creacion(std::time_t* fecha, std::string* error);
 // and no temporary file behind. On failure, error gets one sentence.
 bool plcopen_escribir_fichero(const std::string& ruta, std::time_t fecha, std::string* error);
 
+// The project on standard output, for `-`; false with a sentence when it
+// cannot be written there.
+bool plcopen_escribir_salida(std::time_t fecha, std::string* error);
+
 // plcopen_fecha_creacion, then plcopen_escribir_fichero: the export as the
 // command line and the windows offer it.
 bool plcopen_exportar(const std::string& ruta, std::string* error);
