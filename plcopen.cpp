@@ -833,6 +833,14 @@ void variables_globales(Xml& x)
 
 } // namespace
 
+// Within one evaluation call nothing but the stage's own entry actions (and
+// the register its chart writes) changes between the firing of entrada and
+// the test of salida. So salida can hold then unless one of its literals
+// cannot: a timed one (no time has passed), NOT parada after a stop, or a
+// comparison on a cell that no value satisfies together with the value the
+// actions stored there or, where they stored none, with what entrada's own
+// literals required of it. A pass-through is listed when it may happen: the
+// tables cannot tell which input combinations the plant produces.
 bool plcopen_ciclo_extra(const diagrama& d, int entrada, int salida)
 {
     const diagrama_transicion& u = d.transiciones[entrada];
