@@ -6,11 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "configdialog.h"
 #include "datos.h"
 #include "idioma.h"
 #include "mainwindow.h"
+#include "plcopen.h"
 #include "simTDdialog.h"
 
 MainWindow* principal;
@@ -60,9 +63,10 @@ void soltar_mensajes()
 }
 
 // --lang es|en (or --lang=es|en), the interface language; given more than
-// once, each must be good and the last counts. Read before the application object exists, so that a wrong value
-// ends the program with one sentence and status 2 and no window, display or
-// not. Leaves `idioma` empty when the option is not given.
+// once, each must be good and the last counts. Read before the application
+// object exists, so that a wrong value ends the program with one sentence and
+// status 2 and no window, display or not. Leaves `idioma` empty when the
+// option is not given.
 bool leer_idioma(int argc, char* argv[], QString& idioma)
 {
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +95,44 @@ bool leer_idioma(int argc, char* argv[], QString& idioma)
     return true;
 }
 
+// ziral --export-plcopen FILE (- for standard output): the charts as a
+// PLCopen XML project, written before any window or display exists. Returns
+// the exit status, or -1 when the command line asks for no export.
+int exportar_plcopen(int argc, char* argv[])
+{
+    const std::string opcion = "--export-plcopen";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argumento = argv[i];
+        std::string ruta;
+        if (argumento == opcion && i + 1 < argc)
+            ruta = argv[i + 1];
+        else if (argumento.rfind(opcion + "=", 0) == 0)
+            ruta = argumento.substr(opcion.size() + 1);
+        else if (argumento == opcion)
+            ruta.clear();
+        else
+            continue;
+        if (ruta.empty()) {
+            std::fputs("ziral: --export-plcopen needs a file name, or - for standard output.\n", stderr);
+            return 2;
+        }
+        std::time_t fecha;
+        std::string error;
+        if (!plcopen_fecha_creacion(&fecha, &error)) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 2;
+        }
+        const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
+                                         : plcopen_escribir_fichero(ruta, fecha, &error);
+        if (!escrito) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
@@ -98,6 +140,10 @@ int qMain(int argc, char* argv[])
     QString idioma;
     if (!leer_idioma(argc, argv, idioma))
         return 2;
+
+    const int exportado = exportar_plcopen(argc, argv);
+    if (exportado >= 0)
+        return exportado;
 
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
