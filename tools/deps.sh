@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
-paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito)
+paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
+          libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
