@@ -177,6 +177,27 @@ void ServidorModbus::servir()
     std::vector<Cliente*> clientes;
     std::vector<pollfd> fds;
     const auto silencio = std::chrono::milliseconds(ajustes.silencio_max_ms);
+
+    // Serves the clients whose sockets poll marked (from fds[desde] on,
+    // in the order of `clientes`), drops those that closed, failed or went
+    // silent too long.
+    auto atender_clientes = [&](std::size_t desde) {
+        const auto ahora = Reloj::now();
+        std::vector<Cliente*> siguen;
+        for (std::size_t i = 0; i < clientes.size(); ++i) {
+            Cliente* c = clientes[i];
+            const bool sigue = fds[desde + i].revents ? leer(*c) : ahora - c->ultima < silencio;
+            if (sigue) {
+                siguen.push_back(c);
+            } else {
+                close(c->fd);
+                delete c;
+            }
+        }
+        clientes.swap(siguen);
+        n_clientes = int(clientes.size());
+    };
+
     for (;;) {
         fds.clear();
         fds.push_back({despertador, POLLIN, 0});
@@ -195,45 +216,35 @@ void ServidorModbus::servir()
             break;
         if (fds[0].revents)
             break;
+        atender_clientes(2);
 
-        const auto ahora = Reloj::now();
-        std::vector<Cliente*> siguen;
-        for (std::size_t i = 0; i < clientes.size(); ++i) {
-            Cliente* c = clientes[i];
-            bool sigue = true;
-            if (fds[i + 2].revents)
-                sigue = leer(*c);
-            else if (ahora - c->ultima >= silencio)
-                sigue = false;
-            if (sigue) {
-                siguen.push_back(c);
-            } else {
-                close(c->fd);
-                delete c;
+        if (!fds[1].revents)
+            continue;
+        for (;;) {
+            const int fd = accept4(escucha, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                break;
+            if (int(clientes.size()) >= ajustes.max_clientes) {
+                // Clients that hung up since the poll are no longer counted.
+                fds.clear();
+                for (Cliente* c : clientes)
+                    fds.push_back({c->fd, POLLIN, 0});
+                poll(fds.data(), fds.size(), 0);
+                atender_clientes(0);
             }
+            if (int(clientes.size()) >= ajustes.max_clientes) {
+                close(fd);
+                ++n_rechazados;
+                continue;
+            }
+            const int si = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
+            auto* c = new Cliente;
+            c->fd = fd;
+            c->ultima = Reloj::now();
+            clientes.push_back(c);
         }
-        clientes.swap(siguen);
         n_clientes = int(clientes.size());
-
-        if (fds[1].revents) {
-            for (;;) {
-                const int fd = accept4(escucha, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd < 0)
-                    break;
-                if (int(clientes.size()) >= ajustes.max_clientes) {
-                    close(fd);
-                    ++n_rechazados;
-                    continue;
-                }
-                const int si = 1;
-                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
-                auto* c = new Cliente;
-                c->fd = fd;
-                c->ultima = Reloj::now();
-                clientes.push_back(c);
-            }
-            n_clientes = int(clientes.size());
-        }
     }
     for (Cliente* c : clientes) {
         close(c->fd);
@@ -242,40 +253,41 @@ void ServidorModbus::servir()
     n_clientes = 0;
 }
 
-// Reads what the socket holds and answers every whole frame in it. False
-// when the client is to be dropped: it closed, failed, sent a header that is
-// not Modbus TCP (the stream cannot be trusted after it), or does not read
-// its answers.
+// Reads what the socket holds, a few reads at most so that the others get
+// their turn, and answers every whole frame in it. False when the client is
+// to be dropped: it closed, failed, sent a header that is not Modbus TCP
+// (the stream cannot be trusted after it), or does not read its answers.
 bool ServidorModbus::leer(Cliente& c)
 {
-    const ssize_t n = recv(c.fd, c.datos + c.llenos, sizeof c.datos - std::size_t(c.llenos), 0);
-    if (n == 0)
-        return false;
-    if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    c.llenos += int(n);
-    c.ultima = Reloj::now();
+    for (int vuelta = 0; vuelta < 4; ++vuelta) {
+        const ssize_t n =
+            recv(c.fd, c.datos + c.llenos, sizeof c.datos - std::size_t(c.llenos), 0);
+        if (n == 0)
+            return false;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        c.llenos += int(n);
+        c.ultima = Reloj::now();
 
-    int inicio = 0;
-    while (c.llenos - inicio >= kCabecera) {
-        const uint8_t* adu = c.datos + inicio;
-        const int longitud = palabra(adu + 4);
-        if (palabra(adu + 2) != 0 || longitud < 2 || longitud > kMaxLongitudMbap)
-            return false;
-        const int total = 6 + longitud;
-        if (c.llenos - inicio < total)
-            break;
-        if (!atender(c, adu, total))
-            return false;
-        inicio += total;
+        int inicio = 0;
+        while (c.llenos - inicio >= kCabecera) {
+            const uint8_t* adu = c.datos + inicio;
+            const int longitud = palabra(adu + 4);
+            if (palabra(adu + 2) != 0 || longitud < 2 || longitud > kMaxLongitudMbap)
+                return false;
+            const int total = 6 + longitud;
+            if (c.llenos - inicio < total)
+                break;
+            if (!atender(c, adu, total))
+                return false;
+            inicio += total;
+        }
+        std::memmove(c.datos, c.datos + inicio, std::size_t(c.llenos - inicio));
+        c.llenos -= inicio;
     }
-    std::memmove(c.datos, c.datos + inicio, std::size_t(c.llenos - inicio));
-    c.llenos -= inicio;
     return true;
 }
 
-// libmodbus answers function f with f + 0x80; a request that already has the
-// exception bit set (128-255) must come back as itself.
 bool ServidorModbus::excepcion(const uint8_t* adu, int codigo)
 {
     uint8_t cabecera[kCabecera + 1];
