@@ -152,7 +152,8 @@ int main(int argc, char* argv[])
     const int clientes = argc > 2 ? std::atoi(argv[2]) : 16;
     const double segundos = argc > 3 ? std::atof(argv[3]) : 10.0;
     if (puerto < 1 || puerto > 65535 || clientes < 1 || clientes > 16 || segundos <= 0) {
-        std::fprintf(stderr, "modbus_carga: bad arguments (PORT 1-65535, CLIENTS 1-16, SECONDS > 0)\n");
+        std::fprintf(stderr,
+                     "modbus_carga: bad arguments (PORT 1-65535, CLIENTS 1-16, SECONDS > 0)\n");
         return 2;
     }
     medir("baseline", puerto, 1, 3.0);

@@ -307,6 +307,9 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
     const uint8_t* pdu = adu + kCabecera;
     const int largo = total - kCabecera;
     const uint8_t funcion = pdu[0];
+    // The program is still starting: the store has no snapshot to show yet.
+    if (generacion_mapa == 0)
+        return excepcion(adu, MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY);
 
     switch (funcion) {
     case kLeerBobinas:

@@ -148,8 +148,9 @@ Mbpoll mbpoll(int puerto, const QStringList& argumentos)
         return r;
     r.estado = p.exitCode();
     r.salida = QString::fromUtf8(p.readAll());
-    static const QRegularExpression linea(QStringLiteral(R"(^\[(\d+)\]:\s+(-?\d+)(?: \(-?\d+\))?\s*$)"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression linea(
+        QStringLiteral(R"(^\[(\d+)\]:\s+(-?\d+)(?: \(-?\d+\))?\s*$)"),
+        QRegularExpression::MultilineOption);
     for (auto m = linea.globalMatch(r.salida); m.hasNext();)
         r.valores.append(m.next().captured(2).toInt());
     return r;
@@ -183,6 +184,12 @@ QByteArray json(std::initializer_list<QJsonObject> operaciones)
 QJsonObject leer(const char* tabla, int dir, int n, int unidad = 1)
 {
     return {{"op", tabla}, {"dir", dir}, {"n", n}, {"unidad", unidad}};
+}
+
+// A frame pymodbus will not build, sent over a plain socket of its own.
+QJsonObject crudo(const char* pdu)
+{
+    return {{"op", "crudo"}, {"hex", trama(pdu)}};
 }
 
 QJsonObject excepcion(int funcion, int codigo)
@@ -475,6 +482,7 @@ private slots:
     void silencio();
     void limiteClientes();
     void ocupado();
+    void antesDeLaPrimeraFoto();
     void fuzz();
 
 private:
@@ -670,7 +678,8 @@ void TstModbus::escritura_data()
         << true << true << false << json({bobina(1, true), bobinas(1, {1})})
         << json({excepcion(0x85, 1), excepcion(0x8F, 1)}) << reposo;
     QTest::newRow("fuera del mapa: MARCHA, PARO y el selector no son bobinas")
-        << true << true << true << json({bobina(21, true), bobinas(19, {1, 1, 1}), bobina(0xFFFF, true)})
+        << true << true << true
+        << json({bobina(21, true), bobinas(19, {1, 1, 1}), bobina(0xFFFF, true)})
         << json({excepcion(0x85, 2), excepcion(0x8F, 2), excepcion(0x85, 2)}) << reposo;
     QTest::newRow("registros de retención: no hay")
         << true << true << true
@@ -722,7 +731,8 @@ void TstModbus::escrituraVistaYPanel()
     QVERIFY(CarpetaImgPrueba::muestra(p01->icon(), "led_rojo.png"));
     QVERIFY(!principal->img_fc1->isVisible());
 
-    const QJsonArray r = pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 1}, {"valor", true}}}));
+    const QJsonArray r =
+        pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 1}, {"valor", true}}}));
     QCOMPARE(r[0][QStringLiteral("ok")].toInt(), 1);
     ventanas_scan();
     QVERIFY(principal->img_fc1->isVisible());
@@ -752,7 +762,8 @@ void TstModbus::escrituraTrasStop()
     QVERIFY(texto_log().contains(QStringLiteral(
         "Modbus: escrituras descartadas (2): la simulación está parada o el selector en AUTO")));
     // And with the simulation stopped the server refuses the next one itself.
-    const QJsonArray s = pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 0}, {"valor", true}}}));
+    const QJsonArray s =
+        pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 0}, {"valor", true}}}));
     QCOMPARE(QJsonDocument(s).toJson(QJsonDocument::Compact), json({excepcion(0x85, 1)}));
 }
 
@@ -765,10 +776,10 @@ void TstModbus::excepciones_data()
     QTest::addColumn<int>("codigo");
 
     QTest::newRow("función 3") << leer("retencion", 0, 1) << 0x83 << 1;
-    QTest::newRow("función 43 (identificación)") << QJsonObject{{"op", "crudo"}, {"hex", trama("2b0e0100")}} << 0xAB << 1;
-    QTest::newRow("función 17") << QJsonObject{{"op", "crudo"}, {"hex", trama("11")}} << 0x91 << 1;
-    QTest::newRow("función 0") << QJsonObject{{"op", "crudo"}, {"hex", trama("00")}} << 0x80 << 1;
-    QTest::newRow("función con el bit de excepción") << QJsonObject{{"op", "crudo"}, {"hex", trama("8100000001")}} << 0x81 << 1;
+    QTest::newRow("función 43 (identificación)") << crudo("2b0e0100") << 0xAB << 1;
+    QTest::newRow("función 17") << crudo("11") << 0x91 << 1;
+    QTest::newRow("función 0") << crudo("00") << 0x80 << 1;
+    QTest::newRow("función con el bit de excepción") << crudo("8100000001") << 0x81 << 1;
     QTest::newRow("bobina 21") << leer("bobinas", 21, 1) << 0x81 << 2;
     QTest::newRow("bobinas 0-21") << leer("bobinas", 0, 22) << 0x81 << 2;
     QTest::newRow("bobinas, 2000 desde 0") << leer("bobinas", 0, 2000) << 0x81 << 2;
@@ -782,16 +793,16 @@ void TstModbus::excepciones_data()
     QTest::newRow("2001 entradas") << leer("entradas", 0, 2001) << 0x82 << 3;
     QTest::newRow("0 registros") << leer("registros", 0, 0) << 0x84 << 3;
     QTest::newRow("126 registros") << leer("registros", 0, 126) << 0x84 << 3;
-    QTest::newRow("lectura con un octeto de más") << QJsonObject{{"op", "crudo"}, {"hex", trama("010000000100")}} << 0x81 << 3;
-    QTest::newRow("lectura con un octeto de menos") << QJsonObject{{"op", "crudo"}, {"hex", trama("01000000")}} << 0x81 << 3;
-    QTest::newRow("bobina con valor 1234") << QJsonObject{{"op", "crudo"}, {"hex", trama("0500001234")}} << 0x85 << 3;
-    QTest::newRow("bobinas: cuenta de octetos mala") << QJsonObject{{"op", "crudo"}, {"hex", trama("0f000000030205ff")}} << 0x8F << 3;
-    QTest::newRow("bobinas: faltan octetos") << QJsonObject{{"op", "crudo"}, {"hex", trama("0f0000000a02ff")}} << 0x8F << 3;
-    QTest::newRow("bobinas: 0") << QJsonObject{{"op", "crudo"}, {"hex", trama("0f0000000000")}} << 0x8F << 3;
+    QTest::newRow("lectura con un octeto de más") << crudo("010000000100") << 0x81 << 3;
+    QTest::newRow("lectura con un octeto de menos") << crudo("01000000") << 0x81 << 3;
+    QTest::newRow("bobina con valor 1234") << crudo("0500001234") << 0x85 << 3;
+    QTest::newRow("bobinas: cuenta de octetos mala") << crudo("0f000000030205ff") << 0x8F << 3;
+    QTest::newRow("bobinas: faltan octetos") << crudo("0f0000000a02ff") << 0x8F << 3;
+    QTest::newRow("bobinas: 0") << crudo("0f0000000000") << 0x8F << 3;
     QTest::newRow("bobinas: 1969")
-        << QJsonObject{{"op", "crudo"}, {"hex", trama(QByteArray("0f000007b1f7").append(QByteArray(2 * 247, '0')).constData())}}
+        << crudo(QByteArray("0f000007b1f7").append(QByteArray(2 * 247, '0')).constData())
         << 0x8F << 3;
-    QTest::newRow("bobinas: 3 desde la 20") << QJsonObject{{"op", "crudo"}, {"hex", trama("0f0014000301ff")}} << 0x8F << 2;
+    QTest::newRow("bobinas: 3 desde la 20") << crudo("0f0014000301ff") << 0x8F << 2;
 }
 
 void TstModbus::excepciones()
@@ -830,13 +841,17 @@ void TstModbus::desconexion_data()
 
     const QString bobina = trama("050000ff00");
     const QString bobinas = trama("0f0000000302ff05");
-    QTest::newRow("escritura sin su último octeto") << bobina << int(bobina.size() / 2 - 1) << false;
+    QTest::newRow("escritura sin su último octeto")
+        << bobina << int(bobina.size() / 2 - 1) << false;
     QTest::newRow("escritura con la cabecera a medias") << bobina << 4 << false;
     QTest::newRow("sólo la cabecera") << bobinas << 7 << false;
     QTest::newRow("escritura múltiple a medias") << bobinas << 10 << false;
-    QTest::newRow("protocolo 1") << QString(bobina).replace(4, 4, QStringLiteral("0001")) << 0 << true;
-    QTest::newRow("longitud 1") << QString(bobina).replace(8, 4, QStringLiteral("0001")) << 0 << true;
-    QTest::newRow("longitud 255") << QString(bobina).replace(8, 4, QStringLiteral("00ff")) << 0 << true;
+    QTest::newRow("protocolo 1") << QString(bobina).replace(4, 4, QStringLiteral("0001")) << 0
+                                 << true;
+    QTest::newRow("longitud 1") << QString(bobina).replace(8, 4, QStringLiteral("0001")) << 0
+                                << true;
+    QTest::newRow("longitud 255") << QString(bobina).replace(8, 4, QStringLiteral("00ff")) << 0
+                                  << true;
 }
 
 void TstModbus::desconexion()
@@ -848,9 +863,11 @@ void TstModbus::desconexion()
     arrancar(true);
     permitir(true, true);
     const QString antes = bits(esperadas_bobinas());
-    const QJsonObject op = cabecera_mala ? QJsonObject{{"op", "crudo"}, {"hex", trama}}
-                                         : QJsonObject{{"op", "mitad"}, {"hex", trama}, {"n", enviados}};
-    const QJsonArray r = pymodbus(puerto, json({leer("bobinas", 0, 1), op, leer("bobinas", 0, 21)}));
+    const QJsonObject op = cabecera_mala
+                               ? QJsonObject{{"op", "crudo"}, {"hex", trama}}
+                               : QJsonObject{{"op", "mitad"}, {"hex", trama}, {"n", enviados}};
+    const QJsonArray r =
+        pymodbus(puerto, json({leer("bobinas", 0, 1), op, leer("bobinas", 0, 21)}));
     QCOMPARE(r.size(), 3);
     if (cabecera_mala) {
         QVERIFY(r[1][QStringLiteral("cerrada")].toBool());
@@ -866,9 +883,10 @@ void TstModbus::desconexion()
 void TstModbus::silencio()
 {
     arrancar(true, 300);
-    const QJsonArray r = pymodbus(puerto, json({{{"op", "silencio"}, {"hex", trama("050000ff00").left(18)}, {"espera", 30}},
-                                                {{"op", "silencio"}, {"hex", QString()}, {"espera", 30}},
-                                                leer("bobinas", 0, 1)}));
+    const QJsonArray r = pymodbus(
+        puerto, json({{{"op", "silencio"}, {"hex", trama("050000ff00").left(18)}, {"espera", 30}},
+                      {{"op", "silencio"}, {"hex", QString()}, {"espera", 30}},
+                      leer("bobinas", 0, 1)}));
     QCOMPARE(r.size(), 3);
     QVERIFY(r[0][QStringLiteral("cerrada")].toBool());
     QVERIFY(r[1][QStringLiteral("cerrada")].toBool());
@@ -905,6 +923,22 @@ void TstModbus::ocupado()
              json({ok, excepcion(0x8F, 6), ok}));
     ventanas_scan();
     QCOMPARE(bits(esperadas_bobinas()), QStringLiteral("111001000000000111111"));
+}
+
+// Listening before the windows exist, the server has nothing to show yet:
+// "server busy" (06) until the first snapshot.
+void TstModbus::antesDeLaPrimeraFoto()
+{
+    ServidorModbus::Ajustes a;
+    a.puerto = 0;
+    ServidorModbus solo(a);
+    std::string error;
+    QVERIFY2(solo.iniciar(error), error.c_str());
+    const QJsonArray r = pymodbus(solo.puerto(), json({leer("entradas", 0, 39)}));
+    QCOMPARE(r[0].toObject(), excepcion(0x82, 6));
+    EnlaceModbus enlace_solo(solo, *principal, false);
+    const QJsonArray s = pymodbus(solo.puerto(), json({leer("entradas", 0, 39)}));
+    QCOMPARE(bits(lista(s[0][QStringLiteral("valores")])), bits(esperadas_entradas()));
 }
 
 // Six connections, over 100,000 frames: random, malformed, cut short, not
@@ -964,7 +998,8 @@ void TstModbus::fuzz()
         // The coil's writes; the first stands for its value before any.
         std::vector<Aceptada> w{{traza.front()[b], 0, 0}};
         for (const Informe& i : informes)
-            w.insert(w.end(), i.aceptadas[std::size_t(b)].begin(), i.aceptadas[std::size_t(b)].end());
+            w.insert(w.end(), i.aceptadas[std::size_t(b)].begin(),
+                     i.aceptadas[std::size_t(b)].end());
         escrituras += int(w.size()) - 1;
         std::size_t j = 0, posible = 0, debida = 0;
         for (int k = 0; k < int(traza.size()); ++k) {

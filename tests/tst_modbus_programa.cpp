@@ -132,10 +132,12 @@ void TstModbusPrograma::opciones_data()
     fila("= vacío", {"--modbus="}) << false << false << lo << 0 << false << puerto_malo;
     fila("letras", {"--modbus", "abc"}) << false << false << lo << 0 << false << puerto_malo;
     fila("puerto 0", {"--modbus", "0"}) << false << false << lo << 0 << false << puerto_malo;
-    fila("puerto 65536", {"--modbus", "65536"}) << false << false << lo << 0 << false << puerto_malo;
+    fila("puerto 65536", {"--modbus", "65536"})
+        << false << false << lo << 0 << false << puerto_malo;
     fila("signo", {"--modbus", "+1502"}) << false << false << lo << 0 << false << puerto_malo;
     fila("espacio", {"--modbus", "1502 "}) << false << false << lo << 0 << false << puerto_malo;
-    fila("sin puerto", {"--modbus", "127.0.0.1:"}) << false << false << lo << 0 << false << puerto_malo;
+    fila("sin puerto", {"--modbus", "127.0.0.1:"})
+        << false << false << lo << 0 << false << puerto_malo;
     fila("sin dirección", {"--modbus", ":1502"})
         << false << false << lo << 0 << false << QStringLiteral("bad --modbus value ':1502'");
     fila("IPv6 sin corchetes", {"--modbus", "::1:1502"})
@@ -259,8 +261,8 @@ void TstModbusPrograma::programa()
     for (auto m = linea.globalMatch(entradas); m.hasNext();)
         leidos += m.next().captured(1);
     // sensor off; marcha off, paro on, AUTO; fc1-fc17 off, fc21-fc26 on; motors and pushers off.
-    QCOMPARE(leidos, QStringLiteral("0011") + QString(14, QLatin1Char('0')) + QString(6, QLatin1Char('1'))
-                         + QString(15, QLatin1Char('0')));
+    QCOMPARE(leidos, QStringLiteral("0011") + QString(14, QLatin1Char('0')) +
+                         QString(6, QLatin1Char('1')) + QString(15, QLatin1Char('0')));
 
     const QString escritura =
         mbpoll(puerto, {QStringLiteral("-t"), QStringLiteral("0"), QStringLiteral("-r"),
