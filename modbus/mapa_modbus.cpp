@@ -33,8 +33,8 @@ const Registro kRegistros[] = {
     DATOS_CONTADORES(MAPA_REGISTRO) DATOS_REGISTROS(MAPA_REGISTRO)};
 #undef MAPA_REGISTRO
 
-const char* const kRegistrosVista[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE", "TOTAL",
-                                       "scans (palabra baja)", "scans (palabra alta)"};
+const char* const kRegistrosVista[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE",
+                                       "TOTAL", "scans", "scans"};
 
 static_assert(std::size(kEntradas) == MAPA_ENTRADAS, "39 two-valued signals");
 static_assert(std::size(kBobinas) == MAPA_BOBINAS, "the sensor and 20 limit switches");

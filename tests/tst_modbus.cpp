@@ -468,6 +468,7 @@ private slots:
     void cleanup();
 
     void mapa();
+    void mapaDelReadme();
     void lectura_data();
     void lectura();
     void contadorScans();
@@ -550,6 +551,72 @@ void TstModbus::mapa()
     arrancar(false);
     QVERIFY(texto_log().contains(
         QStringLiteral("Servidor Modbus TCP en 127.0.0.1:%1: solo lectura").arg(puerto)));
+}
+
+// The README's table of the map names, address by address, the cells the
+// server serves, and covers every address of the three tables once.
+void TstModbus::mapaDelReadme()
+{
+    QFile readme(QStringLiteral(ZIRAL_FUENTES "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString texto = QString::fromUtf8(readme.readAll());
+    const qsizetype inicio = texto.indexOf(QLatin1String("| Table | Address | Cell | Value |"));
+    QVERIFY(inicio >= 0);
+
+    struct Tabla
+    {
+        const char* titulo;
+        const char* (*nombre)(int);
+        int celdas;
+        QList<int> vistas;
+    };
+    Tabla tablas[] = {{"Discrete inputs", mapa_nombre_entrada, MAPA_ENTRADAS, {}},
+                      {"Coils", mapa_nombre_bobina, MAPA_BOBINAS, {}},
+                      {"Input registers", mapa_nombre_registro, MAPA_REGISTROS, {}}};
+    Tabla* tabla = nullptr;
+    static const QRegularExpression numerada(QStringLiteral(R"(^(\D+?)(\d+)$)"));
+    const QStringList lineas = texto.mid(inicio).split(QLatin1Char('\n'));
+    for (qsizetype n = 2; n < lineas.size() && lineas[n].startsWith(QLatin1Char('|')); ++n) {
+        const QStringList c = lineas[n].split(QLatin1Char('|'));
+        QVERIFY2(c.size() == 6, qPrintable(lineas[n]));
+        for (Tabla& t : tablas)
+            if (c[1].trimmed().startsWith(QLatin1String(t.titulo)))
+                tabla = &t;
+        QVERIFY2(tabla, qPrintable(lineas[n]));
+
+        QList<int> direcciones;
+        for (const QString& d : c[2].split(QLatin1Char(','))) {
+            const QStringList extremos = d.trimmed().split(QLatin1Char('-'));
+            for (int a = extremos.first().toInt(); a <= extremos.last().toInt(); ++a)
+                direcciones.append(a);
+        }
+        QStringList nombres;
+        const QString celda = c[3].trimmed().remove(QLatin1Char('`'));
+        if (celda.contains(QLatin1String(" ... "))) {
+            const QStringList extremos = celda.split(QLatin1String(" ... "));
+            const auto a = numerada.match(extremos.first()), b = numerada.match(extremos.last());
+            QVERIFY2(a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1),
+                     qPrintable(celda));
+            for (int i = a.captured(2).toInt(); i <= b.captured(2).toInt(); ++i)
+                nombres.append(a.captured(1) + QString::number(i));
+        } else {
+            nombres = celda.split(QLatin1String(", "));
+        }
+        if (nombres.size() == 1)
+            while (nombres.size() < direcciones.size())
+                nombres.append(nombres.first());
+        QVERIFY2(nombres.size() == direcciones.size(), qPrintable(lineas[n]));
+        for (qsizetype i = 0; i < direcciones.size(); ++i) {
+            QCOMPARE(QString::fromLatin1(tabla->nombre(direcciones[i])), nombres[i]);
+            tabla->vistas.append(direcciones[i]);
+        }
+    }
+    for (const Tabla& t : tablas) {
+        QList<int> todas;
+        for (int a = 0; a < t.celdas; ++a)
+            todas.append(a);
+        QCOMPARE(t.vistas, todas);
+    }
 }
 
 // A scripted session, then every table read by both clients and compared
