@@ -7,6 +7,7 @@
 
 #include "configdialog.h"
 #include "datos.h"
+#include "escaneo.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -219,18 +220,14 @@ const ElementoEscena kEscena[] = {
 };
 static_assert(std::size(kEscena) == 52, "one row per scene item");
 
-// --- Quality inspection: the number drawn is not the enumerator (0 is the discard).
+// --- Quality inspection: the text of each draw, numbered as the scan draws
+// them (0 is the discard, not the enumerator).
 
-struct Grado {
-    calidad valor;
-    const char* texto;
-};
-
-const Grado kGrados[] = {
-    {DESCARTE, "Calidad azulejo: DESCARTE"},
-    {CALIDAD_1, "Calidad azulejo: PRIMERA"},
-    {CALIDAD_2, "Calidad azulejo: SEGUNDA"},
-    {CALIDAD_3, "Calidad azulejo: TERCERA"},
+const char* const kTextosCalidad[] = {
+    "Calidad azulejo: DESCARTE",
+    "Calidad azulejo: PRIMERA",
+    "Calidad azulejo: SEGUNDA",
+    "Calidad azulejo: TERCERA",
 };
 
 // --- The six stacking stations.
@@ -408,20 +405,22 @@ void MainWindow::mainwindow_simprocesoStop()
 
 void MainWindow::mainwindow_evaluarRegulacion()
 {
-    regulacion_evaluar_scan();
+    escaneo_regulacion();
 }
 
+// The store side (the grade drawn into calidad) is the scan's own; the view
+// shows the tile at the inspection point and the grade drawn.
 void MainWindow::mainwindow_simCalidad()
 {
-    if (datos_consultar_sensor_calidad() != SENSOR_ON)
+    const int sorteo = escaneo_inspeccion();
+    if (sorteo < 0)
         return;
     img_azulejo->show();
     img_azulejo->setPos(0, kYCinta);
     Xazulejo = 0;
     mov_azulejo = 1;
-    cal = rand() % 4;
-    datos_almacenar_calidad(kGrados[cal].valor);
-    txt_calidad->setPlainText(QString::fromUtf8(kGrados[cal].texto));
+    cal = sorteo;
+    txt_calidad->setPlainText(QString::fromUtf8(kTextosCalidad[cal]));
 }
 
 void MainWindow::mainwindow_imgActualizar()
