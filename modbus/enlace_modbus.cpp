@@ -1,6 +1,7 @@
 #include "enlace_modbus.h"
 
 #include "datos.h"
+#include "escaneo.h"
 #include "mainwindow.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
@@ -10,10 +11,7 @@ EnlaceModbus::EnlaceModbus(ServidorModbus& s, MainWindow& v, bool e, QObject* pa
 {
     connect(&ventana, &MainWindow::mainwindow_scanEmpieza, this,
             &EnlaceModbus::aplicar_escrituras);
-    connect(&ventana, &MainWindow::mainwindow_scanTermina, this, [this] {
-        ++n_scans;
-        publicar();
-    });
+    connect(&ventana, &MainWindow::mainwindow_scanTermina, this, &EnlaceModbus::publicar);
     publicar();
     const QString donde = QString::fromStdString(servidor.donde());
     ventana.mainwindow_mensaje(
@@ -51,6 +49,7 @@ void EnlaceModbus::publicar()
 {
     InstantaneaModbus foto;
     const TotalesVista totales{num_PRIMERA, num_SEGUNDA, num_TERCERA, num_DESCARTE, num_TOTAL};
-    mapa_tomar_instantanea(foto, totales, n_scans, escritura_permitida());
+    mapa_tomar_instantanea(foto, totales, static_cast<std::uint32_t>(escaneo_total()),
+                           escritura_permitida());
     servidor.publicar(foto);
 }

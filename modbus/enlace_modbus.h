@@ -3,8 +3,6 @@
 
 #include <QObject>
 
-#include <cstdint>
-
 class MainWindow;
 class ServidorModbus;
 
@@ -22,9 +20,6 @@ public:
     EnlaceModbus(ServidorModbus& servidor, MainWindow& ventana, bool escritura,
                  QObject* parent = nullptr);
 
-    // Scans seen since the link was made (input registers 21-22).
-    std::uint32_t scans() const { return n_scans; }
-
     // Writes are taken while the program allows them, the simulation is
     // started and the selector is in MANU, as for the DAQ card panel.
     bool escritura_permitida() const;
@@ -36,7 +31,6 @@ private:
     ServidorModbus& servidor;
     MainWindow& ventana;
     bool escritura;
-    std::uint32_t n_scans = 0;
 };
 
 #endif

@@ -13,7 +13,8 @@
 // - Coils 0-20: the inputs the DAQ card panel plays (sensor_calidad and the
 //   limit switches), 1 = ON.
 // - Input registers 0-15: calidad, cnt1-cnt6, the nine stage registers;
-//   16-20 the view's totals; 21-22 the scan counter, low word first.
+//   16-20 the view's totals; 21-22 the number of scans run since the
+//   program started, low word first.
 
 enum {
     MAPA_ENTRADAS = 39,

@@ -24,6 +24,7 @@
 
 #include "datos.h"
 #include "enlace_modbus.h"
+#include "escaneo.h"
 #include "mainwindow.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
@@ -667,7 +668,8 @@ void TstModbus::lectura()
     QCOMPARE(r.size(), 3);
     QCOMPARE(bits(lista(r[0][QStringLiteral("valores")])), bits(esperadas_bobinas()));
     QCOMPARE(bits(lista(r[1][QStringLiteral("valores")])), bits(esperadas_entradas()));
-    QCOMPARE(lista(r[2][QStringLiteral("valores")]), esperados_registros(enlace->scans()));
+    QCOMPARE(lista(r[2][QStringLiteral("valores")]),
+             esperados_registros(uint32_t(escaneo_total())));
 
     const Mbpoll bobinas = mbpoll_leer(puerto, "0", 21);
     const Mbpoll entradas = mbpoll_leer(puerto, "1", 39);
@@ -676,7 +678,7 @@ void TstModbus::lectura()
     QCOMPARE(bits(bobinas.valores), bits(esperadas_bobinas()));
     QCOMPARE(bits(entradas.valores), bits(esperadas_entradas()));
     QVERIFY2(registros.valores.size() == MAPA_REGISTROS, qPrintable(registros.salida));
-    QCOMPARE(registros.valores, esperados_registros(enlace->scans()));
+    QCOMPARE(registros.valores, esperados_registros(uint32_t(escaneo_total())));
     if (guion == 3) {
         QCOMPARE(registros.valores[16], 70000 - 65536);
         QCOMPARE(registros.valores[19], 65535);
@@ -687,17 +689,19 @@ void TstModbus::lectura()
 void TstModbus::contadorScans()
 {
     arrancar(false);
-    for (int i = 0; i < 70000; ++i)
-        emit principal->mainwindow_scanTermina();
-    ventanas_scan(2);
-    QCOMPARE(enlace->scans(), 70002u);
+    const long long antes = escaneo_total();
+    while (escaneo_total() % 65536 != 65530)
+        escaneo_regulacion();
+    ventanas_scan(8);
+    const long long n = escaneo_total();
+    QVERIFY(n > antes && n % 65536 == 2);
     const QJsonArray r = pymodbus(puerto, json({leer("registros", 21, 2)}));
-    QCOMPARE(lista(r[0][QStringLiteral("valores")]), (QList<int>{70002 - 65536, 1}));
+    QCOMPARE(lista(r[0][QStringLiteral("valores")]), (QList<int>{2, int(n / 65536)}));
     const Mbpoll m = mbpoll(puerto, {QStringLiteral("-t"), QStringLiteral("3:int"),
                                      QStringLiteral("-r"), QStringLiteral("21"),
                                      QStringLiteral("127.0.0.1")});
     QVERIFY2(m.estado == 0, qPrintable(m.salida));
-    QCOMPARE(m.valores, QList<int>{70002}); // mbpoll's 32-bit integers: low word first
+    QCOMPARE(m.valores, QList<int>{int(n)}); // mbpoll's 32-bit integers: low word first
 }
 
 // Writes accepted and refused: the answers, the store untouched until the
