@@ -102,6 +102,11 @@ void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
     ui->txtEditMensajes->append(texto);
 }
 
+bool MainWindow::mainwindow_simulacionIniciada() const
+{
+    return ui->actionIconStop->isEnabled();
+}
+
 MainWindow::~MainWindow()
 {
     delete escena;
@@ -126,9 +131,11 @@ void MainWindow::mainwindow_inicializar()
 // stage is marked, so the controller changes nothing.
 void MainWindow::mainwindow_timerActualizar()
 {
+    emit mainwindow_scanEmpieza();
     mainwindow_evaluarRegulacion();
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
+    emit mainwindow_scanTermina();
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="es">
 <context>
+    <name>EnlaceModbus</name>
+    <message>
+        <location filename="modbus/enlace_modbus.cpp" line="+18"/>
+        <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
+        <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Servidor Modbus TCP en %1: solo lectura</source>
+        <translation>Modbus TCP server on %1: read only</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Modbus: escrituras descartadas (%1): la simulación está parada o el selector en AUTO</source>
+        <translation>Modbus: writes discarded (%1): the simulation is stopped or the selector is in AUTO</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="mainwindow.ui" line="+14"/>
@@ -10,7 +28,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+555"/>
+        <location filename="mainwindow.cpp" line="+562"/>
         <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -180,17 +198,17 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-590"/>
+        <location filename="mainwindow.cpp" line="-597"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+43"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+61"/>
         <location line="+236"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>

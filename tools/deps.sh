@@ -6,10 +6,14 @@ set -euo pipefail
 # fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
 # gtkwave: its vcd2fst and fst2vcd read back the traces in the tests.
 # libxml2-utils: xmllint, which checks the PLCopen export is well-formed.
+# libmodbus-dev: the Modbus TCP server; mbpoll and python3-pymodbus (with
+# python3-serial-asyncio, which its client module imports): the clients its
+# tests speak to it with.
 # qt6-tools-dev, qt6-l10n-tools: Qt Linguist's CMake support, lupdate and lrelease.
 # qt6-translations-l10n: Qt's own texts (dialog buttons) in the program's languages.
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
-          gtkwave libxml2-utils qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+          gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
