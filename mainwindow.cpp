@@ -8,6 +8,7 @@
 #include "configdialog.h"
 #include "datos.h"
 #include "escaneo.h"
+#include "grafcetwin/controltiempo.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -76,6 +77,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
     timer->start(100);
+
+    tiempo = new ControlTiempo(this);
 }
 
 void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
@@ -108,9 +111,11 @@ void MainWindow::mainwindow_inicializar()
 // stage is marked, so the controller changes nothing.
 void MainWindow::mainwindow_timerActualizar()
 {
+    tiempo->controltiempo_antes();
     mainwindow_evaluarRegulacion();
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
+    tiempo->controltiempo_despues();
 }
 
 // ---------------------------------------------------------------------------
