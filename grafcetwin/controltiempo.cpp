@@ -149,7 +149,7 @@ void ControlTiempo::actualizar_intervalo()
     // 12.5 ms at 8x: 12 and 13 in turn.
     if (exacto != ms) {
         impar = !impar;
-        ms += impar ? 1 : 0;
+        ms += impar ? 0 : 1;
     }
     if (timer->interval() != ms)
         timer->setInterval(ms);
@@ -373,7 +373,7 @@ bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
     if (!escenario_analizar(fichero.toStdString(), f, leido, errores)) {
         for (const std::string& e : errores)
             principal->mainwindow_mensaje(Qt::red, QString::fromStdString(e));
-        principal->mainwindow_mensaje(Qt::red, tr("Escenario rechazado (%1 errores): no se ha cambiado nada")
+        principal->mainwindow_mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
                                                    .arg(errores.size()));
         return false;
     }
