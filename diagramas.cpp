@@ -299,6 +299,8 @@ std::string diagrama_texto_accion(const diagrama_accion& a)
     return {};
 }
 
+const char* diagrama_nombre_contador(int indice) { return kContadores[indice]; }
+
 bool diagrama_lee_celda(const diagrama& d, int celda)
 {
     for (int t = 0; t < d.num_transiciones; ++t)

@@ -120,6 +120,8 @@ std::string diagrama_texto_condicion(const diagrama& d, const diagrama_transicio
 // "motor1 := M1_OFF", "cnt1 := contador1", "contador1 := contador1 + 1",
 // "contador1 := 0", "TIM1 := reloj".
 std::string diagrama_texto_accion(const diagrama_accion& a);
+// The controller's pile counter of an action's indice: "contador1" ... "contador6".
+const char* diagrama_nombre_contador(int indice);
 // Whether the chart reads the cell in a condition (its inputs), or writes it
 // in an entry action or as its stage register (its outputs).
 bool diagrama_lee_celda(const diagrama& d, int celda);

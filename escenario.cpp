@@ -88,7 +88,24 @@ private:
     std::size_t siguiente = 0;
 };
 
-std::string citar(std::string_view p) { return "'" + std::string(p) + "'"; }
+// A word of the file in quotes, its control characters as \xNN so that the
+// message stays on one visible line.
+std::string citar(std::string_view p)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string r = "'";
+    for (const char c : p) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            r += "\\x";
+            r += kHex[u >> 4];
+            r += kHex[u & 15];
+        } else {
+            r += c;
+        }
+    }
+    return r + "'";
+}
 
 bool es_digito(char c) { return c >= '0' && c <= '9'; }
 

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "configdialog.h"
 #include "datos.h"
 #include "mainwindow.h"
+#include "plcopen.h"
 #include "simTDdialog.h"
 
 MainWindow* principal;
@@ -57,10 +60,52 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
+// ziral --export-plcopen FILE (- for standard output): the charts as a
+// PLCopen XML project, written before any window or display exists. Returns
+// the exit status, or -1 when the command line asks for no export.
+int exportar_plcopen(int argc, char* argv[])
+{
+    const std::string opcion = "--export-plcopen";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argumento = argv[i];
+        std::string ruta;
+        if (argumento == opcion && i + 1 < argc)
+            ruta = argv[i + 1];
+        else if (argumento.rfind(opcion + "=", 0) == 0)
+            ruta = argumento.substr(opcion.size() + 1);
+        else if (argumento == opcion)
+            ruta.clear();
+        else
+            continue;
+        if (ruta.empty()) {
+            std::fputs("ziral: --export-plcopen needs a file name, or - for standard output.\n", stderr);
+            return 2;
+        }
+        std::time_t fecha;
+        std::string error;
+        if (!plcopen_fecha_creacion(&fecha, &error)) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 2;
+        }
+        const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
+                                         : plcopen_escribir_fichero(ruta, fecha, &error);
+        if (!escrito) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
 {
+    const int exportado = exportar_plcopen(argc, argv);
+    if (exportado >= 0)
+        return exportado;
+
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);

@@ -194,6 +194,8 @@ void TestEscenario::errores_data()
         << "f.esc:2: time 6.0 s is after the end of the run, 5.0 s (line 1)";
     QTest::newRow("during past the end") << "during 1 6 expect cnt1 = 0\nend 5"
         << "f.esc:1: time 6.0 s is after the end of the run, 5.0 s (line 2)";
+    QTest::newRow("control character") << QString("at 1 st\x01rt")
+        << "f.esc:1: unknown action 'st\\x01rt' (start, stop, press, set, grade, expect or why)";
     QTest::newRow("case matters") << "AT 1 start" << "f.esc:1: unknown statement 'AT' (at, during, within or end)";
 }
 

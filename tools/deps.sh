@@ -5,7 +5,9 @@ set -euo pipefail
 
 # fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
 # gtkwave: its vcd2fst and fst2vcd read back the traces in the tests.
-paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito gtkwave)
+# libxml2-utils: xmllint, which checks the PLCopen export is well-formed.
+paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
+          gtkwave libxml2-utils)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
