@@ -94,6 +94,7 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
     connect(accion_reproducir, &QAction::triggered, this, &ControlTiempo::al_reproducir);
     connect(accion_exportar, &QAction::triggered, this, &ControlTiempo::al_exportar);
     connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
+    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
     // Salir ends the program with its last window, this one included.
     connect(ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);
 

@@ -1,6 +1,7 @@
 #include "ventanagrafcet.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 
 #include "diagramas.h"
 #include "escaneo.h"
+#include "plcopen.h"
 #include "vistagrafcet.h"
 
 void VentanaGrafcet::Observador::franqueo(int diagrama, int transicion)
@@ -26,6 +28,17 @@ VentanaGrafcet::VentanaGrafcet(QWidget* parent) : QMainWindow(parent)
 
     menu_archivo = menuBar()->addMenu(tr("&Archivo"));
     menu_archivo->setObjectName(QStringLiteral("menuArchivo"));
+    QAction* plc = menu_archivo->addAction(tr("Exportar PLCopen XML…"));
+    plc->setObjectName(QStringLiteral("actionExportarPLCopen"));
+    plc->setToolTip(tr("Escribe los nueve diagramas como proyecto PLCopen TC6 XML"));
+    connect(plc, &QAction::triggered, this, [this] {
+        const QString fichero = QFileDialog::getSaveFileName(this, tr("Exportar PLCopen XML"),
+                                                             QStringLiteral("ziral.xml"),
+                                                             tr("PLCopen XML (*.xml);;Todos (*)"));
+        if (!fichero.isEmpty())
+            ventanagrafcet_exportar_plcopen(fichero);
+    });
+    menu_archivo->addSeparator();
     QAction* cerrar = menu_archivo->addAction(tr("Cerrar"));
     cerrar->setObjectName(QStringLiteral("actionCerrar"));
     cerrar->setShortcut(QKeySequence::Close);
@@ -117,6 +130,17 @@ void VentanaGrafcet::ventanagrafcet_vaciar_historia()
 {
     historia_.historia_vaciar();
     cronograma_->update();
+}
+
+bool VentanaGrafcet::ventanagrafcet_exportar_plcopen(const QString& fichero)
+{
+    std::string error;
+    if (!plcopen_exportar(fichero.toStdString(), &error)) {
+        emit ventanagrafcet_mensaje(Qt::red, tr("Exportación PLCopen fallida: %1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    emit ventanagrafcet_mensaje(Qt::blue, tr("Diagramas exportados a %1 (PLCopen XML)").arg(fichero));
+    return true;
 }
 
 void VentanaGrafcet::showEvent(QShowEvent* evento)

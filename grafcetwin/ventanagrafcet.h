@@ -40,6 +40,14 @@ public:
     // The history starts again (the scan count went back to 0).
     void ventanagrafcet_vaciar_historia();
 
+    // The charts as a PLCopen XML project in the file; the outcome is told
+    // through ventanagrafcet_mensaje.
+    bool ventanagrafcet_exportar_plcopen(const QString& fichero);
+
+signals:
+    // A line for the message log.
+    void ventanagrafcet_mensaje(Qt::GlobalColor color, const QString& texto);
+
 protected:
     void showEvent(QShowEvent* evento) override;
 

@@ -5,7 +5,10 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QMenu>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "datos.h"
@@ -95,6 +98,7 @@ private slots:
     void cronogramaSigueLosEscaneos();
     void nadaCambiaNadaSePinta();
     void accionYSalir();
+    void exportarPLCopen();
 };
 
 void TstGrafcet::init()
@@ -467,6 +471,32 @@ void TstGrafcet::accionYSalir()
     QVERIFY(ventana()->isHidden());
     for (QWidget* v : QApplication::topLevelWidgets())
         QVERIFY2(!v->isVisible(), qPrintable(v->objectName()));
+}
+
+// The window's menu writes the charts as PLCopen XML and says so in the log;
+// a path that cannot be written leaves nothing behind.
+void TstGrafcet::exportarPLCopen()
+{
+    QAction* a = ventana()->findChild<QAction*>("actionExportarPLCopen");
+    QVERIFY(a);
+    QVERIFY(ventana()->menuArchivo()->actions().contains(a));
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("ziral.xml");
+    auto* log = principal->findChild<QTextEdit*>("txtEditMensajes");
+    QVERIFY(ventana()->ventanagrafcet_exportar_plcopen(fichero));
+    QCOMPARE(log->document()->lastBlock().text(), QString("Diagramas exportados a %1 (PLCopen XML)").arg(fichero));
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    QVERIFY(xml.startsWith("<?xml"));
+    for (const ::diagrama& d : diagramas)
+        QVERIFY2(xml.contains(QByteArray("name=\"") + d.nombre + "\""), d.nombre);
+
+    const QString malo = dir.filePath("no/hay/carpeta.xml");
+    QVERIFY(!ventana()->ventanagrafcet_exportar_plcopen(malo));
+    QVERIFY2(log->document()->lastBlock().text().startsWith("Exportación PLCopen fallida: cannot write " + malo),
+             qPrintable(log->document()->lastBlock().text()));
+    QVERIFY(!QFile::exists(malo));
 }
 
 QTEST_MAIN(TstGrafcet)

@@ -409,6 +409,13 @@ void TstTiempo::grabarReproducirYEscenario()
     QCOMPARE(escenario_ejecutar(programa, salida, false, {&recolector, &escritor}), 0);
     QCOMPARE(diferencia(recolector.muestras, grabada), QString());
     QCOMPARE(leer(vcd_ventana), QByteArray::fromStdString(vcd.str()));
+
+    // And the program itself: every expectation holds, the same VCD.
+    QProcess programa_;
+    programa_.start(ZIRAL_ESCENARIO, {"--vcd", dir.filePath("programa.vcd"), fichero});
+    QVERIFY(programa_.waitForFinished(60000));
+    QVERIFY2(programa_.exitCode() == 0, programa_.readAllStandardError().constData());
+    QCOMPARE(leer(dir.filePath("programa.vcd")), leer(vcd_ventana));
 }
 
 // During a replay the operator's clicks do nothing and the log says why;
