@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +19,8 @@ const QColor kTraza(0, 70, 160);
 const QColor kRelleno(205, 225, 250);
 const QColor kEtapa(0, 120, 45);
 const QColor kRellenoEtapa(200, 240, 205);
+const QColor kFranja(247, 248, 250);
+const QColor kBus(250, 250, 236);
 
 } // namespace
 
@@ -92,6 +95,8 @@ void Cronograma::cronograma_mostrar(int diagrama)
     setMinimumHeight(sizeHint().height());
     setMaximumHeight(sizeHint().height());
     quietos = 0;
+    lienzo_ultimo = -1;
+    fondo = QPixmap();
     update();
 }
 
@@ -123,92 +128,187 @@ bool Cronograma::cronograma_refrescar()
     // is full.
     if (!cambio && quietos > HistoriaEscaneos::kEscaneos && n == HistoriaEscaneos::kEscaneos)
         return false;
-    update();
+    update(zona_trazas());
     return true;
+}
+
+void Cronograma::cronograma_reiniciar()
+{
+    lienzo_ultimo = -1;
+    update();
+}
+
+void Cronograma::resizeEvent(QResizeEvent* evento)
+{
+    QWidget::resizeEvent(evento);
+    fondo = QPixmap();
+}
+
+QRect Cronograma::zona_trazas() const
+{
+    const int ancho_util = std::max(1, width() - kMargen - kAnchoNombres);
+    const int paso = std::max(1, ancho_util / HistoriaEscaneos::kEscaneos);
+    const int ancho = paso * HistoriaEscaneos::kEscaneos;
+    return QRect(width() - kMargen - ancho, kMargen, ancho, int(filas.size()) * kAltoFila);
+}
+
+// Names, stripes and the time axis: drawn again only when the size or the
+// rows change.
+void Cronograma::pintar_fondo()
+{
+    fondo = QPixmap(size());
+    fondo.fill(kFondo);
+    QPainter p(&fondo);
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    const QRect zona = zona_trazas();
+    const int abajo = zona.bottom() + 1;
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const int y0 = kMargen + int(r) * kAltoFila;
+        if (r % 2 == 1)
+            p.fillRect(QRect(0, y0, width(), kAltoFila), kFranja);
+        p.setPen(QColor(40, 40, 50));
+        p.drawText(QRect(4, y0, kAnchoNombres - 10, kAltoFila), Qt::AlignLeft | Qt::AlignVCenter, filas[r].nombre);
+    }
+    p.setPen(QColor(90, 90, 100));
+    for (int s = 0; s <= 30; s += 5) {
+        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
+        p.drawLine(x, abajo, x, abajo + 4);
+        const QString t = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
+        const int w = fm.horizontalAdvance(t);
+        p.drawText(std::clamp(x - w / 2, zona.left() - w / 2, width() - kMargen - w), abajo + 4 + fm.ascent(), t);
+    }
+    p.setPen(QColor(180, 184, 192));
+    p.drawLine(zona.left() - 1, kMargen, zona.left() - 1, abajo);
+}
+
+// Sample i of the history in its column of the traces, which are a ring:
+// scan k at column k mod 300. Rows that did not change are the column
+// before, copied whole; the others are drawn, with the edge where the value
+// changed.
+void Cronograma::pintar_columna(QPainter& p, int i, int paso)
+{
+    const int N = HistoriaEscaneos::kEscaneos;
+    const int W = lienzo.width();
+    const HistoriaEscaneos::Muestra& m = historia.historia_muestra(i);
+    const int x = int(m.scan % N) * paso;
+    const bool seguida = i > 0 && historia.historia_muestra(i - 1).scan == m.scan - 1;
+    if (seguida) {
+        const int previa = (x - paso + W) % W;
+        for (int y = 0; y < lienzo.height(); ++y) {
+            uchar* linea = lienzo.scanLine(y);
+            std::memcpy(linea + 4 * x, linea + 4 * previa, std::size_t(4 * paso));
+        }
+    }
+    // A stroke at the seam of the ring shows on both of its sides.
+    auto rellenar = [&p, W](QRect r, const QColor& c) {
+        p.fillRect(r, c);
+        if (r.left() < 0)
+            p.fillRect(r.translated(W, 0), c);
+    };
+    const QFontMetrics fm(font());
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const cronograma_fila& f = filas[r];
+        const int y0 = int(r) * kAltoFila;
+        const int alto = y0 + 3, bajo = y0 + kAltoFila - 4;
+        const int v = cronograma_valor(f, m);
+        Carrera& c = carreras[r];
+        const bool cambio = seguida && v != c.valor;
+        if (!seguida || cambio)
+            c = {v, m.scan, false};
+        else if (f.binaria)
+            continue;
+        const QColor trazo = f.celda < 0 ? kEtapa : kTraza;
+        p.fillRect(QRect(x, y0, paso, kAltoFila), r % 2 == 1 ? kFranja : kFondo);
+        if (f.binaria) {
+            if (v)
+                p.fillRect(QRect(x, alto, paso, bajo - alto), f.celda < 0 ? kRellenoEtapa : kRelleno);
+            p.fillRect(QRect(x, (v ? alto : bajo) - 1, paso, 2), trazo);
+            if (cambio)
+                rellenar(QRect(x - 1, alto - 1, 2, bajo - alto + 2), trazo);
+            continue;
+        }
+        // A number: a bus whose lines cross where it changes, its value
+        // written at the start of the run once the run is long enough.
+        p.fillRect(QRect(x, alto, paso, bajo - alto), kBus);
+        p.fillRect(QRect(x, alto, paso, 1), trazo);
+        p.fillRect(QRect(x, bajo, paso, 1), trazo);
+        if (cambio) {
+            rellenar(QRect(x - 2, alto, 4, bajo - alto + 1), kBus);
+            p.setPen(QPen(trazo, 0));
+            for (int desplazado : {0, W}) {
+                if (desplazado && x >= 2)
+                    break;
+                p.drawLine(x - 2 + desplazado, alto, x + 2 + desplazado, bajo);
+                p.drawLine(x - 2 + desplazado, bajo, x + 2 + desplazado, alto);
+            }
+        }
+        if (!c.rotulado) {
+            const char* nombre = datos_nombre_valor(f.celda, v);
+            const QString texto = nombre ? QString::fromLatin1(nombre) : QString::number(v);
+            const int largo = int(m.scan - c.inicio + 1) * paso;
+            const int ancho = fm.horizontalAdvance(texto);
+            if (largo >= ancho + 6) {
+                p.setPen(QColor(30, 30, 30));
+                const QRect caja(x + paso - largo + 3, y0, ancho + 2, kAltoFila);
+                p.drawText(caja, Qt::AlignLeft | Qt::AlignVCenter, texto);
+                if (caja.left() < 0)
+                    p.drawText(caja.translated(W, 0), Qt::AlignLeft | Qt::AlignVCenter, texto);
+                c.rotulado = true;
+            }
+        }
+    }
+}
+
+// Brings the traces up to the last scan kept, column by column, or whole
+// when they cannot follow (new rows or size, the history begun again).
+void Cronograma::poner_al_dia()
+{
+    const QRect zona = zona_trazas();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    const int n = historia.historia_cuenta();
+    const long long ultimo = n ? historia.historia_muestra(n - 1).scan : -1;
+    const bool entero = lienzo.size() != zona.size() || lienzo_ultimo < 0 || ultimo < lienzo_ultimo ||
+                        ultimo - lienzo_ultimo >= n || int(carreras.size()) != int(filas.size());
+    if (!entero && ultimo == lienzo_ultimo)
+        return;
+    int desde = n - int(ultimo - lienzo_ultimo);
+    if (entero) {
+        lienzo = QImage(zona.size(), QImage::Format_RGB32);
+        lienzo.fill(kFondo);
+        carreras.assign(filas.size(), Carrera{});
+        desde = 0;
+    }
+    QPainter p(&lienzo);
+    p.setFont(font());
+    if (entero)
+        for (std::size_t r = 1; r < filas.size(); r += 2)
+            p.fillRect(QRect(0, int(r) * kAltoFila, lienzo.width(), kAltoFila), kFranja);
+    for (int i = desde; i < n; ++i)
+        pintar_columna(p, i, paso);
+    lienzo_ultimo = ultimo;
 }
 
 void Cronograma::paintEvent(QPaintEvent* evento)
 {
     ++pintados;
+    if (fondo.size() != size())
+        pintar_fondo();
+    poner_al_dia();
     QPainter p(this);
-    p.fillRect(evento->rect(), kFondo);
-    const QFontMetrics fm(font());
-    const int izquierda = kAnchoNombres, derecha = width() - kMargen;
-    const int ancho = std::max(1, derecha - izquierda);
-    const int n = historia.historia_cuenta();
-    const int N = HistoriaEscaneos::kEscaneos;
-    // The sample that is age a scans old sits at x(a); each spans one step.
-    const double paso = double(ancho) / N;
-    auto x_de = [&](int i) { return izquierda + (N - n + i) * paso; };
-    const int abajo = kMargen + int(filas.size()) * kAltoFila;
-
-    // Grid every 5 s, the axis below.
+    p.drawPixmap(evento->rect(), fondo, evento->rect());
+    const QRect zona = zona_trazas();
+    // The ring from the column after the last scan's, the oldest kept.
+    const int W = lienzo.width();
+    const int paso = W / HistoriaEscaneos::kEscaneos;
+    const int inicio = int((lienzo_ultimo + 1) % HistoriaEscaneos::kEscaneos) * paso;
+    p.drawImage(zona.topLeft(), lienzo, QRect(inicio, 0, W - inicio, lienzo.height()));
+    if (inicio > 0)
+        p.drawImage(zona.topLeft() + QPoint(W - inicio, 0), lienzo, QRect(0, 0, inicio, lienzo.height()));
+    // The grid every 5 s, over the traces.
     p.setPen(kRejilla);
-    for (int s = 0; s <= 30; s += 5) {
-        const int x = int(derecha - s * 10 * paso);
-        p.drawLine(x, kMargen, x, abajo);
+    for (int s = 5; s < 30; s += 5) {
+        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
+        p.drawLine(x, zona.top(), x, zona.bottom());
     }
-    p.setPen(QColor(90, 90, 100));
-    for (int s = 0; s <= 30; s += 5) {
-        const int x = int(derecha - s * 10 * paso);
-        p.drawLine(x, abajo, x, abajo + 4);
-        const QString t = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
-        const int w = fm.horizontalAdvance(t);
-        p.drawText(std::clamp(x - w / 2, izquierda - w / 2, derecha - w), abajo + 4 + fm.ascent(), t);
-    }
-
-    for (std::size_t r = 0; r < filas.size(); ++r) {
-        const cronograma_fila& f = filas[r];
-        const int y0 = kMargen + int(r) * kAltoFila;
-        if (r % 2 == 1)
-            p.fillRect(QRect(0, y0, width(), kAltoFila), QColor(247, 248, 250));
-        p.setPen(QColor(40, 40, 50));
-        p.drawText(QRect(4, y0, kAnchoNombres - 10, kAltoFila), Qt::AlignLeft | Qt::AlignVCenter, f.nombre);
-        if (n == 0)
-            continue;
-        const int alto = y0 + 3, bajo = y0 + kAltoFila - 4;
-        // Runs of one value: [inicio, fin) in sample positions.
-        int inicio = 0;
-        int valor = cronograma_valor(f, historia.historia_muestra(0));
-        const QColor trazo = f.celda < 0 ? kEtapa : kTraza;
-        const QColor relleno = f.celda < 0 ? kRellenoEtapa : kRelleno;
-        for (int i = 1; i <= n; ++i) {
-            const bool fin = i == n;
-            const int v = fin ? valor : cronograma_valor(f, historia.historia_muestra(i));
-            if (!fin && v == valor)
-                continue;
-            const double xa = x_de(inicio), xb = x_de(i);
-            if (f.binaria) {
-                const int y = valor ? alto : bajo;
-                if (valor)
-                    p.fillRect(QRectF(xa, alto, xb - xa, bajo - alto), relleno);
-                p.setPen(QPen(trazo, 1.5));
-                p.drawLine(QPointF(xa, y), QPointF(xb, y));
-                if (!fin)
-                    p.drawLine(QPointF(xb, alto), QPointF(xb, bajo));
-            } else {
-                // A bus: two lines closing at each change, the value written
-                // where it fits.
-                p.setPen(QPen(trazo, 1.2));
-                const double e = std::min(2.5, (xb - xa) / 2);
-                QPolygonF caja;
-                caja << QPointF(xa, (alto + bajo) / 2.0) << QPointF(xa + e, alto) << QPointF(xb - e, alto)
-                     << QPointF(xb, (alto + bajo) / 2.0) << QPointF(xb - e, bajo) << QPointF(xa + e, bajo);
-                p.setBrush(QColor(250, 250, 236));
-                p.drawPolygon(caja);
-                p.setBrush(Qt::NoBrush);
-                const char* nombre = datos_nombre_valor(f.celda, valor);
-                const QString texto = nombre ? QString::fromLatin1(nombre) : QString::number(valor);
-                if (fm.horizontalAdvance(texto) + 6 <= xb - xa) {
-                    p.setPen(QColor(30, 30, 30));
-                    p.drawText(QRectF(xa + 3, y0, xb - xa - 4, kAltoFila), Qt::AlignLeft | Qt::AlignVCenter,
-                               texto);
-                }
-            }
-            inicio = i;
-            valor = v;
-        }
-    }
-    p.setPen(QColor(180, 184, 192));
-    p.drawLine(izquierda, kMargen, izquierda, abajo);
 }

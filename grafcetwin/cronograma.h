@@ -1,12 +1,16 @@
 #ifndef CRONOGRAMA_H
 #define CRONOGRAMA_H
 
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <vector>
 
 #include "datos.h"
 #include "diagramas.h"
+
+class QPainter;
 
 // The last 30 s of scans of every store cell and every stage's marking, kept
 // after each scan whether or not a window shows them.
@@ -71,16 +75,37 @@ public:
 
     QSize sizeHint() const override;
 
+    // The history was emptied: the traces start again.
+    void cronograma_reiniciar();
+
 protected:
     void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    // The run of one value a row is in.
+    struct Carrera {
+        int valor = 0;
+        long long inicio = 0;
+        bool rotulado = false;
+    };
+
+    QRect zona_trazas() const;
+    void pintar_fondo();
+    void pintar_columna(QPainter& p, int i, int paso);
+    void poner_al_dia();
+
     const HistoriaEscaneos& historia;
     std::vector<cronograma_fila> filas;
     int pintados = 0;
     // Scans since a shown row last changed, and the last scan seen.
     int quietos = 0;
     long long ultimo_visto = -1;
+    // The traces drawn so far, up to lienzo_ultimo, and the still parts.
+    QImage lienzo;
+    long long lienzo_ultimo = -1;
+    std::vector<Carrera> carreras;
+    QPixmap fondo;
 };
 
 #endif

@@ -298,6 +298,7 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
     const qreal titulo = 2 * m.linea + 8;
     caja.adjust(-12, -titulo - 4, 12, 10);
     p.marco = caja;
+    p.proposito_abreviado = fm.elidedText(QString::fromUtf8(d.proposito), Qt::ElideRight, caja.width() - 20);
     desplazar(p, -caja.topLeft());
     return p;
 }

@@ -35,6 +35,7 @@ struct plano_diagrama {
     int diagrama;       // diagrama_id
     QRectF marco;       // the whole chart with its title
     QString titulo;
+    QString proposito_abreviado;  // the chart's purpose, cut to the frame's width
     std::vector<plano_etapa> etapas;
     std::vector<plano_transicion> transiciones;
     std::vector<QLineF> enlaces;  // every link, as straight segments

@@ -129,7 +129,7 @@ void VentanaGrafcet::ventanagrafcet_mostrar(int diagrama)
 void VentanaGrafcet::ventanagrafcet_vaciar_historia()
 {
     historia_.historia_vaciar();
-    cronograma_->update();
+    cronograma_->cronograma_reiniciar();
 }
 
 bool VentanaGrafcet::ventanagrafcet_exportar_plcopen(const QString& fichero)

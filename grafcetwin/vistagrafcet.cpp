@@ -17,6 +17,7 @@ constexpr qreal kAnchoPagina = 1500;
 
 const QColor kFondo(255, 255, 255);
 const QColor kMarco(200, 204, 212);
+const QColor kFondoDiagrama(250, 251, 253);
 const QColor kTinta(25, 25, 30);
 const QColor kMarcada(150, 225, 150);
 const QColor kDisparada(230, 120, 0);
@@ -121,21 +122,45 @@ bool VistaGrafcet::vistagrafcet_refrescar()
         const Estado nuevo = leer(d);
         if (nuevo == estado[d])
             continue;
+        const Estado viejo = estado[d];
         estado[d] = nuevo;
         cambio = true;
-        if (const plano_diagrama* p = vistagrafcet_plano_de(d))
-            update(p->marco.toAlignedRect());
+        // Only the stages and transitions whose picture changed.
+        const plano_diagrama* p = vistagrafcet_plano_de(d);
+        if (!p)
+            continue;
+        for (const plano_etapa& e : p->etapas)
+            if (viejo.marcadas[e.etapa] != nuevo.marcadas[e.etapa])
+                update(e.caja.united(e.acciones.isNull() ? e.caja : e.acciones).adjusted(-3, -3, 3, 3).toAlignedRect());
+        for (const plano_transicion& t : p->transiciones) {
+            const int origen = diagramas[d].transiciones[t.transicion].origen;
+            if (viejo.disparadas[t.transicion] != nuevo.disparadas[t.transicion] ||
+                viejo.literales[t.transicion] != nuevo.literales[t.transicion] ||
+                viejo.marcadas[origen] != nuevo.marcadas[origen])
+                update(zona_transicion(t));
+        }
     }
     return cambio;
+}
+
+QRect VistaGrafcet::zona_transicion(const plano_transicion& t) const
+{
+    // The bar with the firing's arrow on its left, the text, the frame of the
+    // one picked.
+    return t.sensible.united(QRectF(t.barra.p1() - QPointF(16, 6), t.barra.p2() + QPointF(0, 6)))
+        .adjusted(-5, -5, 5, 5)
+        .toAlignedRect();
 }
 
 void VistaGrafcet::vistagrafcet_elegir(int d, int t)
 {
     if (d == elegida_d && t == elegida_t)
         return;
-    for (int viejo : {elegida_d, d})
-        if (const plano_diagrama* p = vistagrafcet_plano_de(viejo))
-            update(p->marco.toAlignedRect());
+    for (auto [cd, ct] : {std::pair{elegida_d, elegida_t}, std::pair{d, t}})
+        if (const plano_diagrama* p = vistagrafcet_plano_de(cd))
+            for (const plano_transicion& pt : p->transiciones)
+                if (pt.transicion == ct)
+                    update(zona_transicion(pt));
     elegida_d = d;
     elegida_t = t;
     emit vistagrafcet_transicionElegida(d, t);
@@ -191,37 +216,61 @@ void VistaGrafcet::paintEvent(QPaintEvent* evento)
     p.setRenderHint(QPainter::Antialiasing);
     for (const plano_diagrama& pd : pagina.diagramas)
         if (evento->region().intersects(pd.marco.toAlignedRect()))
-            pintar_diagrama(p, pd);
+            pintar_diagrama(p, pd, evento->rect());
 }
 
-void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd) const
+void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const
+{
+    const QFont& f = letra == LETRA_NEGRITA ? negrita : letra == LETRA_TITULO ? titular : fuente;
+    auto it = textos[letra].find(texto);
+    if (it == textos[letra].end()) {
+        QStaticText st(texto);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), f);
+        it = textos[letra].insert(texto, st);
+    }
+    const QSizeF tam = it->size();
+    const qreal x = centrado ? caja.center().x() - tam.width() / 2 : caja.left();
+    p.setFont(f);
+    p.drawStaticText(QPointF(x, caja.center().y() - tam.height() / 2), *it);
+}
+
+void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRect& zona) const
 {
     const diagrama& d = diagramas[pd.diagrama];
     const Estado& e = estado[pd.diagrama];
+    // What a repaint of part of the chart does not reach is not drawn.
+    const QRectF z = QRectF(zona).adjusted(-2, -2, 2, 2);
+    auto toca = [&z](const QRectF& r) { return z.intersects(r); };
 
-    p.setPen(QPen(kMarco, 1));
-    p.setBrush(QColor(250, 251, 253));
-    p.drawRoundedRect(pd.marco.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    if (pd.marco.adjusted(8, 8, -8, -8).contains(z)) {
+        p.fillRect(z, kFondoDiagrama);
+    } else {
+        p.setPen(QPen(kMarco, 1));
+        p.setBrush(kFondoDiagrama);
+        p.drawRoundedRect(pd.marco.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
 
     // Title: the chart's name and what it does.
-    p.setPen(kTinta);
-    p.setFont(titular);
     const QRectF titulo(pd.marco.left() + 10, pd.marco.top() + 4, pd.marco.width() - 20, medidas.linea + 3);
-    p.drawText(titulo, Qt::AlignLeft | Qt::AlignVCenter, pd.titulo);
-    p.setFont(fuente);
-    p.setPen(kInactiva);
     const QRectF proposito = titulo.translated(0, medidas.linea + 3);
-    p.drawText(proposito, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(fuente).elidedText(QString::fromUtf8(d.proposito), Qt::ElideRight,
-                                                proposito.width()));
+    if (toca(titulo.united(proposito))) {
+        p.setPen(kTinta);
+        escribir(p, titulo, false, pd.titulo, LETRA_TITULO);
+        p.setPen(kInactiva);
+        escribir(p, proposito, false, pd.proposito_abreviado, LETRA_NORMAL);
+    }
 
     // Links and the arrows of the return lines.
     p.setPen(QPen(kTinta, 1.3));
     for (const QLineF& l : pd.enlaces)
-        p.drawLine(l);
+        if (toca(QRectF(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1)))
+            p.drawLine(l);
     p.setPen(Qt::NoPen);
     p.setBrush(kTinta);
     for (const QPointF& f : pd.flechas) {
+        if (!toca(QRectF(f.x() - 5, f.y(), 10, 10)))
+            continue;
         QPolygonF punta;
         punta << f << f + QPointF(-4.5, 9) << f + QPointF(4.5, 9);
         p.drawPolygon(punta);
@@ -230,6 +279,8 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd) const
     // Stages: a square with the number, the initial one doubled; a marked
     // one filled, outlined heavier, with the token.
     for (const plano_etapa& pe : pd.etapas) {
+        if (!toca(pe.caja) && (pe.acciones.isNull() || !toca(pe.acciones)))
+            continue;
         const diagrama_etapa& de = d.etapas[pe.etapa];
         const bool marcada = e.marcadas[pe.etapa];
         p.setBrush(marcada ? kMarcada : kFondo);
@@ -239,10 +290,9 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd) const
             p.setBrush(Qt::NoBrush);
             p.drawRect(pe.caja.adjusted(4, 4, -4, -4));
         }
-        p.setFont(negrita);
         p.setPen(kTinta);
         const QRectF numero = marcada ? pe.caja.adjusted(0, 3, 0, -pe.caja.height() / 2 + 4) : pe.caja;
-        p.drawText(numero, Qt::AlignCenter, QString::number(de.numero));
+        escribir(p, numero, true, QString::number(de.numero), LETRA_NEGRITA);
         if (marcada) {
             p.setPen(Qt::NoPen);
             p.setBrush(kTinta);
@@ -252,16 +302,17 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd) const
             p.setPen(QPen(kTinta, 1.2));
             p.setBrush(marcada ? QColor(232, 246, 232) : kFondo);
             p.drawRect(pe.acciones);
-            p.setFont(fuente);
             for (int i = 0; i < pe.textos_acciones.size(); ++i)
-                p.drawText(QRectF(pe.acciones.left() + 5, pe.acciones.top() + 3 + i * medidas.linea,
-                                  pe.acciones.width() - 6, medidas.linea),
-                           Qt::AlignLeft | Qt::AlignVCenter, pe.textos_acciones[i]);
+                escribir(p, QRectF(pe.acciones.left() + 5, pe.acciones.top() + 3 + i * medidas.linea,
+                                   pe.acciones.width() - 6, medidas.linea),
+                         false, pe.textos_acciones[i], LETRA_NORMAL);
         }
     }
 
     // Transitions: the bar, and the receptivity one literal a line.
     for (const plano_transicion& pt : pd.transiciones) {
+        if (!toca(zona_transicion(pt)))
+            continue;
         const diagrama_transicion& tr = d.transiciones[pt.transicion];
         const bool disparada = e.disparadas[pt.transicion];
         const bool validada = e.marcadas[tr.origen];
@@ -284,19 +335,18 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd) const
             const QRectF marca(fila.left(), fila.top(), medidas.marca, fila.height());
             const QRectF texto = fila.adjusted(medidas.marca, 0, 0, 0);
             const int estado_literal = e.literales[pt.transicion][i];
+            Letra letra = LETRA_NORMAL;
             if (estado_literal == LITERAL_CUMPLE) {
                 marca_cumple(p, marca);
                 p.setPen(kCumple);
-                p.setFont(fuente);
             } else if (estado_literal == LITERAL_BLOQUEA) {
                 marca_bloquea(p, marca);
                 p.setPen(kBloquea);
-                p.setFont(negrita);
+                letra = LETRA_NEGRITA;
             } else {
                 p.setPen(validada ? kTinta : kInactiva);
-                p.setFont(fuente);
             }
-            p.drawText(texto, Qt::AlignLeft | Qt::AlignVCenter, pt.literales[i]);
+            escribir(p, texto, false, pt.literales[i], letra);
         }
         if (pd.diagrama == elegida_d && pt.transicion == elegida_t) {
             p.setPen(QPen(QColor(30, 90, 200), 1.2, Qt::DashLine));

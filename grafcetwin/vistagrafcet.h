@@ -1,12 +1,16 @@
 #ifndef VISTAGRAFCET_H
 #define VISTAGRAFCET_H
 
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 #include <array>
 
 #include "diagramas.h"
 #include "plano.h"
+
+class QPainter;
 
 // The charts drawn in IEC 60848 notation from their tables, live: a marked
 // stage is filled and carries the token, a transition that fired in the last
@@ -71,8 +75,13 @@ private:
     };
 
     void disponer();
-    void pintar_diagrama(class QPainter& p, const plano_diagrama& pd) const;
+    void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRect& zona) const;
+    QRect zona_transicion(const plano_transicion& t) const;
     Estado leer(int d) const;
+    // The text in one of the three fonts, laid out once and kept.
+    enum Letra { LETRA_NORMAL, LETRA_NEGRITA, LETRA_TITULO, LETRA_NUM };
+    void escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const;
+    mutable QHash<QString, QStaticText> textos[LETRA_NUM];
 
     QFont fuente, negrita, titular;
     plano_medidas medidas;
