@@ -179,18 +179,21 @@ void BM_barrido_ocupado_con_grafcet(benchmark::State& state)
 }
 
 // The tile at the inspection point comes and goes at every scan, so M1
-// fires at every scan; the baseline of the next one, with the main window
-// only.
+// fires at every scan; then the repaint.
+void escaneoCambiante()
+{
+    datos_almacenar_sensor_calidad(datos_consultar_sensor_calidad() == SENSOR_ON ? SENSOR_OFF : SENSOR_ON);
+    principal->mainwindow_timerActualizar();
+    QCoreApplication::processEvents();
+}
+
+// That with the main window only: the baseline of the next one.
 void BM_barrido_cambiante(benchmark::State& state)
 {
     maquinaEnReposo();
     principal->show();
     QCoreApplication::processEvents();
-    medir(state, [] {
-        datos_almacenar_sensor_calidad(datos_consultar_sensor_calidad() == SENSOR_ON ? SENSOR_OFF : SENSOR_ON);
-        principal->mainwindow_timerActualizar();
-        QCoreApplication::processEvents();
-    });
+    medir(state, escaneoCambiante);
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     principal->hide();
 }
@@ -206,11 +209,7 @@ void BM_barrido_cambiante_con_grafcet(benchmark::State& state)
     grafcet->ventanagrafcet_mostrar(static_cast<int>(state.range(0)));
     grafcet->show();
     QCoreApplication::processEvents();
-    medir(state, [] {
-        datos_almacenar_sensor_calidad(datos_consultar_sensor_calidad() == SENSOR_ON ? SENSOR_OFF : SENSOR_ON);
-        principal->mainwindow_timerActualizar();
-        QCoreApplication::processEvents();
-    });
+    medir(state, escaneoCambiante);
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     grafcet->hide();
     principal->hide();

@@ -81,6 +81,7 @@ Cronograma::Cronograma(const HistoriaEscaneos& h, QWidget* parent) : QWidget(par
     QFont f = font();
     f.setPointSizeF(8.5);
     setFont(f);
+    medidas = QFontMetrics(f);
     cronograma_mostrar(-1);
 }
 
@@ -183,10 +184,10 @@ void Cronograma::pintar_fondo()
 }
 
 // Sample i of the history in its column of the traces, which are a ring:
-// scan k at column k mod 300. Rows that did not change are the column
-// before, copied whole; the others are drawn, with the edge where the value
-// changed.
-void Cronograma::pintar_columna(QPainter& p, int i, int paso)
+// scan k at column k mod 300. The column before is copied whole; only the
+// rows where that is not the picture are drawn: a value that changed (with
+// its edge), a value written once its run is long enough.
+void Cronograma::pintar_columna(std::optional<QPainter>& p, int i, int paso)
 {
     const int N = HistoriaEscaneos::kEscaneos;
     const int W = lienzo.width();
@@ -200,13 +201,19 @@ void Cronograma::pintar_columna(QPainter& p, int i, int paso)
             std::memcpy(linea + 4 * x, linea + 4 * previa, std::size_t(4 * paso));
         }
     }
-    // A stroke at the seam of the ring shows on both of its sides.
-    auto rellenar = [&p, W](QRect r, const QColor& c) {
-        p.fillRect(r, c);
-        if (r.left() < 0)
-            p.fillRect(r.translated(W, 0), c);
+    auto pintor = [this, &p]() -> QPainter& {
+        if (!p) {
+            p.emplace(&lienzo);
+            p->setFont(font());
+        }
+        return *p;
     };
-    const QFontMetrics fm(font());
+    // A stroke at the seam of the ring shows on both of its sides.
+    auto rellenar = [&pintor, W](QRect r, const QColor& c) {
+        pintor().fillRect(r, c);
+        if (r.left() < 0)
+            pintor().fillRect(r.translated(W, 0), c);
+    };
     for (std::size_t r = 0; r < filas.size(); ++r) {
         const cronograma_fila& f = filas[r];
         const int y0 = int(r) * kAltoFila;
@@ -214,50 +221,64 @@ void Cronograma::pintar_columna(QPainter& p, int i, int paso)
         const int v = cronograma_valor(f, m);
         Carrera& c = carreras[r];
         const bool cambio = seguida && v != c.valor;
-        if (!seguida || cambio)
-            c = {v, m.scan, false};
-        else if (f.binaria)
+        const bool nueva = !seguida || cambio;
+        if (nueva) {
+            c = {v, m.scan, 0, -1};
+            if (!f.binaria)
+                c.ancho = medidas.horizontalAdvance(texto_valor(f, v));
+        }
+        // The column copied may hold the right side of the edge drawn just
+        // before, or the end of the value written just before.
+        const bool tras_cambio = !nueva && m.scan - c.inicio == 1;
+        const bool texto_cerca = c.rotulado_en >= 0 && m.scan - c.rotulado_en < 2;
+        const int largo = int(m.scan - c.inicio + 1) * paso;
+        const bool rotular = !f.binaria && c.rotulado_en < 0 && largo >= c.ancho + 6;
+        if (!nueva && !tras_cambio && !texto_cerca && !rotular)
             continue;
         const QColor trazo = f.celda < 0 ? kEtapa : kTraza;
-        p.fillRect(QRect(x, y0, paso, kAltoFila), r % 2 == 1 ? kFranja : kFondo);
-        if (f.binaria) {
-            if (v)
-                p.fillRect(QRect(x, alto, paso, bajo - alto), f.celda < 0 ? kRellenoEtapa : kRelleno);
-            p.fillRect(QRect(x, (v ? alto : bajo) - 1, paso, 2), trazo);
-            if (cambio)
-                rellenar(QRect(x - 1, alto - 1, 2, bajo - alto + 2), trazo);
-            continue;
-        }
-        // A number: a bus whose lines cross where it changes, its value
-        // written at the start of the run once the run is long enough.
-        p.fillRect(QRect(x, alto, paso, bajo - alto), kBus);
-        p.fillRect(QRect(x, alto, paso, 1), trazo);
-        p.fillRect(QRect(x, bajo, paso, 1), trazo);
-        if (cambio) {
-            rellenar(QRect(x - 2, alto, 4, bajo - alto + 1), kBus);
-            p.setPen(QPen(trazo, 0));
-            for (int desplazado : {0, W}) {
-                if (desplazado && x >= 2)
-                    break;
-                p.drawLine(x - 2 + desplazado, alto, x + 2 + desplazado, bajo);
-                p.drawLine(x - 2 + desplazado, bajo, x + 2 + desplazado, alto);
+        if (nueva || tras_cambio || texto_cerca) {
+            QPainter& q = pintor();
+            q.fillRect(QRect(x, y0, paso, kAltoFila), r % 2 == 1 ? kFranja : kFondo);
+            if (f.binaria) {
+                if (v)
+                    q.fillRect(QRect(x, alto, paso, bajo - alto), f.celda < 0 ? kRellenoEtapa : kRelleno);
+                q.fillRect(QRect(x, (v ? alto : bajo) - 1, paso, 2), trazo);
+                if (cambio)
+                    rellenar(QRect(x - 1, alto - 1, 2, bajo - alto + 2), trazo);
+                continue;
+            }
+            // A number: a bus whose lines cross where it changes.
+            q.fillRect(QRect(x, alto, paso, bajo - alto), kBus);
+            q.fillRect(QRect(x, alto, paso, 1), trazo);
+            q.fillRect(QRect(x, bajo, paso, 1), trazo);
+            if (cambio) {
+                rellenar(QRect(x - 2, alto, 4, bajo - alto + 1), kBus);
+                q.setPen(QPen(trazo, 0));
+                for (int desplazado : {0, W}) {
+                    if (desplazado && x >= 2)
+                        break;
+                    q.drawLine(x - 2 + desplazado, alto, x + 2 + desplazado, bajo);
+                    q.drawLine(x - 2 + desplazado, bajo, x + 2 + desplazado, alto);
+                }
             }
         }
-        if (!c.rotulado) {
-            const char* nombre = datos_nombre_valor(f.celda, v);
-            const QString texto = nombre ? QString::fromLatin1(nombre) : QString::number(v);
-            const int largo = int(m.scan - c.inicio + 1) * paso;
-            const int ancho = fm.horizontalAdvance(texto);
-            if (largo >= ancho + 6) {
-                p.setPen(QColor(30, 30, 30));
-                const QRect caja(x + paso - largo + 3, y0, ancho + 2, kAltoFila);
-                p.drawText(caja, Qt::AlignLeft | Qt::AlignVCenter, texto);
-                if (caja.left() < 0)
-                    p.drawText(caja.translated(W, 0), Qt::AlignLeft | Qt::AlignVCenter, texto);
-                c.rotulado = true;
-            }
+        if (rotular) {
+            QPainter& q = pintor();
+            q.setPen(QColor(30, 30, 30));
+            const QRect caja(x + paso - largo + 3, y0, c.ancho + 2, kAltoFila);
+            const QString texto = texto_valor(f, v);
+            q.drawText(caja, Qt::AlignLeft | Qt::AlignVCenter, texto);
+            if (caja.left() < 0)
+                q.drawText(caja.translated(W, 0), Qt::AlignLeft | Qt::AlignVCenter, texto);
+            c.rotulado_en = m.scan;
         }
     }
+}
+
+QString Cronograma::texto_valor(const cronograma_fila& f, int v)
+{
+    const char* nombre = datos_nombre_valor(f.celda, v);
+    return nombre ? QString::fromLatin1(nombre) : QString::number(v);
 }
 
 // Brings the traces up to the last scan kept, column by column, or whole
@@ -279,11 +300,13 @@ void Cronograma::poner_al_dia()
         carreras.assign(filas.size(), Carrera{});
         desde = 0;
     }
-    QPainter p(&lienzo);
-    p.setFont(font());
-    if (entero)
+    std::optional<QPainter> p;
+    if (entero) {
+        p.emplace(&lienzo);
+        p->setFont(font());
         for (std::size_t r = 1; r < filas.size(); r += 2)
-            p.fillRect(QRect(0, int(r) * kAltoFila, lienzo.width(), kAltoFila), kFranja);
+            p->fillRect(QRect(0, int(r) * kAltoFila, lienzo.width(), kAltoFila), kFranja);
+    }
     for (int i = desde; i < n; ++i)
         pintar_columna(p, i, paso);
     lienzo_ultimo = ultimo;
@@ -296,8 +319,10 @@ void Cronograma::paintEvent(QPaintEvent* evento)
         pintar_fondo();
     poner_al_dia();
     QPainter p(this);
-    p.drawPixmap(evento->rect(), fondo, evento->rect());
     const QRect zona = zona_trazas();
+    // The traces cover what lies under them.
+    if (!zona.contains(evento->rect()))
+        p.drawPixmap(evento->rect(), fondo, evento->rect());
     // The ring from the column after the last scan's, the oldest kept.
     const int W = lienzo.width();
     const int paso = W / HistoriaEscaneos::kEscaneos;

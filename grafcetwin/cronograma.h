@@ -1,16 +1,17 @@
 #ifndef CRONOGRAMA_H
 #define CRONOGRAMA_H
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "datos.h"
 #include "diagramas.h"
-
-class QPainter;
 
 // The last 30 s of scans of every store cell and every stage's marking, kept
 // after each scan whether or not a window shows them.
@@ -87,12 +88,14 @@ private:
     struct Carrera {
         int valor = 0;
         long long inicio = 0;
-        bool rotulado = false;
+        int ancho = 0;             // of the value's text
+        long long rotulado_en = -1; // the scan where the value was written
     };
 
     QRect zona_trazas() const;
     void pintar_fondo();
-    void pintar_columna(QPainter& p, int i, int paso);
+    void pintar_columna(std::optional<QPainter>& p, int i, int paso);
+    static QString texto_valor(const cronograma_fila& f, int v);
     void poner_al_dia();
 
     const HistoriaEscaneos& historia;
@@ -106,6 +109,7 @@ private:
     long long lienzo_ultimo = -1;
     std::vector<Carrera> carreras;
     QPixmap fondo;
+    QFontMetrics medidas{QFont()};
 };
 
 #endif

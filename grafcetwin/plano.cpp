@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "diagramas.h"
@@ -162,7 +163,8 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
             derecha = std::max(derecha, ocupa);
     }
     const qreal ancho_columna = izquierda_max + derecha + 30;
-    auto x_de = [&](int e) { return hueco[e] * ancho_columna; };
+    // On whole pixels, so that straight lines come out sharp.
+    auto x_de = [&](int e) { return std::round(hueco[e] * ancho_columna); };
 
     // Rows: stage, divergence, bars with their texts, the departures of the
     // returns, then the entry of the next row.
@@ -187,9 +189,9 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
     for (int r = 0; r < filas; ++r) {
         y_arriba[r] = y;
         y_div[r] = y + m.lado + 10;
-        y_barra[r] = std::max(y_div[r] + (divergencia[r] ? 12 : 2), y + bajo_acciones[r] + 6) +
-                     alto_textos[r] / 2;
-        y_salida[r] = y_barra[r] + alto_textos[r] / 2 + 10;
+        y_barra[r] = std::round(std::max(y_div[r] + (divergencia[r] ? 12 : 2), y + bajo_acciones[r] + 6) +
+                                alto_textos[r] / 2);
+        y_salida[r] = std::round(y_barra[r] + alto_textos[r] / 2 + 10);
         y = y_salida[r] + 26;
     }
 

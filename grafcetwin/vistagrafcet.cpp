@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <cmath>
+
 #include "escaneo.h"
 #include "regulacion.h"
 
@@ -56,7 +58,7 @@ VistaGrafcet::VistaGrafcet(QWidget* parent) : QWidget(parent)
     titular = fuente;
     titular.setPointSizeF(11);
     titular.setBold(true);
-    medidas.linea = QFontMetricsF(fuente).height() + 1;
+    medidas.linea = std::ceil(QFontMetricsF(fuente).height()) + 1;
     for (int d = 0; d < DIAGRAMA_NUM; ++d)
         estado[d] = leer(d);
     vistagrafcet_mostrar(-1);
@@ -213,7 +215,6 @@ void VistaGrafcet::paintEvent(QPaintEvent* evento)
     ++pintados;
     QPainter p(this);
     p.fillRect(evento->rect(), kFondo);
-    p.setRenderHint(QPainter::Antialiasing);
     for (const plano_diagrama& pd : pagina.diagramas)
         if (evento->region().intersects(pd.marco.toAlignedRect()))
             pintar_diagrama(p, pd, evento->rect());
@@ -246,9 +247,11 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
     if (pd.marco.adjusted(8, 8, -8, -8).contains(z)) {
         p.fillRect(z, kFondoDiagrama);
     } else {
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(kMarco, 1));
         p.setBrush(kFondoDiagrama);
         p.drawRoundedRect(pd.marco.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setRenderHint(QPainter::Antialiasing, false);
     }
 
     // Title: the chart's name and what it does.
@@ -262,7 +265,8 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
     }
 
     // Links and the arrows of the return lines.
-    p.setPen(QPen(kTinta, 1.3));
+    // Straight lines on whole pixels, drawn without smoothing: sharp and cheap.
+    p.setPen(QPen(kTinta, 1));
     for (const QLineF& l : pd.enlaces)
         if (toca(QRectF(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1)))
             p.drawLine(l);
@@ -273,7 +277,9 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             continue;
         QPolygonF punta;
         punta << f << f + QPointF(-4.5, 9) << f + QPointF(4.5, 9);
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.drawPolygon(punta);
+        p.setRenderHint(QPainter::Antialiasing, false);
     }
 
     // Stages: a square with the number, the initial one doubled; a marked
@@ -284,7 +290,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
         const diagrama_etapa& de = d.etapas[pe.etapa];
         const bool marcada = e.marcadas[pe.etapa];
         p.setBrush(marcada ? kMarcada : kFondo);
-        p.setPen(QPen(kTinta, marcada ? 2.6 : 1.4));
+        p.setPen(QPen(kTinta, marcada ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.drawRect(pe.caja);
         if (de.inicial) {
             p.setBrush(Qt::NoBrush);
@@ -294,12 +300,14 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
         const QRectF numero = marcada ? pe.caja.adjusted(0, 3, 0, -pe.caja.height() / 2 + 4) : pe.caja;
         escribir(p, numero, true, QString::number(de.numero), LETRA_NEGRITA);
         if (marcada) {
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(Qt::NoPen);
             p.setBrush(kTinta);
             p.drawEllipse(QPointF(pe.caja.center().x(), pe.caja.bottom() - 10), 4.5, 4.5);
+            p.setRenderHint(QPainter::Antialiasing, false);
         }
         if (!pe.acciones.isNull()) {
-            p.setPen(QPen(kTinta, 1.2));
+            p.setPen(QPen(kTinta, 1));
             p.setBrush(marcada ? QColor(232, 246, 232) : kFondo);
             p.drawRect(pe.acciones);
             for (int i = 0; i < pe.textos_acciones.size(); ++i)
@@ -324,7 +332,9 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             const QPointF a = pt.barra.p1() - QPointF(4, 0);
             QPolygonF punta;
             punta << a << a + QPointF(-8, -5) << a + QPointF(-8, 5);
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.drawPolygon(punta);
+            p.setRenderHint(QPainter::Antialiasing, false);
         } else {
             p.setPen(QPen(kTinta, validada ? 4 : 3, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(pt.barra);
@@ -336,6 +346,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             const QRectF texto = fila.adjusted(medidas.marca, 0, 0, 0);
             const int estado_literal = e.literales[pt.transicion][i];
             Letra letra = LETRA_NORMAL;
+            p.setRenderHint(QPainter::Antialiasing, estado_literal != LITERAL_SIN_MARCA);
             if (estado_literal == LITERAL_CUMPLE) {
                 marca_cumple(p, marca);
                 p.setPen(kCumple);
@@ -346,6 +357,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             } else {
                 p.setPen(validada ? kTinta : kInactiva);
             }
+            p.setRenderHint(QPainter::Antialiasing, false);
             escribir(p, texto, false, pt.literales[i], letra);
         }
         if (pd.diagrama == elegida_d && pt.transicion == elegida_t) {
