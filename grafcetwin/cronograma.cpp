@@ -153,6 +153,20 @@ QRect Cronograma::zona_trazas() const
     return QRect(width() - kMargen - ancho, kMargen, ancho, int(filas.size()) * kAltoFila);
 }
 
+QRect Cronograma::cronograma_celda(int fila, long long scan) const
+{
+    const int n = historia.historia_cuenta();
+    if (n == 0 || fila < 0 || fila >= int(filas.size()))
+        return QRect();
+    const long long ultimo = historia.historia_muestra(n - 1).scan;
+    const long long edad = ultimo - scan;
+    if (edad < 0 || edad >= n)
+        return QRect();
+    const QRect zona = zona_trazas();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    return QRect(zona.right() + 1 - int(edad + 1) * paso, zona.top() + fila * kAltoFila, paso, kAltoFila);
+}
+
 // Names, stripes and the time axis: drawn again only when the size or the
 // rows change.
 void Cronograma::pintar_fondo()
@@ -243,8 +257,10 @@ void Cronograma::pintar_columna(std::optional<QPainter>& p, int i, int paso)
                 if (v)
                     q.fillRect(QRect(x, alto, paso, bajo - alto), f.celda < 0 ? kRellenoEtapa : kRelleno);
                 q.fillRect(QRect(x, (v ? alto : bajo) - 1, paso, 2), trazo);
+                // The edge on the column before, so that this one, copied
+                // on, carries none.
                 if (cambio)
-                    rellenar(QRect(x - 1, alto - 1, 2, bajo - alto + 2), trazo);
+                    rellenar(QRect(x - 2, alto - 1, 2, bajo - alto + 2), trazo);
                 continue;
             }
             // A number: a bus whose lines cross where it changes.
@@ -330,7 +346,8 @@ void Cronograma::paintEvent(QPaintEvent* evento)
     p.drawImage(zona.topLeft(), lienzo, QRect(inicio, 0, W - inicio, lienzo.height()));
     if (inicio > 0)
         p.drawImage(zona.topLeft() + QPoint(W - inicio, 0), lienzo, QRect(0, 0, inicio, lienzo.height()));
-    // The grid every 5 s, over the traces.
+    // The grid every 5 s, over the traces without covering them.
+    p.setCompositionMode(QPainter::CompositionMode_Darken);
     p.setPen(kRejilla);
     for (int s = 5; s < 30; s += 5) {
         const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;

@@ -76,6 +76,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the cell of a row at a scan kept is drawn, empty for a scan
+    // that is not.
+    QRect cronograma_celda(int fila, long long scan) const;
+
     // The history was emptied: the traces start again.
     void cronograma_reiniciar();
 

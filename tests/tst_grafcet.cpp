@@ -48,6 +48,8 @@ const plano_etapa& etapa(int d, int numero)
 bool oscuro(QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 90; }
 // A line, maybe smoothed over two pixels.
 bool trazo(QColor c) { return c.red() < 130 && c.green() < 130 && c.blue() < 140; }
+// The chronogram's trace of a signal.
+bool azul(QColor c) { return c.blue() > 120 && c.red() < 60 && c.green() < 110; }
 bool rojo(QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
 bool verde(QColor c) { return c.green() > 90 && c.red() < 90 && c.blue() < 110; }
 
@@ -96,6 +98,7 @@ private slots:
     void filasDelCronograma_data();
     void filasDelCronograma();
     void cronogramaSigueLosEscaneos();
+    void cronogramaDibujado();
     void nadaCambiaNadaSePinta();
     void accionYSalir();
     void exportarPLCopen();
@@ -426,6 +429,47 @@ void TstGrafcet::cronogramaSigueLosEscaneos()
     ventanas_scan(HistoriaEscaneos::kEscaneos + 5);
     QCOMPARE(h.historia_cuenta(), int(HistoriaEscaneos::kEscaneos));
     QCOMPARE(h.historia_muestra(0).scan, escaneo_actual() - HistoriaEscaneos::kEscaneos + 1);
+}
+
+// The chronogram as drawn: a pulse of the quality sensor high in its own
+// scans' columns and low around them, the register's value written, and the
+// same after the ring of columns has wrapped round.
+void TstGrafcet::cronogramaDibujado()
+{
+    ventana()->show();
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_M1);
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    Cronograma* c = ventana()->cronograma();
+    ventanas_arrancar_linea();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        ventanas_scan(20);
+        const long long inicio = escaneo_total();
+        datos_almacenar_sensor_calidad(SENSOR_ON);
+        ventanas_scan(4);
+        datos_almacenar_sensor_calidad(SENSOR_OFF);
+        ventanas_scan(40);
+        QCoreApplication::processEvents();
+        const QImage img = c->grab().toImage();
+        // Row 0 is sensor_calidad: its level 3 px below the row's top when
+        // ON, 4 px above its bottom when OFF.
+        for (long long k = inicio - 6; k < inicio + 10; ++k) {
+            const QRect celda = c->cronograma_celda(0, k);
+            QVERIFY(!celda.isNull());
+            const bool on = k >= inicio && k < inicio + 4;
+            const QString que = QString("scan %1 (pulse at %2)").arg(k).arg(inicio);
+            // An edge takes the last two pixels of the column before it;
+            // the rest of the cell is at one level.
+            for (int x = celda.left(); x <= celda.right() - 2; ++x) {
+                QVERIFY2(azul(img.pixelColor(x, celda.top() + 3)) == on, qPrintable(que));
+                QVERIFY2(azul(img.pixelColor(x, celda.bottom() - 4)) == !on, qPrintable(que));
+            }
+        }
+        // etapa_M1 (row 4) written as its value at the start of the run of 1.
+        const QRect registro = c->cronograma_celda(4, inicio + 4).united(c->cronograma_celda(4, inicio + 20));
+        QVERIFY(cuenta(img, registro.adjusted(0, 4, 0, -5), oscuro) > 3);
+        ventanas_scan(HistoriaEscaneos::kEscaneos - 64 + 150);
+    }
+    QVERIFY(c->cronograma_celda(0, escaneo_actual() - HistoriaEscaneos::kEscaneos).isNull());
 }
 
 // A machine that does nothing repaints neither the charts nor, once its
