@@ -14,7 +14,7 @@ constexpr int kAltoEje = 20;
 constexpr int kMargen = 8;
 
 const QColor kFondo(255, 255, 255);
-const QColor kRejilla(232, 234, 238);
+const QColor kRejilla(190, 194, 202);
 const QColor kTraza(0, 70, 160);
 const QColor kRelleno(205, 225, 250);
 const QColor kEtapa(0, 120, 45);
@@ -346,11 +346,13 @@ void Cronograma::paintEvent(QPaintEvent* evento)
     p.drawImage(zona.topLeft(), lienzo, QRect(inicio, 0, W - inicio, lienzo.height()));
     if (inicio > 0)
         p.drawImage(zona.topLeft() + QPoint(W - inicio, 0), lienzo, QRect(0, 0, inicio, lienzo.height()));
-    // The grid every 5 s, over the traces without covering them.
-    p.setCompositionMode(QPainter::CompositionMode_Darken);
-    p.setPen(kRejilla);
+    // The grid every 5 s: a dash in the gap between rows, never over a trace.
+    QPen rejilla(kRejilla, 1);
+    rejilla.setDashPattern({3.0, double(kAltoFila - 3)});
+    rejilla.setDashOffset(kAltoFila - 3);
+    p.setPen(rejilla);
     for (int s = 5; s < 30; s += 5) {
         const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
-        p.drawLine(x, zona.top(), x, zona.bottom());
+        p.drawLine(x, zona.top(), x, zona.bottom() + 1);
     }
 }
