@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "configdialog.h"
 #include "datos.h"
+#include "enlace_modbus.h"
 #include "mainwindow.h"
 #include "plcopen.h"
+#include "opciones_modbus.h"
+#include "servidor_modbus.h"
 #include "simTDdialog.h"
 
 MainWindow* principal;
@@ -98,6 +102,28 @@ int exportar_plcopen(int argc, char* argv[])
     return -1;
 }
 
+// --modbus: the server listens before any window exists, so that a bad
+// option or a port that cannot be had ends the program at once, in one
+// sentence.
+bool preparar_modbus(int argc, char* argv[], OpcionesModbus& opciones,
+                     std::unique_ptr<ServidorModbus>& servidor)
+{
+    std::string error;
+    if (opciones_leer_modbus(argc, argv, opciones, error)) {
+        if (!opciones.activo)
+            return true;
+        ServidorModbus::Ajustes ajustes;
+        ajustes.direccion = opciones.direccion;
+        ajustes.puerto = opciones.puerto;
+        servidor = std::make_unique<ServidorModbus>(ajustes);
+        if (servidor->iniciar(error))
+            return true;
+        servidor.reset();
+    }
+    std::fprintf(stderr, "ziral: %s.\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
@@ -105,6 +131,11 @@ int qMain(int argc, char* argv[])
     const int exportado = exportar_plcopen(argc, argv);
     if (exportado >= 0)
         return exportado;
+
+    OpcionesModbus modbus;
+    std::unique_ptr<ServidorModbus> servidor;
+    if (!preparar_modbus(argc, argv, modbus, servidor))
+        return 1;
 
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
@@ -114,6 +145,9 @@ int qMain(int argc, char* argv[])
     datos_inicializar();
 
     principal = new MainWindow(nullptr);
+    std::unique_ptr<EnlaceModbus> enlace;
+    if (servidor)
+        enlace = std::make_unique<EnlaceModbus>(*servidor, *principal, modbus.escritura);
     principal->show();
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);

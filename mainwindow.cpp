@@ -87,6 +87,11 @@ void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
     ui->txtEditMensajes->append(texto);
 }
 
+bool MainWindow::mainwindow_simulacionIniciada() const
+{
+    return ui->actionIconStop->isEnabled();
+}
+
 MainWindow::~MainWindow()
 {
     delete escena;
@@ -111,11 +116,15 @@ void MainWindow::mainwindow_inicializar()
 // stage is marked, so the controller changes nothing.
 void MainWindow::mainwindow_timerActualizar()
 {
+    emit mainwindow_scanEmpieza();
+    // After the writes queued for this scan, so that a recording sees them
+    // at this scan.
     tiempo->controltiempo_antes();
     mainwindow_evaluarRegulacion();
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
     tiempo->controltiempo_despues();
+    emit mainwindow_scanTermina();
 }
 
 // ---------------------------------------------------------------------------

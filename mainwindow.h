@@ -70,6 +70,14 @@ public:
     // force for what follows.
     void mainwindow_mensaje(Qt::GlobalColor color, const QString& texto);
 
+    // Start pressed and not stopped since.
+    bool mainwindow_simulacionIniciada() const;
+
+signals:
+    // Around every scan, for what hands data to the store only between scans.
+    void mainwindow_scanEmpieza();
+    void mainwindow_scanTermina();
+
 public slots:
     void mainwindow_inicializar();
     void mainwindow_timerActualizar();
