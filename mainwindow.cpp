@@ -14,6 +14,7 @@
 #include "datos.h"
 #include "densidad.h"
 #include "escaneo.h"
+#include "grafcetwin/controltiempo.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -94,6 +95,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
     timer->start(100);
+
+    tiempo = new ControlTiempo(this);
 }
 
 void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
@@ -132,9 +135,13 @@ void MainWindow::mainwindow_inicializar()
 void MainWindow::mainwindow_timerActualizar()
 {
     emit mainwindow_scanEmpieza();
+    // After the writes queued for this scan, so that a recording sees them
+    // at this scan.
+    tiempo->controltiempo_antes();
     mainwindow_evaluarRegulacion();
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
+    tiempo->controltiempo_despues();
     emit mainwindow_scanTermina();
 }
 

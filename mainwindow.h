@@ -10,6 +10,7 @@
 namespace Ui {
 class MainWindow;
 }
+class ControlTiempo;
 
 // Animation state of the supervision view, plain ints of this module, all
 // zero when the program starts.
@@ -58,8 +59,12 @@ public:
         *img_pila_azulejos4{}, *img_pila_azulejos5{}, *img_pila_azulejos6{};
     QGraphicsPixmapItem* img_pila_azulejosM2{};
 
-    // Scan cycle: 100 ms, never stopped.
+    // Scan cycle: 100 ms, never stopped but by the time control's pause.
     QTimer* timer{};
+
+    // The "Tiempo" toolbar: Grafcet window, pause, one scan, speed, record,
+    // replay, trace export.
+    ControlTiempo* tiempo{};
 
     // Appends a line to the message log in the given colour, which stays in
     // force for what follows.

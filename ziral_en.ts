@@ -2,6 +2,227 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="es">
 <context>
+    <name>ControlTiempo</name>
+    <message>
+        <location filename="grafcetwin/controltiempo.cpp" line="+40"/>
+        <source>Tiempo</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Grafcet</source>
+        <translation>Grafcet</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Diagramas Grafcet en vivo y cronograma</source>
+        <translation>Live Grafcet charts and chronogram</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Pausa</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Detiene los escaneos: diagramas y vista quedan congelados</source>
+        <translation>Stops the scans: charts and view stay frozen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Un escaneo</source>
+        <translation>One scan</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ejecuta exactamente un escaneo y queda en pausa</source>
+        <translation>Runs exactly one scan and stays paused</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Un escaneo cada %1 ms</source>
+        <translation>One scan every %1 ms</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Grabar</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Graba la sesión como escenario desde un arranque en frío; al parar, se guarda en un fichero</source>
+        <translation>Records the session as a scenario from a cold start; when stopped, it is saved to a file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reproducir</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Reproduce un fichero de escenario y comprueba sus expectativas</source>
+        <translation>Replays a scenario file and checks its expectations</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+471"/>
+        <source>Exportar traza</source>
+        <translation>Export trace</translation>
+    </message>
+    <message>
+        <location line="-469"/>
+        <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
+        <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)</source>
+        <translation>Clock of the timed stages: virtual (one second every ten scans)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reloj de las etapas temporizadas: calendario</source>
+        <translation>Clock of the timed stages: calendar</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Escaneo en pausa tras el escaneo %1</source>
+        <translation>Scanning paused after scan %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Escaneo en marcha a %1</source>
+        <translation>Scanning running at %1</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Un escaneo: escaneo %1</source>
+        <translation>One scan: scan %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Velocidad de escaneo: %1 (un escaneo cada %2 ms)</source>
+        <translation>Scan speed: %1 (one scan every %2 ms)</translation>
+    </message>
+    <message>
+        <location line="+98"/>
+        <source>No se puede grabar durante una reproducción</source>
+        <translation>Cannot record during a replay</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Grabación: arranque en frío (almacén, etapas, contadores y reloj virtual a cero); la sesión se graba desde el escaneo 0</source>
+        <translation>Recording: cold start (store, stages, counters and virtual clock at zero); the session is recorded from scan 0</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Grabación vacía: no se ha ejecutado ningún escaneo</source>
+        <translation>Empty recording: no scan has run</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Grabación descartada: no se eligió fichero</source>
+        <translation>Recording discarded: no file was chosen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: no se puede escribir la grabación</source>
+        <translation>%1: the recording cannot be written</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Grabación guardada en %1: escaneos 0 a %2, %3 sentencias</source>
+        <translation>Recording saved to %1: scans 0 to %2, %3 statements</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 mandos posteriores al último escaneo no se graban</source>
+        <translation>%1 commands after the last scan are not recorded</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Guardar grabación</source>
+        <translation>Save recording</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+96"/>
+        <source>Escenarios (*.esc);;Todos (*)</source>
+        <translation>Scenarios (*.esc);;All (*)</translation>
+    </message>
+    <message>
+        <location line="-86"/>
+        <source>No se puede reproducir durante una grabación</source>
+        <translation>Cannot replay during a recording</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ya hay una reproducción en curso</source>
+        <translation>A replay is already running</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1: no se puede abrir el escenario</source>
+        <translation>%1: the scenario cannot be opened</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Escenario rechazado (errores: %1): no se ha cambiado nada</source>
+        <translation>Scenario refused (errors: %1): nothing was changed</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3</source>
+        <translation>Replay of %1: cold start; scans 0 to %2 at %3</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Reproducción terminada: %1</source>
+        <translation>Replay finished: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reproducción parada %1: %2</source>
+        <translation>Replay stopped %1: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>tras el escaneo %1</source>
+        <translation>after scan %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Reproducir escenario</source>
+        <translation>Replay scenario</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>Reproducción en curso: los mandos del operador no responden hasta que termine o se pare</source>
+        <translation>Replay running: the operator&apos;s controls do not respond until it ends or is stopped</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>No hay traza que exportar: no se ha ejecutado ningún escaneo</source>
+        <translation>No trace to export: no scan has run</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+11"/>
+        <source>%1: no se puede escribir la traza</source>
+        <translation>%1: the trace cannot be written</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Traza exportada a %1 (VCD): escaneos %2 a %3</source>
+        <translation>Trace exported to %1 (VCD): scans %2 to %3</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>VCD (*.vcd);;Todos (*)</source>
+        <translation>VCD (*.vcd);;All (*)</translation>
+    </message>
+</context>
+<context>
     <name>EnlaceModbus</name>
     <message>
         <location filename="modbus/enlace_modbus.cpp" line="+18"/>
@@ -28,7 +249,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+562"/>
+        <location filename="mainwindow.cpp" line="+569"/>
         <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -198,17 +419,17 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-597"/>
+        <location filename="mainwindow.cpp" line="-603"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+45"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+65"/>
         <location line="+236"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
@@ -435,6 +656,129 @@
         <location line="+13"/>
         <source>Tarjeta de Adquisición de Datos</source>
         <translation>Data Acquisition Card</translation>
+    </message>
+</context>
+<context>
+    <name>VentanaGrafcet</name>
+    <message>
+        <location filename="grafcetwin/ventanagrafcet.cpp" line="+26"/>
+        <source>Grafcet</source>
+        <translation>Grafcet</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Archivo</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Exportar PLCopen XML…</source>
+        <translation>Export PLCopen XML…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Escribe los nueve diagramas como proyecto PLCopen TC6 XML</source>
+        <translation>Writes the nine charts as a PLCopen TC6 XML project</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Exportar PLCopen XML</source>
+        <translation>Export PLCopen XML</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PLCopen XML (*.xml);;Todos (*)</source>
+        <translation>PLCopen XML (*.xml);;All (*)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Diagrama:</source>
+        <translation>Chart:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Todos</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Etapa marcada: rellena y con su marca (punto). Transición franqueada en el último escaneo: barra naranja con flecha. Con la etapa de origen marcada, cada literal lleva ✓ si se cumple o ✗ en negrita si bloquea. Pulse una transición para ver sus literales.</source>
+        <translation>Marked stage: filled, with its token (dot). Transition fired in the last scan: orange bar with an arrow. With the source stage marked, each literal carries ✓ when it holds or a bold ✗ when it blocks. Click a transition to see its literals.</translation>
+    </message>
+    <message>
+        <location line="+75"/>
+        <source>Exportación PLCopen fallida: %1</source>
+        <translation>PLCopen export failed: %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Diagramas exportados a %1 (PLCopen XML)</source>
+        <translation>Charts exported to %1 (PLCopen XML)</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>&lt;p&gt;Pulse la barra o el texto de una transición para ver sus literales con los valores actuales del almacén.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Click the bar or the text of a transition to see its literals with the store&apos;s current values.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;: transición E%2 &amp;rarr; E%3&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;: transition E%2 &amp;rarr; E%3&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;p&gt;Validada: la etapa E%1 está marcada.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Enabled: stage E%1 is marked.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;p&gt;No validada: la etapa E%1 no está marcada.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Not enabled: stage E%1 is not marked.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;3&apos; border=&apos;1&apos;&gt;&lt;tr&gt;&lt;th&gt;Literal&lt;/th&gt;&lt;th&gt;Valor actual&lt;/th&gt;&lt;th&gt;Estado&lt;/th&gt;&lt;/tr&gt;</source>
+        <translation>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;3&apos; border=&apos;1&apos;&gt;&lt;tr&gt;&lt;th&gt;Literal&lt;/th&gt;&lt;th&gt;Current value&lt;/th&gt;&lt;th&gt;State&lt;/th&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>%1 s desde la activación (TIM%2)</source>
+        <translation>%1 s since activation (TIM%2)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>parada franqueada en esta evaluación</source>
+        <translation>stop fired in this evaluation</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>ninguna parada</source>
+        <translation>no stop</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&lt;span style=&apos;color:#007d28&apos;&gt;✓ se cumple&lt;/span&gt;</source>
+        <translation>&lt;span style=&apos;color:#007d28&apos;&gt;✓ holds&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;b style=&apos;color:#be0000&apos;&gt;✗ bloquea&lt;/b&gt;</source>
+        <translation>&lt;b style=&apos;color:#be0000&apos;&gt;✗ blocks&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&lt;p&gt;La receptividad se cumple.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;The receptivity holds.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>&lt;p&gt;La receptividad no se cumple.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;The receptivity does not hold.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
