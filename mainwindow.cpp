@@ -73,6 +73,7 @@ void poner_cara(QPushButton* boton, const char* fichero)
 
 // Keyboard and assistive technology, at the end of this file.
 void teclado_preparar(MainWindow& ventana);
+void tiempo_teclado(MainWindow& ventana);
 void mandos_nombrar(Ui::MainWindow* ui);
 void piloto_nombrar(Ui::MainWindow* ui, const QString& estado);
 void contador_nombrar(QLCDNumber* lcd);
@@ -97,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     timer->start(100);
 
     tiempo = new ControlTiempo(this);
+    tiempo_teclado(*this);
 }
 
 void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
@@ -726,9 +728,9 @@ QString con_atajo(const QString& ayuda, const QKeySequence& atajo)
     return MainWindow::tr("%1 (%2)").arg(ayuda, atajo_texto(atajo));
 }
 
-QString descripcion_con_atajo(const char* descripcion, const QKeySequence& atajo)
+QString descripcion_con_atajo(const QString& descripcion, const QKeySequence& atajo)
 {
-    return MainWindow::tr("%1. Atajo: %2").arg(MainWindow::tr(descripcion), atajo_texto(atajo));
+    return MainWindow::tr("%1. Atajo: %2").arg(descripcion, atajo_texto(atajo));
 }
 
 // A toolbar button takes its tooltip from its action at every change of the
@@ -766,7 +768,8 @@ void teclado_preparar(MainWindow& ventana)
         if (!boton)
             continue;
         boton->setAccessibleName(accion->toolTip());
-        boton->setAccessibleDescription(descripcion_con_atajo(o.descripcion, accion->shortcut()));
+        boton->setAccessibleDescription(
+            descripcion_con_atajo(MainWindow::tr(o.descripcion), accion->shortcut()));
         boton->installEventFilter(ayuda);
     }
     if (QWidget* piloto = ui->toolBar->widgetForAction(ui->actionIconLED))
@@ -778,7 +781,7 @@ void teclado_preparar(MainWindow& ventana)
         QPushButton* boton = ui->*m.boton;
         const QKeySequence atajo(m.tecla);
         boton->setToolTip(con_atajo(MainWindow::tr(m.ayuda), atajo));
-        boton->setAccessibleDescription(descripcion_con_atajo(m.descripcion, atajo));
+        boton->setAccessibleDescription(descripcion_con_atajo(MainWindow::tr(m.descripcion), atajo));
         // A disabled button ignores its key as it ignores a click.
         new QShortcut(
             atajo, &ventana,
@@ -795,6 +798,42 @@ void teclado_preparar(MainWindow& ventana)
         rotulo->setBuddy(ui->*c.lcd);
         (ui->*c.lcd)->setProperty("ziral_rotulo", rotulo->text());
         contador_nombrar(ui->*c.lcd);
+    }
+}
+
+// The time control's toolbar, by its actions' object names: each action's own
+// tooltip says what it does.
+struct OrdenTiempo {
+    const char* accion;
+    QKeyCombination tecla;
+};
+
+const OrdenTiempo kOrdenesTiempo[] = {
+    {"actionIconGrafcet", Qt::Key_F4},        {"actionPausa", Qt::Key_F10},
+    {"actionUnEscaneo", Qt::Key_F11},         {"actionVelocidad0", Qt::CTRL | Qt::Key_1},
+    {"actionVelocidad1", Qt::CTRL | Qt::Key_2}, {"actionVelocidad2", Qt::CTRL | Qt::Key_3},
+    {"actionVelocidad3", Qt::CTRL | Qt::Key_4}, {"actionVelocidad4", Qt::CTRL | Qt::Key_5},
+    {"actionGrabar", Qt::CTRL | Qt::Key_R},   {"actionReproducir", Qt::CTRL | Qt::Key_O},
+    {"actionExportarTraza", Qt::CTRL | Qt::Key_E},
+};
+
+void tiempo_teclado(MainWindow& ventana)
+{
+    auto* ayuda = new AyudaConAtajo(&ventana);
+    for (const OrdenTiempo& o : kOrdenesTiempo) {
+        auto* accion = ventana.findChild<QAction*>(QString::fromLatin1(o.accion));
+        if (!accion)
+            continue;
+        accion->setShortcut(QKeySequence(o.tecla));
+        accion->setShortcutContext(Qt::ApplicationShortcut);
+        for (QObject* objeto : accion->associatedObjects()) {
+            auto* boton = qobject_cast<QToolButton*>(objeto);
+            if (!boton)
+                continue;
+            boton->setAccessibleDescription(
+                descripcion_con_atajo(accion->toolTip(), accion->shortcut()));
+            boton->installEventFilter(ayuda);
+        }
     }
 }
 

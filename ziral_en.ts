@@ -249,7 +249,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+569"/>
+        <location filename="mainwindow.cpp" line="+571"/>
         <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -419,12 +419,12 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-603"/>
+        <location filename="mainwindow.cpp" line="-604"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+46"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -570,7 +570,7 @@
         <translation>%1. Shortcut: %2</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Muestra la última orden del operador: verde MARCHA, rojo PARO</source>
         <translation>Shows the operator&apos;s last command: green RUN, red HALT</translation>
     </message>
@@ -580,7 +580,7 @@
         <translation>off</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+80"/>
         <source>Piloto de MARCHA y PARO, %1</source>
         <translation>RUN and HALT lamp, %1</translation>
     </message>

@@ -100,6 +100,7 @@ private slots:
     void atajosDesdeLaTarjeta();
     void botonInactivoIgnoraSuTecla();
     void tarjetaSoloEnManu();
+    void tiempoPorTeclado();
     void acercaDeYSalir();
     void ordenPrincipal();
     void ordenTarjeta();
@@ -137,6 +138,15 @@ void TstTeclado::atajos_data()
     QTest::newRow("Stop") << "actionIconStop" << QKeySequence(Qt::Key_F6);
     QTest::newRow("Info") << "actionIconInfo" << QKeySequence(Qt::Key_F1);
     QTest::newRow("LED") << "actionIconLED" << QKeySequence();
+    QTest::newRow("Grafcet") << "actionIconGrafcet" << QKeySequence(Qt::Key_F4);
+    QTest::newRow("Pausa") << "actionPausa" << QKeySequence(Qt::Key_F10);
+    QTest::newRow("UnEscaneo") << "actionUnEscaneo" << QKeySequence(Qt::Key_F11);
+    for (int i = 0; i < 5; ++i)
+        QTest::addRow("Velocidad%d", i) << QString("actionVelocidad%1").arg(i)
+                                        << QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
+    QTest::newRow("Grabar") << "actionGrabar" << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("Reproducir") << "actionReproducir" << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("ExportarTraza") << "actionExportarTraza" << QKeySequence(Qt::CTRL | Qt::Key_E);
 }
 
 void TstTeclado::atajos()
@@ -159,6 +169,9 @@ void TstTeclado::ayudaDeLaBarra_data()
     QTest::newRow("Config") << "actionIconConfig" << "Configuración (F2)";
     QTest::newRow("Tarjeta") << "actionIconTarjetaAdquisionDatos" << "Tarjeta adquisición de datos (F3)";
     QTest::newRow("Info") << "actionIconInfo" << "acerca de ziral 2.0 (F1)";
+    QTest::newRow("Pausa") << "actionPausa"
+                           << "Detiene los escaneos: diagramas y vista quedan congelados (F10)";
+    QTest::newRow("Velocidad2") << "actionVelocidad2" << "Un escaneo cada 50 ms (Ctrl+3)";
 }
 
 // The tooltip a toolbar button shows carries the shortcut; the action's own
@@ -168,7 +181,11 @@ void TstTeclado::ayudaDeLaBarra()
     QFETCH(QString, nombre);
     QFETCH(QString, ayuda);
     QAction* a = accion(qPrintable(nombre));
-    QWidget* boton = principal->findChild<QToolBar*>()->widgetForAction(a);
+    QWidget* boton = nullptr;
+    for (QToolBar* barra : principal->findChildren<QToolBar*>())
+        if (QWidget* b = barra->widgetForAction(a))
+            boton = b;
+    QVERIFY(boton);
     const QPoint dentro(boton->width() / 2, boton->height() / 2);
     QHelpEvent pregunta(QEvent::ToolTip, dentro, boton->mapToGlobal(dentro));
     QApplication::sendEvent(boton, &pregunta);
@@ -253,6 +270,26 @@ void TstTeclado::tarjetaSoloEnManu()
     QVERIFY(td->isVisible());
     pulsarEn(principal, Qt::Key_F2);
     QVERIFY(config->isVisible());
+}
+
+// The time control's commands by their keys.
+void TstTeclado::tiempoPorTeclado()
+{
+    pulsarEn(principal, Qt::Key_F10);
+    QVERIFY(accion("actionPausa")->isChecked());
+    pulsarEn(principal, Qt::Key_F10);
+    QVERIFY(!accion("actionPausa")->isChecked());
+    pulsarEn(principal, QKeySequence(Qt::CTRL | Qt::Key_3));
+    QVERIFY(accion("actionVelocidad2")->isChecked());
+    pulsarEn(principal, QKeySequence(Qt::CTRL | Qt::Key_2));
+    QVERIFY(accion("actionVelocidad1")->isChecked());
+    pulsarEn(principal, Qt::Key_F4);
+    QWidget* grafcet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "VentanaGrafcet")
+            grafcet = w;
+    QVERIFY(grafcet && grafcet->isVisible());
+    grafcet->close();
 }
 
 void TstTeclado::acercaDeYSalir()
