@@ -185,6 +185,8 @@ void TstIdiomas::ingles()
     QCOMPARE(ayuda("actionIconSalir"), QString("Quit"));
     QCOMPARE(ayuda("actionIconConfig"), QString("Settings"));
     QCOMPARE(ayuda("actionIconTarjetaAdquisionDatos"), QString("Data acquisition card"));
+    QCOMPARE(principal->findChild<QAction*>("actionPausa")->text(), QString("Pause"));
+    QCOMPARE(principal->findChild<QAction*>("actionGrabar")->text(), QString("Record"));
     QCOMPARE(principal->txt_calidad->toPlainText(), QString("Tile quality: ..."));
     // The store's names and the motor captions are the program's vocabulary.
     QCOMPARE(principal->txt_motor11->toPlainText(), QString("M11_ON!"));
