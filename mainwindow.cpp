@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QVariant>
 
+#include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
 #include "proceso.h"
@@ -18,17 +18,13 @@ MAINWINDOW_ANIMACION(MAINWINDOW_DEFINIR)
 
 namespace {
 
-// Every picture the panel shows at run time is read from the img folder of
-// the working directory, anew at each use; only the form's first faces come
-// from the bundle.
-QPixmap imagen_disco(const char* fichero)
-{
-    return QPixmap(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
-}
-
+// Every picture the panel shows at run time comes from the img folder of the
+// working directory, through the picture cache, which follows the files on
+// disk; only the form's first faces come from the bundle.
 QIcon icono_disco(const char* fichero)
 {
-    return QIcon(imagen_disco(fichero));
+    return cache_imagenes_cargar_icono(QString::fromLatin1("./img/")
+                                       + QString::fromLatin1(fichero));
 }
 
 // Face of each operator button by the command it shows.
@@ -49,18 +45,14 @@ const CaraBoton caras[] = {
      "selector_1.png", "selector_0.png"},
 };
 
-// The face is read from its file at every scan, but handed to the button only
-// when the picture differs from the one it shows (the toolkit gives back the
-// same pixmap for an unchanged file): a new icon repaints the button even when
-// nothing changes, and that repaint was most of the program's idle CPU.
+// The face is handed to the button only when it is not the icon the button
+// shows (the cache gives the same icon until its file changes): a new icon
+// repaints the button even when nothing changes.
 void poner_cara(QPushButton* boton, const char* fichero)
 {
-    const QPixmap cara = imagen_disco(fichero);
-    const QVariant anterior = boton->property("ziral_cara");
-    if (anterior.isValid() && anterior.toLongLong() == cara.cacheKey())
-        return;
-    boton->setIcon(QIcon(cara));
-    boton->setProperty("ziral_cara", cara.cacheKey());
+    const QIcon cara = icono_disco(fichero);
+    if (boton->icon().cacheKey() != cara.cacheKey())
+        boton->setIcon(cara);
 }
 
 } // namespace
@@ -115,7 +107,10 @@ void MainWindow::mainwindow_timerActualizar()
 // ---------------------------------------------------------------------------
 // Supervision view: the scene, the quality inspection and the per-scan
 // animation of tile, stackers, piles, lamps, pushers, motor texts and counters.
-// Every picture is read again from ./img at each use.
+// Every picture comes from ./img through the picture cache. An item is given a
+// picture or text only when it differs from the one it shows; positions and
+// visibility are set freely, since the toolkit ignores a value an item
+// already has.
 
 namespace {
 
@@ -310,15 +305,22 @@ void mostrarSegun(QGraphicsItem* item, int senal)
         item->hide();
 }
 
-// The picture is built from its file at every use; the item is given it only
-// when it is not the one already shown (the toolkit hands out the same pixmap
-// for an unchanged file), since setting a picture repaints the item even when
-// nothing changes.
+// The item is given the picture only when it is not the one already shown
+// (the cache hands out the same pixmap until its file changes), since setting
+// a picture repaints the item even when nothing changes.
 void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
 {
-    const QPixmap imagen(archivo);
+    const QPixmap imagen = cache_imagenes_cargar_pixmap(archivo);
     if (imagen.cacheKey() != item->pixmap().cacheKey())
         item->setPixmap(imagen);
+}
+
+// Likewise a text is laid out and repainted only when it changes.
+void ponerTexto(QGraphicsTextItem* item, const char* texto)
+{
+    const QString nuevo = QString::fromUtf8(texto);
+    if (item->toPlainText() != nuevo)
+        item->setPlainText(nuevo);
 }
 
 // Likewise a display is repainted only when its number changes.
@@ -344,6 +346,7 @@ void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int&
 void MainWindow::mainwindow_setupSupervision()
 {
     // No parent object: the window owns it and deletes it in its destructor.
+    const CacheImagenesLote lote;
     escena = new QGraphicsScene();
     ui->gvVista->setScene(escena);
     for (const ElementoEscena& e : kEscena) {
@@ -355,7 +358,7 @@ void MainWindow::mainwindow_setupSupervision()
             texto->setPos(e.x, e.y);
             continue;
         }
-        QGraphicsPixmapItem* imagen = escena->addPixmap(QPixmap(contenido));
+        QGraphicsPixmapItem* imagen = escena->addPixmap(cache_imagenes_cargar_pixmap(contenido));
         if (e.imagen)
             this->*e.imagen = imagen;
         imagen->setPos(e.x, e.y);
@@ -414,11 +417,12 @@ void MainWindow::mainwindow_simCalidad()
     mov_azulejo = 1;
     cal = rand() % 4;
     datos_almacenar_calidad(kGrados[cal].valor);
-    txt_calidad->setPlainText(QString::fromUtf8(kGrados[cal].texto));
+    ponerTexto(txt_calidad, kGrados[cal].texto);
 }
 
 void MainWindow::mainwindow_imgActualizar()
 {
+    const CacheImagenesLote lote;
     for (const CaraBoton& cara : caras)
         poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
 

@@ -1,8 +1,8 @@
 #include "simTDdialog.h"
 
 #include <QIcon>
-#include <QPixmap>
 
+#include "cache_imagenes.h"
 #include "datos.h"
 #include "ui_simTDdialog.h"
 
@@ -36,7 +36,8 @@ const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 
 #undef TARJETA_FILA
 
-// Read from disk on every use, never from the bundle.
+// From the img folder of the working directory through the picture cache,
+// never from the bundle.
 const char* const LED_VERDE = "./img/led_verde.png";
 const char* const LED_ROJO = "./img/led_rojo.png";
 
@@ -73,13 +74,19 @@ TarjetaDatos::~TarjetaDatos()
     delete ui;
 }
 
+// A button is given an LED only when it shows another one: a new icon
+// repaints the button even when nothing changes.
 void TarjetaDatos::simTDdialog_timerActualizar()
 {
-    for (const LineaTarjeta& linea : lineas) {
-        const int valor = linea.consultar();
-        const char* led = valor == DATOS_ON ? LED_VERDE : valor == DATOS_OFF ? LED_ROJO : nullptr;
-        if (led)
-            (ui->*linea.boton)->setIcon(QIcon(QPixmap(QString::fromLatin1(led))));
+    const CacheImagenesLote lote;
+    const QIcon verde = cache_imagenes_cargar_icono(QString::fromLatin1(LED_VERDE));
+    const QIcon rojo = cache_imagenes_cargar_icono(QString::fromLatin1(LED_ROJO));
+    for (std::size_t i = 0; i < std::size(lineas); ++i) {
+        const int valor = lineas[i].consultar();
+        const QIcon* led = valor == DATOS_ON ? &verde : valor == DATOS_OFF ? &rojo : nullptr;
+        QPushButton* boton = ui->*lineas[i].boton;
+        if (led && boton->icon().cacheKey() != led->cacheKey())
+            boton->setIcon(*led);
     }
 }
 
