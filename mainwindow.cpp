@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <array>
+
 #include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
@@ -330,6 +332,80 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
         lcd->display(valor);
 }
 
+// --- What the view update reads: every store cell, every animation variable
+// and the picture cache's generation. An update that starts from what the one
+// before it left, when that one changed no animation variable and nothing
+// else has touched what it shows since, would give every item what it
+// already shows, and is skipped.
+
+#define ENTRADA_UNA_BINARIA(senal, on, off, inicial) +1
+#define ENTRADA_UNA(celda) +1
+constexpr std::size_t kEntradasVista = 2 DATOS_BINARIAS(ENTRADA_UNA_BINARIA)
+    DATOS_CONTADORES(ENTRADA_UNA) DATOS_REGISTROS(ENTRADA_UNA) MAINWINDOW_ANIMACION(ENTRADA_UNA);
+#undef ENTRADA_UNA_BINARIA
+#undef ENTRADA_UNA
+
+using EntradasVista = std::array<int, kEntradasVista>;
+
+EntradasVista leerEntradasVista(unsigned generacion)
+{
+#define ENTRADA_BINARIA(senal, on, off, inicial) int(datos_consultar_##senal()),
+#define ENTRADA_CELDA(celda) datos_consultar_##celda(),
+#define ENTRADA_ANIMACION(variable) variable,
+    return {{DATOS_BINARIAS(ENTRADA_BINARIA) DATOS_CONTADORES(ENTRADA_CELDA)
+                 DATOS_REGISTROS(ENTRADA_CELDA) MAINWINDOW_ANIMACION(ENTRADA_ANIMACION)
+                     int(datos_consultar_calidad()),
+             int(generacion)}};
+#undef ENTRADA_BINARIA
+#undef ENTRADA_CELDA
+#undef ENTRADA_ANIMACION
+}
+
+// Where the items that the update moves stand, and whether they show: the
+// inspection, and anyone holding the items, can move them between two
+// updates. Nothing but the update gives the items their pictures, the buttons
+// their faces or the displays their numbers.
+struct FotoVista
+{
+    std::array<QPointF, 2 + 2 * std::size(kEstaciones)> posiciones{};
+    std::array<bool, 2 + 2 * std::size(kEstaciones)> visibles{};
+
+    bool operator==(const FotoVista& o) const
+    {
+        return posiciones == o.posiciones && visibles == o.visibles;
+    }
+};
+
+FotoVista fotografiarVista(const MainWindow& w)
+{
+    FotoVista f;
+    std::size_t n = 0;
+    const auto anotar = [&f, &n](const QGraphicsItem* item) {
+        f.posiciones[n] = item->pos();
+        f.visibles[n++] = item->isVisible();
+    };
+    anotar(w.img_azulejo);
+    anotar(w.img_pila_azulejosM2);
+    for (const Estacion& e : kEstaciones) {
+        anotar(w.*e.imgApilador);
+        anotar(w.*e.imgPila);
+    }
+    return f;
+}
+
+// The last update that ran: for which window, what it left in the variables
+// and on screen, and whether it left the animation as it found it. A new
+// scene forgets it.
+struct UltimaVista
+{
+    const MainWindow* ventana = nullptr;
+    EntradasVista salida{};
+    FotoVista foto;
+    bool quieta = false;
+};
+
+UltimaVista ultimaVista;
+
 // A stacker or the discard pusher in its push stage has taken the tile; a
 // stage held for k scans counts k take-overs.
 void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int& tomas)
@@ -347,6 +423,7 @@ void MainWindow::mainwindow_setupSupervision()
 {
     // No parent object: the window owns it and deletes it in its destructor.
     const CacheImagenesLote lote;
+    ultimaVista = UltimaVista{};
     escena = new QGraphicsScene();
     ui->gvVista->setScene(escena);
     for (const ElementoEscena& e : kEscena) {
@@ -423,6 +500,11 @@ void MainWindow::mainwindow_simCalidad()
 void MainWindow::mainwindow_imgActualizar()
 {
     const CacheImagenesLote lote;
+    const EntradasVista entradas = leerEntradasVista(lote.generacion());
+    if (ultimaVista.ventana == this && ultimaVista.quieta && ultimaVista.salida == entradas
+        && ultimaVista.foto == fotografiarVista(*this))
+        return;
+
     for (const CaraBoton& cara : caras)
         poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
 
@@ -525,6 +607,9 @@ void MainWindow::mainwindow_imgActualizar()
     mostrarNumero(ui->lcdDESCARTE, num_DESCARTE);
     num_TOTAL = num_PRIMERA + num_SEGUNDA + num_TERCERA;
     mostrarNumero(ui->lcdTOTAL, num_TOTAL);
+
+    const EntradasVista salida = leerEntradasVista(lote.generacion());
+    ultimaVista = UltimaVista{this, salida, fotografiarVista(*this), salida == entradas};
 }
 
 void MainWindow::on_btMarcha_clicked()

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include <array>
+
 #include "cache_imagenes.h"
 #include "datos.h"
 #include "ui_simTDdialog.h"
@@ -41,6 +43,18 @@ const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 const char* const LED_VERDE = "./img/led_verde.png";
 const char* const LED_ROJO = "./img/led_rojo.png";
 
+// What the last LED refresh showed: the panel, its lines' values and the
+// picture cache's generation. A refresh that would show the same is skipped;
+// a new panel forgets it.
+struct UltimoRefresco
+{
+    const TarjetaDatos* panel = nullptr;
+    std::array<int, std::size(lineas)> valores{};
+    unsigned generacion = 0;
+};
+
+UltimoRefresco ultimoRefresco;
+
 void alternar(QPushButton* Ui::TarjetaDatos::*boton)
 {
     for (const LineaTarjeta& linea : lineas) {
@@ -63,6 +77,7 @@ TarjetaDatos::TarjetaDatos(QWidget* parent)
     ui->setupUi(this);
     setSizeGripEnabled(true);
     setWindowTitle(QString::fromUtf8("Tarjeta de Adquisición de Datos"));
+    ultimoRefresco = UltimoRefresco{};
 
     my_timer = new QTimer(this);
     connect(my_timer, &QTimer::timeout, this, &TarjetaDatos::simTDdialog_timerActualizar);
@@ -79,10 +94,18 @@ TarjetaDatos::~TarjetaDatos()
 void TarjetaDatos::simTDdialog_timerActualizar()
 {
     const CacheImagenesLote lote;
+    UltimoRefresco ahora{this, {}, lote.generacion()};
+    for (std::size_t i = 0; i < std::size(lineas); ++i)
+        ahora.valores[i] = lineas[i].consultar();
+    if (ultimoRefresco.panel == this && ultimoRefresco.valores == ahora.valores
+        && ultimoRefresco.generacion == ahora.generacion)
+        return;
+    ultimoRefresco = ahora;
+
     const QIcon verde = cache_imagenes_cargar_icono(QString::fromLatin1(LED_VERDE));
     const QIcon rojo = cache_imagenes_cargar_icono(QString::fromLatin1(LED_ROJO));
     for (std::size_t i = 0; i < std::size(lineas); ++i) {
-        const int valor = lineas[i].consultar();
+        const int valor = ahora.valores[i];
         const QIcon* led = valor == DATOS_ON ? &verde : valor == DATOS_OFF ? &rojo : nullptr;
         QPushButton* boton = ui->*lineas[i].boton;
         if (led && boton->icon().cacheKey() != led->cacheKey())
