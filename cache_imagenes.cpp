@@ -10,15 +10,15 @@
 #include <QStringList>
 
 #include <climits>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
+// Each kind decoded at its first use.
 struct Entrada {
-    QPixmap pixmap;
-    QIcon icono;
-    bool conPixmap = false;
-    bool conIcono = false;
+    std::optional<QPixmap> pixmap;
+    std::optional<QIcon> icono;
 };
 
 struct Cache {
@@ -139,30 +139,28 @@ QIcon decodificar_icono(const QString& ruta)
     return icono.availableSizes().isEmpty() ? QIcon() : icono;
 }
 
+template <typename T>
+T cargar(const QString& ruta, std::optional<T> Entrada::*guardada, T (*decodificar)(const QString&))
+{
+    Entrada* e = entrada(ruta);
+    if (!e)
+        return decodificar(ruta);
+    std::optional<T>& imagen = e->*guardada;
+    if (!imagen)
+        imagen = decodificar(ruta);
+    return *imagen;
+}
+
 } // namespace
 
 QPixmap cache_imagenes_cargar_pixmap(const QString& ruta)
 {
-    Entrada* e = entrada(ruta);
-    if (!e)
-        return decodificar_pixmap(ruta);
-    if (!e->conPixmap) {
-        e->pixmap = decodificar_pixmap(ruta);
-        e->conPixmap = true;
-    }
-    return e->pixmap;
+    return cargar(ruta, &Entrada::pixmap, decodificar_pixmap);
 }
 
 QIcon cache_imagenes_cargar_icono(const QString& ruta)
 {
-    Entrada* e = entrada(ruta);
-    if (!e)
-        return decodificar_icono(ruta);
-    if (!e->conIcono) {
-        e->icono = decodificar_icono(ruta);
-        e->conIcono = true;
-    }
-    return e->icono;
+    return cargar(ruta, &Entrada::icono, decodificar_icono);
 }
 
 CacheImagenesLote::CacheImagenesLote()
