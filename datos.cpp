@@ -43,3 +43,69 @@ void datos_inicializar()
 #undef DATOS_CERO
 #undef DATOS_VALOR_INICIAL
 }
+
+// ---------------------------------------------------------------------------
+
+static_assert(sizeof(calidad) == sizeof(int), "cells are read as ints");
+#define DATOS_TAMANO(senal, valor0, valor1, inicial) \
+    static_assert(sizeof(senal) == sizeof(int), "cells are read as ints");
+DATOS_BINARIAS(DATOS_TAMANO)
+#undef DATOS_TAMANO
+
+#define DATOS_INFO(senal, valor0, valor1, familia) \
+    {#senal, familia, 2, {#valor0, #valor1}, &estado_##senal},
+#define DATOS_INFO_SENSOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_SENSOR)
+#define DATOS_INFO_ORDEN(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_ORDEN)
+#define DATOS_INFO_FINAL(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_FINAL_CARRERA)
+#define DATOS_INFO_MOTOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_MOTOR)
+#define DATOS_INFO_EMPUJADOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_EMPUJADOR)
+#define DATOS_INFO_ENTERA(celda, familia) {#celda, familia, 0, {}, &celda},
+#define DATOS_INFO_CONTADOR(celda) DATOS_INFO_ENTERA(celda, FAMILIA_CONTADOR)
+#define DATOS_INFO_REGISTRO(celda) DATOS_INFO_ENTERA(celda, FAMILIA_REGISTRO)
+
+const datos_info_celda datos_celdas[DATOS_NUM_CELDAS] = {
+    DATOS_SENSOR(DATOS_INFO_SENSOR)
+    DATOS_ORDENES(DATOS_INFO_ORDEN)
+    DATOS_FINALES_CARRERA(DATOS_INFO_FINAL)
+    DATOS_MOTORES(DATOS_INFO_MOTOR)
+    DATOS_EMPUJADORES(DATOS_INFO_EMPUJADOR)
+    {"calidad", FAMILIA_CALIDAD, 4, {"CALIDAD_1", "CALIDAD_2", "CALIDAD_3", "DESCARTE"},
+     &estado_calidad},
+    DATOS_CONTADORES(DATOS_INFO_CONTADOR)
+    DATOS_REGISTROS(DATOS_INFO_REGISTRO)
+};
+
+#undef DATOS_INFO_REGISTRO
+#undef DATOS_INFO_CONTADOR
+#undef DATOS_INFO_ENTERA
+#undef DATOS_INFO_EMPUJADOR
+#undef DATOS_INFO_MOTOR
+#undef DATOS_INFO_FINAL
+#undef DATOS_INFO_ORDEN
+#undef DATOS_INFO_SENSOR
+#undef DATOS_INFO
+
+int datos_buscar_celda(const char* nombre)
+{
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        if (std::strcmp(datos_celdas[c].nombre, nombre) == 0)
+            return c;
+    return -1;
+}
+
+int datos_buscar_valor(int celda, const char* nombre)
+{
+    const datos_info_celda& info = datos_celdas[celda];
+    for (int v = 0; v < info.num_valores; ++v)
+        if (std::strcmp(info.valores[v], nombre) == 0)
+            return v;
+    return -1;
+}
+
+const char* datos_nombre_valor(int celda, int valor)
+{
+    const datos_info_celda& info = datos_celdas[celda];
+    if (valor >= 0 && valor < info.num_valores)
+        return info.valores[valor];
+    return nullptr;
+}

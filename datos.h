@@ -1,6 +1,8 @@
 #ifndef DATOS_H
 #define DATOS_H
 
+#include <cstring>
+
 // Signal store of the machine: one cell per signal, pile counter and stage
 // register, each with a read (datos_consultar_) and a write (datos_almacenar_)
 // function. Every other module talks to the others only through here.
@@ -111,6 +113,77 @@ DATOS_BINARIAS(DATOS_ACCESO_ENUMERADO)
 DATOS_CONTADORES(DATOS_ACCESO_ENTERO)
 DATOS_REGISTROS(DATOS_ACCESO_ENTERO)
 #undef DATOS_ACCESO_ENTERO
+
+// ---------------------------------------------------------------------------
+// The store as a table: every cell by number, in the store's order (the 39
+// two-valued signals, calidad, the pile counters, the stage registers), for
+// code that walks cells by name or reads them as plain numbers: the chart
+// tables, traces, scenarios and servers.
+
+#define DATOS_CELDA_BINARIA(senal, valor0, valor1, inicial) CELDA_##senal,
+#define DATOS_CELDA_ENTERA(celda) CELDA_##celda,
+enum datos_celda {
+    DATOS_BINARIAS(DATOS_CELDA_BINARIA)
+    CELDA_calidad,
+    DATOS_CONTADORES(DATOS_CELDA_ENTERA)
+    DATOS_REGISTROS(DATOS_CELDA_ENTERA)
+    DATOS_NUM_CELDAS
+};
+#undef DATOS_CELDA_BINARIA
+#undef DATOS_CELDA_ENTERA
+
+enum { DATOS_NUM_BINARIAS = CELDA_calidad };
+static_assert(DATOS_NUM_BINARIAS == 39 && DATOS_NUM_CELDAS == 55, "39 signals, 55 cells");
+
+// What a cell is on the machine.
+enum datos_familia {
+    FAMILIA_SENSOR,           // quality sensor at the inspection point
+    FAMILIA_ORDEN,            // operator command
+    FAMILIA_FINAL_CARRERA,    // limit switch
+    FAMILIA_MOTOR,
+    FAMILIA_EMPUJADOR,        // pusher
+    FAMILIA_CALIDAD,          // grade of the tile last inspected
+    FAMILIA_CONTADOR,         // pile counter
+    FAMILIA_REGISTRO,         // stage register of a chart
+};
+
+struct datos_info_celda {
+    const char* nombre;
+    datos_familia familia;
+    // Enumerator names by value (two for a signal, four for calidad); none
+    // for the counters and registers.
+    int num_valores;
+    const char* valores[4];
+    // The cell itself, an int-sized enumeration or an int; read and written
+    // as its number without a call, since the chart loop reads cells by
+    // number on every scan.
+    void* direccion;
+};
+
+extern const datos_info_celda datos_celdas[DATOS_NUM_CELDAS];
+
+inline bool datos_es_binaria(int celda) { return celda >= 0 && celda < DATOS_NUM_BINARIAS; }
+inline int datos_consultar(int celda)
+{
+    int valor;
+    std::memcpy(&valor, datos_celdas[celda].direccion, sizeof valor);
+    return valor;
+}
+// The value must be one the cell's type holds (0 or 1 for a signal, 0 ... 3
+// for calidad).
+inline void datos_almacenar(int celda, int valor)
+{
+    std::memcpy(datos_celdas[celda].direccion, &valor, sizeof valor);
+}
+
+// The cell of that name, or -1.
+int datos_buscar_celda(const char* nombre);
+// The value of one of the cell's enumerator names, or -1 when it has none of
+// that name.
+int datos_buscar_valor(int celda, const char* nombre);
+// The enumerator name of a value of the cell, or nullptr where it has none
+// (counters, registers, a number out of range).
+const char* datos_nombre_valor(int celda, int valor);
 
 // Start-up values: commands, sensor, limit switches, motors, pile counters,
 // pushers. Leaves calidad and the stage registers alone (they start at 0).

@@ -5,10 +5,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
 
 #include "configdialog.h"
 #include "datos.h"
+#include "enlace_modbus.h"
 #include "mainwindow.h"
+#include "plcopen.h"
+#include "opciones_modbus.h"
+#include "servidor_modbus.h"
 #include "simTDdialog.h"
 
 MainWindow* principal;
@@ -57,10 +64,79 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
+// ziral --export-plcopen FILE (- for standard output): the charts as a
+// PLCopen XML project, written before any window or display exists. Returns
+// the exit status, or -1 when the command line asks for no export.
+int exportar_plcopen(int argc, char* argv[])
+{
+    const std::string opcion = "--export-plcopen";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argumento = argv[i];
+        std::string ruta;
+        if (argumento == opcion && i + 1 < argc)
+            ruta = argv[i + 1];
+        else if (argumento.rfind(opcion + "=", 0) == 0)
+            ruta = argumento.substr(opcion.size() + 1);
+        else if (argumento == opcion)
+            ruta.clear();
+        else
+            continue;
+        if (ruta.empty()) {
+            std::fputs("ziral: --export-plcopen needs a file name, or - for standard output.\n", stderr);
+            return 2;
+        }
+        std::time_t fecha;
+        std::string error;
+        if (!plcopen_fecha_creacion(&fecha, &error)) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 2;
+        }
+        const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
+                                         : plcopen_escribir_fichero(ruta, fecha, &error);
+        if (!escrito) {
+            std::fprintf(stderr, "ziral: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
+// --modbus: the server listens before any window exists, so that a bad
+// option or a port that cannot be had ends the program at once, in one
+// sentence.
+bool preparar_modbus(int argc, char* argv[], OpcionesModbus& opciones,
+                     std::unique_ptr<ServidorModbus>& servidor)
+{
+    std::string error;
+    if (opciones_leer_modbus(argc, argv, opciones, error)) {
+        if (!opciones.activo)
+            return true;
+        ServidorModbus::Ajustes ajustes;
+        ajustes.direccion = opciones.direccion;
+        ajustes.puerto = opciones.puerto;
+        servidor = std::make_unique<ServidorModbus>(ajustes);
+        if (servidor->iniciar(error))
+            return true;
+        servidor.reset();
+    }
+    std::fprintf(stderr, "ziral: %s.\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
 {
+    const int exportado = exportar_plcopen(argc, argv);
+    if (exportado >= 0)
+        return exportado;
+
+    OpcionesModbus modbus;
+    std::unique_ptr<ServidorModbus> servidor;
+    if (!preparar_modbus(argc, argv, modbus, servidor))
+        return 1;
+
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);
@@ -69,6 +145,9 @@ int qMain(int argc, char* argv[])
     datos_inicializar();
 
     principal = new MainWindow(nullptr);
+    std::unique_ptr<EnlaceModbus> enlace;
+    if (servidor)
+        enlace = std::make_unique<EnlaceModbus>(*servidor, *principal, modbus.escritura);
     principal->show();
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);

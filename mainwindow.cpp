@@ -9,6 +9,8 @@
 #include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
+#include "escaneo.h"
+#include "grafcetwin/controltiempo.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -69,12 +71,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
     timer->start(100);
+
+    tiempo = new ControlTiempo(this);
 }
 
 void MainWindow::mainwindow_mensaje(Qt::GlobalColor color, const QString& texto)
 {
     ui->txtEditMensajes->setTextColor(color);
     ui->txtEditMensajes->append(texto);
+}
+
+bool MainWindow::mainwindow_simulacionIniciada() const
+{
+    return ui->actionIconStop->isEnabled();
 }
 
 MainWindow::~MainWindow()
@@ -101,9 +110,15 @@ void MainWindow::mainwindow_inicializar()
 // stage is marked, so the controller changes nothing.
 void MainWindow::mainwindow_timerActualizar()
 {
+    emit mainwindow_scanEmpieza();
+    // After the writes queued for this scan, so that a recording sees them
+    // at this scan.
+    tiempo->controltiempo_antes();
     mainwindow_evaluarRegulacion();
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
+    tiempo->controltiempo_despues();
+    emit mainwindow_scanTermina();
 }
 
 // ---------------------------------------------------------------------------
@@ -209,18 +224,14 @@ const ElementoEscena kEscena[] = {
 };
 static_assert(std::size(kEscena) == 52, "one row per scene item");
 
-// --- Quality inspection: the number drawn is not the enumerator (0 is the discard).
+// --- Quality inspection: the text of each draw, numbered as the scan draws
+// them (0 is the discard, not the enumerator).
 
-struct Grado {
-    calidad valor;
-    const char* texto;
-};
-
-const Grado kGrados[] = {
-    {DESCARTE, "Calidad azulejo: DESCARTE"},
-    {CALIDAD_1, "Calidad azulejo: PRIMERA"},
-    {CALIDAD_2, "Calidad azulejo: SEGUNDA"},
-    {CALIDAD_3, "Calidad azulejo: TERCERA"},
+const char* const kTextosCalidad[] = {
+    "Calidad azulejo: DESCARTE",
+    "Calidad azulejo: PRIMERA",
+    "Calidad azulejo: SEGUNDA",
+    "Calidad azulejo: TERCERA",
 };
 
 // --- The six stacking stations.
@@ -338,27 +349,23 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
 // else has touched what it shows since, would give every item what it
 // already shows, and is skipped.
 
-#define ENTRADA_UNA_BINARIA(senal, on, off, inicial) +1
-#define ENTRADA_UNA(celda) +1
-constexpr std::size_t kEntradasVista = 2 DATOS_BINARIAS(ENTRADA_UNA_BINARIA)
-    DATOS_CONTADORES(ENTRADA_UNA) DATOS_REGISTROS(ENTRADA_UNA) MAINWINDOW_ANIMACION(ENTRADA_UNA);
-#undef ENTRADA_UNA_BINARIA
+#define ENTRADA_UNA(variable) +1
+constexpr std::size_t kEntradasVista = DATOS_NUM_CELDAS MAINWINDOW_ANIMACION(ENTRADA_UNA) + 1;
 #undef ENTRADA_UNA
 
 using EntradasVista = std::array<int, kEntradasVista>;
 
 EntradasVista leerEntradasVista(unsigned generacion)
 {
-#define ENTRADA_BINARIA(senal, on, off, inicial) int(datos_consultar_##senal()),
-#define ENTRADA_CELDA(celda) datos_consultar_##celda(),
-#define ENTRADA_ANIMACION(variable) variable,
-    return {{DATOS_BINARIAS(ENTRADA_BINARIA) DATOS_CONTADORES(ENTRADA_CELDA)
-                 DATOS_REGISTROS(ENTRADA_CELDA) MAINWINDOW_ANIMACION(ENTRADA_ANIMACION)
-                     int(datos_consultar_calidad()),
-             int(generacion)}};
-#undef ENTRADA_BINARIA
-#undef ENTRADA_CELDA
+    EntradasVista entradas{};
+    std::size_t n = 0;
+    for (int celda = 0; celda < DATOS_NUM_CELDAS; ++celda)
+        entradas[n++] = datos_consultar(celda);
+#define ENTRADA_ANIMACION(variable) entradas[n++] = variable;
+    MAINWINDOW_ANIMACION(ENTRADA_ANIMACION)
 #undef ENTRADA_ANIMACION
+    entradas[n] = int(generacion);
+    return entradas;
 }
 
 // Where the items that the update moves stand, and whether they show: the
@@ -481,20 +488,22 @@ void MainWindow::mainwindow_simprocesoStop()
 
 void MainWindow::mainwindow_evaluarRegulacion()
 {
-    regulacion_evaluar_scan();
+    escaneo_regulacion();
 }
 
+// The store side (the grade drawn into calidad) is the scan's own; the view
+// shows the tile at the inspection point and the grade drawn.
 void MainWindow::mainwindow_simCalidad()
 {
-    if (datos_consultar_sensor_calidad() != SENSOR_ON)
+    const int sorteo = escaneo_inspeccion();
+    if (sorteo < 0)
         return;
     img_azulejo->show();
     img_azulejo->setPos(0, kYCinta);
     Xazulejo = 0;
     mov_azulejo = 1;
-    cal = rand() % 4;
-    datos_almacenar_calidad(kGrados[cal].valor);
-    ponerTexto(txt_calidad, kGrados[cal].texto);
+    cal = sorteo;
+    ponerTexto(txt_calidad, kTextosCalidad[cal]);
 }
 
 void MainWindow::mainwindow_imgActualizar()

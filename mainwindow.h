@@ -10,6 +10,7 @@
 namespace Ui {
 class MainWindow;
 }
+class ControlTiempo;
 
 // Animation state of the supervision view, plain ints of this module, all
 // zero when the program starts.
@@ -58,12 +59,24 @@ public:
         *img_pila_azulejos4{}, *img_pila_azulejos5{}, *img_pila_azulejos6{};
     QGraphicsPixmapItem* img_pila_azulejosM2{};
 
-    // Scan cycle: 100 ms, never stopped.
+    // Scan cycle: 100 ms, never stopped but by the time control's pause.
     QTimer* timer{};
+
+    // The "Tiempo" toolbar: Grafcet window, pause, one scan, speed, record,
+    // replay, trace export.
+    ControlTiempo* tiempo{};
 
     // Appends a line to the message log in the given colour, which stays in
     // force for what follows.
     void mainwindow_mensaje(Qt::GlobalColor color, const QString& texto);
+
+    // Start pressed and not stopped since.
+    bool mainwindow_simulacionIniciada() const;
+
+signals:
+    // Around every scan, for what hands data to the store only between scans.
+    void mainwindow_scanEmpieza();
+    void mainwindow_scanTermina();
 
 public slots:
     void mainwindow_inicializar();

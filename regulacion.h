@@ -5,12 +5,18 @@
 
 #include "grafcet.h"
 
+struct diagrama_literal;
+
 // Pile counters of the stacker charts: tiles pushed onto the current pile.
 extern int contador1, contador2, contador3, contador4, contador5, contador6;
 
 // Every chart back to its initial stage, counters cleared; the store, the
 // outputs and the timer stamps are left as they are. Runs at each Start.
 void regulacion_iniciar();
+
+// The controller as at program start, for a fresh headless run: every stage
+// unmarked, counters and timer stamps 0. The store is left as it is.
+void regulacion_reiniciar();
 
 // Each call lets one chart evolve until it is stable.
 void regulacion_evaluar_M1();
@@ -32,5 +38,26 @@ void regulacion_evaluar_scan();
 // nullptr restores time().
 typedef time_t (*regulacion_reloj)(time_t*);
 void regulacion_fijar_reloj(regulacion_reloj reloj);
+
+// The timer stamp of TIM1 ... TIM7 (indice 0 ... 6).
+grafcet_timer regulacion_temporizador(int indice);
+
+// Whether a literal of a chart holds now, and the value it looks at (the
+// cell's value, the seconds elapsed on the timer, or whether M2's last call
+// fired a stop), for explanations and chart views.
+bool regulacion_literal_cumple(const diagrama_literal& literal, int* visto = nullptr);
+
+// Told of every firing and every activation, as they happen; none by default.
+// diagrama is a diagrama_id; transicion and etapa index the chart's table.
+struct regulacion_observador {
+    // After the firing: source unmarked, target pending, register written.
+    virtual void franqueo(int diagrama, int transicion) = 0;
+    // After the stage's entry actions have run.
+    virtual void activacion(int diagrama, int etapa) = 0;
+
+protected:
+    ~regulacion_observador() = default;
+};
+void regulacion_fijar_observador(regulacion_observador* observador);
 
 #endif

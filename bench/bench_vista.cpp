@@ -1,6 +1,7 @@
 // Cost of one scan of the main window (controller, quality inspection and
 // the view update with its pictures read from ./img), with the machine idle
-// and at its busiest, and of one refresh of the DAQ card panel. Run from the
+// and at its busiest, with and without the Grafcet window open, and of one
+// refresh of the DAQ card panel. Run from the
 // source tree, where img/ is; the offscreen platform is used unless another
 // is asked for.
 //
@@ -19,6 +20,8 @@
 
 #include "../tests/etapas.h"
 #include "configdialog.h"
+#include "grafcetwin/controltiempo.h"
+#include "grafcetwin/ventanagrafcet.h"
 #include "datos.h"
 #include "mainwindow.h"
 #include "regulacion.h"
@@ -157,6 +160,61 @@ void BM_barrido_ocupado_y_pintado(benchmark::State& state)
     principal->hide();
 }
 
+// The same with the Grafcet window open on every chart, its chronogram
+// under it: the scan feeds it and the repaint that follows paints it where
+// it changed (here nothing does, the motions being held mid-way).
+void BM_barrido_ocupado_con_grafcet(benchmark::State& state)
+{
+    maquinaOcupada();
+    principal->show();
+    principal->tiempo->grafcet()->show();
+    QCoreApplication::processEvents();
+    medir(state, [] {
+        aMitadDeCamino();
+        principal->mainwindow_timerActualizar();
+        QCoreApplication::processEvents();
+    });
+    principal->tiempo->grafcet()->hide();
+    principal->hide();
+}
+
+// The tile at the inspection point comes and goes at every scan, so M1
+// fires at every scan; then the repaint.
+void escaneoCambiante()
+{
+    datos_almacenar_sensor_calidad(datos_consultar_sensor_calidad() == SENSOR_ON ? SENSOR_OFF : SENSOR_ON);
+    principal->mainwindow_timerActualizar();
+    QCoreApplication::processEvents();
+}
+
+// That with the main window only: the baseline of the next one.
+void BM_barrido_cambiante(benchmark::State& state)
+{
+    maquinaEnReposo();
+    principal->show();
+    QCoreApplication::processEvents();
+    medir(state, escaneoCambiante);
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    principal->hide();
+}
+
+// The Grafcet window's worst case: the tile at the inspection point comes
+// and goes at every scan, so M1 fires at every scan and its chart, the
+// other charts' literals and the chronogram are repainted each time.
+void BM_barrido_cambiante_con_grafcet(benchmark::State& state)
+{
+    maquinaEnReposo();
+    principal->show();
+    VentanaGrafcet* grafcet = principal->tiempo->grafcet();
+    grafcet->ventanagrafcet_mostrar(static_cast<int>(state.range(0)));
+    grafcet->show();
+    QCoreApplication::processEvents();
+    medir(state, escaneoCambiante);
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    grafcet->hide();
+    principal->hide();
+}
+
 void BM_panel_refresco(benchmark::State& state)
 {
     maquinaEnReposo();
@@ -168,6 +226,10 @@ void BM_panel_refresco(benchmark::State& state)
 BENCHMARK(BM_barrido_reposo)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_barrido_ocupado)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_barrido_ocupado_y_pintado)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_barrido_ocupado_con_grafcet)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_barrido_cambiante)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// -1 every chart, 0 M1 alone.
+BENCHMARK(BM_barrido_cambiante_con_grafcet)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_panel_refresco)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

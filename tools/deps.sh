@@ -4,7 +4,13 @@
 set -euo pipefail
 
 # fonts-crosextra-carlito: metric twin of Calibri, the forms' font, so captions fit.
-paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito)
+# gtkwave: its vcd2fst and fst2vcd read back the traces in the tests.
+# libxml2-utils: xmllint, which checks the PLCopen export is well-formed.
+# libmodbus-dev: the Modbus TCP server; mbpoll and python3-pymodbus (with
+# python3-serial-asyncio, which its client module imports): the clients its
+# tests speak to it with.
+paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
+          gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

@@ -1,4 +1,4 @@
-// Draws ziral's 38 pictures into img/ and writes img/img.qrc, or composes
+// Draws ziral's 39 pictures into img/ and writes img/img.qrc, or composes
 // the supervision scene and the DAQ card panel from the drawn pictures so
 // that their alignment can be looked at.
 //
@@ -617,6 +617,43 @@ void dibujarIconoEngranajes(QPainter &p, QSize, int)
         p.setBrush(g);
         p.drawPath(engranaje(w.c, w.r, w.r * 0.74, w.dientes, w.r * 0.3));
     }
+}
+
+// A small Grafcet on a light plate: the initial double square, a transition
+// bar, a marked stage with its token, and the return line with its arrow.
+void dibujarIconoGrafcet(QPainter &p, QSize, int)
+{
+    placa(p, QRectF(3, 3, 58, 58), 9, QColor(250, 250, 246), QColor(214, 220, 230), gris(95));
+    const QColor tinta(25, 35, 60);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(tinta, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.drawLine(QPointF(32, 23), QPointF(32, 39));
+    QPainterPath vuelta;
+    vuelta.moveTo(32, 53);
+    vuelta.lineTo(32, 57);
+    vuelta.lineTo(12, 57);
+    vuelta.lineTo(12, 6);
+    vuelta.lineTo(32, 6);
+    vuelta.lineTo(32, 9);
+    p.drawPath(vuelta);
+    p.setPen(QPen(tinta, 2.2));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(QRectF(25, 9, 14, 14));
+    p.drawRect(QRectF(28, 12, 8, 8));
+    p.setBrush(QColor(120, 215, 120));
+    p.drawRect(QRectF(25, 39, 14, 14));
+    p.setPen(QPen(tinta, 4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(25, 31), QPointF(39, 31));
+    p.drawLine(QPointF(6, 33), QPointF(18, 33));
+    p.setPen(Qt::NoPen);
+    p.setBrush(tinta);
+    p.drawEllipse(QPointF(32, 46), 3.2, 3.2);
+    QPolygonF punta;
+    punta << QPointF(12, 15) << QPointF(8, 23) << QPointF(16, 23);
+    p.drawPolygon(punta);
+    p.setPen(QPen(QColor(200, 40, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(43, 28 + 3 * i), QPointF(55, 28 + 3 * i));
 }
 
 // The logo is laid out on a 200 x 109 page and scaled to the picture.

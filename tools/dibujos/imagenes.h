@@ -24,6 +24,7 @@
     X("fc_ON.png", 10, 10, dibujarLampara, 1)                    \
     X("icon_configuracion.png", 40, 40, dibujarIconoEngranajes, 0) \
     X("icon_exit.png", 64, 64, dibujarIconoSalir, 0)             \
+    X("icon_grafcet.png", 64, 64, dibujarIconoGrafcet, 0)        \
     X("icon_info.png", 64, 64, dibujarIconoInfo, 0)              \
     X("icon_settings.png", 64, 64, dibujarIconoHerramientas, 0)  \
     X("icon_start.png", 64, 64, dibujarIconoStart, 0)            \

@@ -1,0 +1,160 @@
+// A whole scenario run against its scans alone, in the same run.
+//
+// turno: a shift of the plant written as a scenario: a tile every 2 s (its
+// grade, the inspection sensor, the sensor of the stacker it is meant for),
+// every stacker unloaded once a minute (its limit switches and the end of
+// the outfeed) and an expectation every 10 s, about 10,000 statements an
+// hour. The run parses the text and writes a VCD file, as ziral-escenario
+// --vcd does. escaneos: the same number of scans of the controller and the
+// inspection alone, the line in motion, no file and no trace. Both at 1, 4
+// and 8 hours (36,000, 144,000 and 288,000 scans), to show linear growth.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "datos.h"
+#include "escaneo.h"
+#include "escenario.h"
+#include "regulacion.h"
+#include "traza.h"
+
+namespace
+{
+
+std::string tiempo(long long scan) { return traza_texto_tiempo(scan); }
+
+std::string turno(long long scans)
+{
+    static const char* const kGrados[4] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE"};
+    // The sensor in front of the stacker (or the discard pusher) a grade goes to.
+    static const char* const kSensores[4][2] = {{"fc1", "fc2"}, {"fc3", "fc4"}, {"fc5", "fc6"}, {"fc7", "fc7"}};
+    std::string s = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n";
+    const auto linea = [&s](long long k, const std::string& resto) { s += "at " + tiempo(k) + " " + resto + "\n"; };
+    int pieza = 0;
+    for (long long t = 20; t + 10 < scans; t += 20, ++pieza) {
+        const int g = (pieza * 7 + pieza / 3) % 4;
+        const char* sensor = kSensores[g][pieza / 4 % 2];
+        linea(t, std::string("grade ") + kGrados[g]);
+        linea(t, "set sensor_calidad ON");
+        linea(t + 3, "set sensor_calidad OFF");
+        linea(t + 6, std::string("set ") + sensor + " ON");
+        linea(t + 9, std::string("set ") + sensor + " OFF");
+    }
+    for (long long t = 600; t + 50 < scans; t += 600) {
+        for (int n = 1; n <= 6; ++n)
+            linea(t + 1, "set fc2" + std::to_string(n) + " OFF");
+        for (int n = 1; n <= 6; ++n)
+            linea(t + 11, "set fc1" + std::to_string(n) + " ON");
+        for (int n = 1; n <= 6; ++n)
+            linea(t + 21, "set fc1" + std::to_string(n) + " OFF");
+        for (int n = 1; n <= 6; ++n)
+            linea(t + 31, "set fc2" + std::to_string(n) + " ON");
+        linea(t + 41, "set fc17 ON");
+        linea(t + 45, "set fc17 OFF");
+    }
+    for (long long t = 100; t < scans; t += 100)
+        linea(t, "expect etapa_M1 >= 0");
+    s += "end " + tiempo(scans - 1) + "\n";
+    return s;
+}
+
+long long contar_lineas(const std::string& s)
+{
+    long long n = 0;
+    for (char c : s)
+        n += c == '\n';
+    return n;
+}
+
+const char* const kTraza = "/tmp/bench_escenario.vcd";
+
+// Parse and run with a VCD file; returns the failures (none expected).
+int correr_turno(const std::string& texto)
+{
+    std::istringstream entrada(texto);
+    escenario_programa p;
+    std::vector<std::string> errores;
+    if (!escenario_analizar("turno.esc", entrada, p, errores)) {
+        std::fprintf(stderr, "%s\n", errores.front().c_str());
+        std::abort();
+    }
+    std::ofstream f(kTraza, std::ios::binary | std::ios::trunc);
+    traza_vcd vcd(f);
+    std::ostringstream salida;
+    return escenario_ejecutar(p, salida, false, {&vcd});
+}
+
+void correr_escaneos(long long scans)
+{
+    escenario_arranque_en_frio();
+    regulacion_iniciar();
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    for (long long k = 0; k < scans; ++k) {
+        escaneo_regulacion();
+        escaneo_inspeccion();
+    }
+    benchmark::DoNotOptimize(datos_consultar_etapa_M1());
+}
+
+void escaneos(benchmark::State& estado)
+{
+    const long long scans = estado.range(0);
+    for (auto _ : estado)
+        correr_escaneos(scans);
+    estado.SetComplexityN(scans);
+    estado.counters["ns_por_scan"] = benchmark::Counter(
+        static_cast<double>(scans) * estado.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void turno_con_vcd(benchmark::State& estado)
+{
+    const long long scans = estado.range(0);
+    const std::string texto = turno(scans);
+    int fallos = 0;
+    for (auto _ : estado)
+        fallos = correr_turno(texto);
+    estado.SetComplexityN(scans);
+    estado.counters["sentencias"] = static_cast<double>(contar_lineas(texto) - 1);
+    estado.counters["fallos"] = fallos;
+    estado.counters["ns_por_scan"] = benchmark::Counter(
+        static_cast<double>(scans) * estado.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::ifstream f(kTraza, std::ios::binary | std::ios::ate);
+    estado.counters["vcd_bytes"] = static_cast<double>(f.tellg());
+    std::remove(kTraza);
+}
+
+// Both, one after the other in each iteration: the ratio of the whole run to
+// its scans alone, measured side by side.
+void relacion(benchmark::State& estado)
+{
+    const long long scans = estado.range(0);
+    const std::string texto = turno(scans);
+    double solo = 0, todo = 0;
+    for (auto _ : estado) {
+        const auto t0 = std::chrono::steady_clock::now();
+        correr_escaneos(scans);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(correr_turno(texto));
+        const auto t2 = std::chrono::steady_clock::now();
+        solo += std::chrono::duration<double>(t1 - t0).count();
+        todo += std::chrono::duration<double>(t2 - t1).count();
+    }
+    estado.counters["escaneos_ms"] = 1000 * solo / estado.iterations();
+    estado.counters["turno_ms"] = 1000 * todo / estado.iterations();
+    estado.counters["relacion"] = todo / solo;
+    std::remove(kTraza);
+}
+
+constexpr long long kHora = 36000;
+
+} // namespace
+
+BENCHMARK(escaneos)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(turno_con_vcd)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(relacion)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Iterations(5);

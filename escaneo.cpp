@@ -1,0 +1,110 @@
+#include "escaneo.h"
+
+#include <cstdlib>
+
+#include "datos.h"
+#include "regulacion.h"
+
+namespace {
+
+long long siguiente;  // the number of the next scan
+
+int impuesta = -1;
+
+bool virtual_activo;
+// Virtual clock: base at scan primero, one second more every ten scans.
+time_t base;
+long long primero;
+// Calendar clock: time() plus what the virtual clock had gained on it.
+time_t desfase;
+
+time_t reloj_virtual(time_t* t)
+{
+    const long long k = siguiente > 0 ? siguiente - 1 : 0;
+    const long long pasados = k >= primero ? k - primero : 0;
+    const time_t r = base + static_cast<time_t>(pasados / 10);
+    if (t)
+        *t = r;
+    return r;
+}
+
+time_t reloj_calendario(time_t* t)
+{
+    const time_t r = time(nullptr) + desfase;
+    if (t)
+        *t = r;
+    return r;
+}
+
+// Draws numbered as the view numbers them.
+const calidad kSorteos[4] = {DESCARTE, CALIDAD_1, CALIDAD_2, CALIDAD_3};
+
+} // namespace
+
+void escaneo_regulacion()
+{
+    ++siguiente;
+    regulacion_evaluar_scan();
+}
+
+int escaneo_inspeccion()
+{
+    if (datos_consultar_sensor_calidad() != SENSOR_ON)
+        return -1;
+    const int sorteo = impuesta < 0 ? rand() % 4 : escaneo_sorteo_de_calidad(impuesta);
+    datos_almacenar_calidad(kSorteos[sorteo]);
+    return sorteo;
+}
+
+void escaneo_ejecutar()
+{
+    escaneo_regulacion();
+    escaneo_inspeccion();
+}
+
+long long escaneo_actual() { return siguiente - 1; }
+long long escaneo_total() { return siguiente; }
+
+void escaneo_imponer_calidad(int calidad) { impuesta = calidad >= 0 && calidad <= 3 ? calidad : -1; }
+int escaneo_calidad_impuesta() { return impuesta; }
+int escaneo_calidad_de_sorteo(int sorteo) { return kSorteos[sorteo]; }
+
+int escaneo_sorteo_de_calidad(int calidad)
+{
+    for (int s = 0; s < 4; ++s)
+        if (kSorteos[s] == calidad)
+            return s;
+    return -1;
+}
+
+time_t escaneo_ahora() { return virtual_activo ? reloj_virtual(nullptr) : reloj_calendario(nullptr); }
+
+bool escaneo_reloj_virtual() { return virtual_activo; }
+
+void escaneo_usar_calendario()
+{
+    if (virtual_activo)
+        desfase = reloj_virtual(nullptr) - time(nullptr);
+    virtual_activo = false;
+    regulacion_fijar_reloj(desfase == 0 ? nullptr : reloj_calendario);
+}
+
+void escaneo_usar_virtual()
+{
+    // The second shown now lasts ten scans from the next one on.
+    base = escaneo_ahora();
+    primero = siguiente;
+    virtual_activo = true;
+    regulacion_fijar_reloj(reloj_virtual);
+}
+
+void escaneo_reiniciar_virtual()
+{
+    siguiente = 0;
+    impuesta = -1;
+    base = ESCANEO_EPOCA_VIRTUAL;
+    primero = 0;
+    desfase = 0;
+    virtual_activo = true;
+    regulacion_fijar_reloj(reloj_virtual);
+}

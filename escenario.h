@@ -1,0 +1,180 @@
+#ifndef ESCENARIO_H
+#define ESCENARIO_H
+
+// Scenario files: a script of what the operator and the plant do at given
+// times, with expectations about the store checked after given scans, run on
+// the virtual clock (scan k at k / 10 s).
+//
+//     # one first-quality tile to stacker 1
+//     at 0 start
+//     at 0.5 press paro
+//     at 1 press marcha
+//     at 2 grade PRIMERA
+//     at 2 set sensor_calidad ON
+//     at 2 expect etapa_M1 = 2
+//     at 2.5 set sensor_calidad OFF
+//     at 3 set fc1 ON
+//     within 3 3.5 expect ext1 = ON
+//
+// The parser turns a file into a program or into a list of errors; the
+// engine steps a program one scan at a time around the caller's own scan,
+// so that the headless runner and a window both drive it.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "diagramas.h"
+#include "regulacion.h"
+
+class traza_escritor;
+
+enum escenario_tipo {
+    SENTENCIA_START,
+    SENTENCIA_STOP,
+    SENTENCIA_PRESS,
+    SENTENCIA_SET,
+    SENTENCIA_GRADE,
+    SENTENCIA_EXPECT,   // at T expect
+    SENTENCIA_DURING,   // during T1 T2 expect
+    SENTENCIA_WITHIN,   // within T1 T2 expect
+    SENTENCIA_WHY,
+};
+
+enum escenario_boton { BOTON_MARCHA, BOTON_PARO, BOTON_MODO };
+
+struct escenario_sentencia {
+    escenario_tipo tipo = SENTENCIA_START;
+    int linea = 0;
+    long long desde = 0, hasta = 0;  // scans; hasta == desde but for during / within
+    int boton = 0;                   // SENTENCIA_PRESS: an escenario_boton
+    int celda = 0;                   // SET, EXPECT, DURING, WITHIN: a datos_celda
+    bool on = false;                 // SET
+    int calidad = -1;                // GRADE: a calidad, or -1 for random
+    diagrama_op op = OP_IGUAL;       // EXPECT, DURING, WITHIN
+    int valor = 0;
+    int diagrama = 0;                // WHY: a diagrama_id
+};
+
+struct escenario_programa {
+    std::string fichero;
+    std::vector<escenario_sentencia> sentencias;  // in file order
+    long long fin = 0;                            // the last scan
+};
+
+// Each time at most this many seconds (a run of about eleven days).
+constexpr long long ESCENARIO_MAX_SEGUNDOS = 1000000;
+
+// Reads a whole file. On success fills programa and returns true; otherwise
+// returns false with every bad line as "FILE:LINE: what is wrong" in errores,
+// in line order, and programa left empty.
+bool escenario_analizar(const std::string& fichero, std::istream& entrada,
+                        escenario_programa& programa, std::vector<std::string>& errores);
+
+// The statement as a scenario line: "at 1.5 press marcha", "at 0 set fc3 ON",
+// "at 2 grade SEGUNDA", "during 1 2.5 expect cnt1 >= 3", "end 10". Reading
+// the text back gives the same statement, so a session can be recorded.
+std::string escenario_texto(const escenario_sentencia& s);
+std::string escenario_texto_fin(long long fin);
+// Statements for a recorder, at scan k.
+escenario_sentencia escenario_start(long long k);
+escenario_sentencia escenario_stop(long long k);
+escenario_sentencia escenario_press(long long k, escenario_boton boton);
+escenario_sentencia escenario_set(long long k, int celda, bool on);
+escenario_sentencia escenario_grade(long long k, int calidad);
+
+// Whether a cell is an input line a scenario may play: sensor_calidad,
+// fc1 ... fc7, fc11 ... fc17, fc21 ... fc26.
+bool escenario_es_entrada(int celda);
+
+// One click on an operator button with the panel's rules: MARCHA toggles, but
+// comes on only while PARO is off; PARO and the mode selector toggle.
+void escenario_pulsar(escenario_boton boton);
+
+// A fresh machine: the store at its start-up values with calidad and the
+// registers 0, every stage unmarked, counters and timers 0, scan count 0, the
+// program's own draw from the start of its sequence, the virtual clock at its
+// epoch.
+void escenario_arranque_en_frio();
+
+// What the engine does to the machine. Each call returns false when the
+// machine refuses it, having changed nothing.
+class escenario_maquina {
+public:
+    virtual ~escenario_maquina() = default;
+    virtual bool arrancar() = 0;  // the toolbar's Start
+    virtual bool parar() = 0;     // the toolbar's Stop
+    virtual bool pulsar(escenario_boton boton) = 0;
+    virtual void fijar_entrada(int celda, bool on) = 0;
+    virtual void imponer_calidad(int calidad) = 0;  // -1: the program's own draw
+};
+
+// The machine with no window: Start is regulacion_iniciar() and
+// proceso_inicializar(); the buttons work between a Start and the next Stop;
+// Start while started and Stop while stopped are refused, as the toolbar's
+// disabled buttons refuse them.
+class escenario_maquina_local final : public escenario_maquina {
+public:
+    bool arrancar() override;
+    bool parar() override;
+    bool pulsar(escenario_boton boton) override;
+    void fijar_entrada(int celda, bool on) override;
+    void imponer_calidad(int calidad) override;
+    bool en_marcha() const { return iniciada; }
+
+private:
+    bool iniciada = false;
+};
+
+// Steps a program. For each scan k from 0 to programa.fin: antes(k), then the
+// caller runs the scan (escaneo_regulacion(), escaneo_inspeccion()), then
+// despues(k). Failures, `why` reports and, when asked, the explanation go to
+// salida as they happen; the counts are read at the end. With explicar, the
+// engine must also be installed as the controller's observer during the scans
+// (regulacion_fijar_observador(&motor)). The program must outlive the engine.
+class escenario_motor final : public regulacion_observador {
+public:
+    escenario_motor(const escenario_programa& programa, escenario_maquina& maquina,
+                    std::ostream& salida, bool explicar = false);
+
+    void antes(long long k);
+    void despues(long long k);
+
+    long long fin() const { return programa.fin; }
+    int aprobadas() const { return num_aprobadas; }
+    int fallidas() const { return static_cast<int>(fallos_.size()); }
+    // The failure lines, "FILE:LINE: ...", in the order they were printed.
+    const std::vector<std::string>& fallos() const { return fallos_; }
+    // "N passed, M failed".
+    std::string resumen() const;
+
+    void franqueo(int diagrama, int transicion) override;
+    void activacion(int diagrama, int etapa) override;
+
+private:
+    void fallar(const escenario_sentencia& s, const std::string& texto);
+    void aplicar(const escenario_sentencia& s);
+    // Whether the check of s is over after scan k.
+    bool comprobar(const escenario_sentencia& s, long long k);
+    void por_que(const escenario_sentencia& s, long long k);
+
+    const escenario_programa& programa;
+    escenario_maquina& maquina;
+    std::ostream& salida;
+    bool explicar;
+    std::vector<int> acciones;     // indices of start ... grade, by scan, then file order
+    std::vector<int> controles;    // indices of expect ... why, by first scan, then file order
+    std::size_t siguiente_accion = 0, siguiente_control = 0;
+    std::vector<int> activos;      // controls under way, in file order
+    long long scan = -1;
+    int num_aprobadas = 0;
+    std::vector<std::string> fallos_;
+};
+
+// The whole headless run: a cold start, then every scan of the program on
+// the headless machine, each trace fed after each scan and finished after the
+// last. Returns the number of failures; the summary line is the caller's.
+int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida, bool explicar,
+                       const std::vector<traza_escritor*>& trazas, int* aprobadas = nullptr);
+
+#endif

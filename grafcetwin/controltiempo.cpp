@@ -1,0 +1,561 @@
+#include "controltiempo.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileDialog>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include <fstream>
+
+#include "datos.h"
+#include "escaneo.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+#include "ui_mainwindow.h"
+#include "ventanagrafcet.h"
+
+const double ControlTiempo::kVelocidades[kNumVelocidades] = {0.5, 1, 2, 4, 8};
+
+namespace {
+
+const char* const kTextosVelocidad[ControlTiempo::kNumVelocidades] = {"0.5×", "1×", "2×", "4×", "8×"};
+
+QString texto_velocidad(int i) { return QString::fromUtf8(kTextosVelocidad[i]); }
+
+QPushButton* Ui::MainWindow::* const kBotones[] = {&Ui::MainWindow::btMarcha, &Ui::MainWindow::btParo,
+                                                   &Ui::MainWindow::btModo};
+static_assert(std::size(kBotones) == BOTON_MODO + 1, "one button per escenario_boton");
+
+} // namespace
+
+ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(ventana)
+{
+    Ui::MainWindow* ui = principal->ui;
+    barra_ = new QToolBar(tr("Tiempo"), principal);
+    barra_->setObjectName(QStringLiteral("toolBarTiempo"));
+    barra_->setIconSize(QSize(36, 36));
+    barra_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    principal->addToolBar(Qt::TopToolBarArea, barra_);
+
+    grafcet_ = new VentanaGrafcet(nullptr);
+
+    QStyle* estilo = principal->style();
+    accion_grafcet = barra_->addAction(QIcon(QStringLiteral(":/img/icon_grafcet.png")), tr("Grafcet"));
+    accion_grafcet->setObjectName(QStringLiteral("actionIconGrafcet"));
+    accion_grafcet->setToolTip(tr("Diagramas Grafcet en vivo y cronograma"));
+    barra_->widgetForAction(accion_grafcet)->setProperty("toolButtonStyle", int(Qt::ToolButtonIconOnly));
+    barra_->addSeparator();
+
+    accion_pausa = barra_->addAction(estilo->standardIcon(QStyle::SP_MediaPause), tr("Pausa"));
+    accion_pausa->setObjectName(QStringLiteral("actionPausa"));
+    accion_pausa->setCheckable(true);
+    accion_pausa->setToolTip(tr("Detiene los escaneos: diagramas y vista quedan congelados"));
+    accion_un_escaneo = barra_->addAction(estilo->standardIcon(QStyle::SP_MediaSkipForward), tr("Un escaneo"));
+    accion_un_escaneo->setObjectName(QStringLiteral("actionUnEscaneo"));
+    accion_un_escaneo->setToolTip(tr("Ejecuta exactamente un escaneo y queda en pausa"));
+
+    grupo_velocidad = new QActionGroup(this);
+    grupo_velocidad->setExclusive(true);
+    for (int i = 0; i < kNumVelocidades; ++i) {
+        QAction* a = barra_->addAction(texto_velocidad(i));
+        a->setObjectName(QStringLiteral("actionVelocidad%1").arg(i));
+        a->setCheckable(true);
+        a->setToolTip(tr("Un escaneo cada %1 ms").arg(100 / kVelocidades[i]));
+        grupo_velocidad->addAction(a);
+        acciones_velocidad[i] = a;
+        connect(a, &QAction::triggered, this, [this, i] { controltiempo_fijar_velocidad(i); });
+    }
+    acciones_velocidad[velocidad]->setChecked(true);
+    barra_->addSeparator();
+
+    accion_grabar = barra_->addAction(estilo->standardIcon(QStyle::SP_DialogSaveButton), tr("Grabar"));
+    accion_grabar->setObjectName(QStringLiteral("actionGrabar"));
+    accion_grabar->setCheckable(true);
+    accion_grabar->setToolTip(tr("Graba la sesión como escenario desde un arranque en frío; al parar, "
+                                 "se guarda en un fichero"));
+    accion_reproducir = barra_->addAction(estilo->standardIcon(QStyle::SP_MediaPlay), tr("Reproducir"));
+    accion_reproducir->setObjectName(QStringLiteral("actionReproducir"));
+    accion_reproducir->setCheckable(true);
+    accion_reproducir->setToolTip(tr("Reproduce un fichero de escenario y comprueba sus expectativas"));
+    accion_exportar = barra_->addAction(estilo->standardIcon(QStyle::SP_FileDialogDetailedView), tr("Exportar traza"));
+    accion_exportar->setObjectName(QStringLiteral("actionExportarTraza"));
+    accion_exportar->setToolTip(tr("Escribe la traza de la sesión en VCD (GTKWave)"));
+
+    connect(accion_grafcet, &QAction::triggered, this, &ControlTiempo::controltiempo_mostrar_grafcet);
+    connect(accion_pausa, &QAction::toggled, this, &ControlTiempo::controltiempo_pausar);
+    connect(accion_un_escaneo, &QAction::triggered, this, &ControlTiempo::controltiempo_un_escaneo);
+    connect(accion_grabar, &QAction::triggered, this, &ControlTiempo::al_grabar);
+    connect(accion_reproducir, &QAction::triggered, this, &ControlTiempo::al_reproducir);
+    connect(accion_exportar, &QAction::triggered, this, &ControlTiempo::al_exportar);
+    connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
+    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
+    // Salir ends the program with its last window, this one included.
+    connect(ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);
+
+    // What the recording takes from the operator: Start, Stop and the
+    // buttons by their signals, the lines of the DAQ card (or any other
+    // writer of an input) by the store's change between scans.
+    connect(ui->actionIconStart, &QAction::triggered, this,
+            [this] { anotar(escenario_start(escaneo_total())); });
+    connect(ui->actionIconStop, &QAction::triggered, this,
+            [this] { anotar(escenario_stop(escaneo_total())); });
+    for (int b = 0; b <= BOTON_MODO; ++b)
+        connect(ui->*kBotones[b], &QPushButton::clicked, this,
+                [this, b] { anotar(escenario_press(escaneo_total(), escenario_boton(b))); });
+}
+
+ControlTiempo::~ControlTiempo()
+{
+    qApp->removeEventFilter(this);
+    delete grafcet_;
+}
+
+void ControlTiempo::controltiempo_mostrar_grafcet()
+{
+    grafcet_->show();
+    grafcet_->raise();
+    grafcet_->activateWindow();
+}
+
+// --- Time
+
+void ControlTiempo::actualizar_reloj()
+{
+    const bool quiere_virtual = pausa || velocidad != 1 || grabando || motor;
+    if (quiere_virtual != escaneo_reloj_virtual()) {
+        if (quiere_virtual)
+            escaneo_usar_virtual();
+        else
+            escaneo_usar_calendario();
+    }
+    if (quiere_virtual == reloj_virtual)
+        return;
+    reloj_virtual = quiere_virtual;
+    principal->mainwindow_mensaje(
+        Qt::blue, quiere_virtual ? tr("Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)")
+                                 : tr("Reloj de las etapas temporizadas: calendario"));
+}
+
+void ControlTiempo::actualizar_intervalo()
+{
+    QTimer* timer = principal->timer;
+    const double exacto = 100 / kVelocidades[velocidad];
+    int ms = int(exacto);
+    // 12.5 ms at 8x: 12 and 13 in turn.
+    if (exacto != ms) {
+        impar = !impar;
+        ms += impar ? 0 : 1;
+    }
+    if (timer->interval() != ms)
+        timer->setInterval(ms);
+}
+
+void ControlTiempo::controltiempo_pausar(bool pausar)
+{
+    if (accion_pausa->isChecked() != pausar) {
+        accion_pausa->setChecked(pausar);  // comes back here through toggled
+        return;
+    }
+    if (pausar == pausa)
+        return;
+    pausa = pausar;
+    if (pausa) {
+        principal->timer->stop();
+        principal->mainwindow_mensaje(Qt::blue, tr("Escaneo en pausa tras el escaneo %1").arg(escaneo_actual()));
+    } else {
+        actualizar_intervalo();
+        principal->timer->start();
+        principal->mainwindow_mensaje(Qt::blue, tr("Escaneo en marcha a %1").arg(texto_velocidad(velocidad)));
+    }
+    actualizar_reloj();
+}
+
+void ControlTiempo::controltiempo_un_escaneo()
+{
+    controltiempo_pausar(true);
+    principal->mainwindow_timerActualizar();
+    principal->mainwindow_mensaje(Qt::blue, tr("Un escaneo: escaneo %1").arg(escaneo_actual()));
+}
+
+void ControlTiempo::controltiempo_fijar_velocidad(int i)
+{
+    if (i < 0 || i >= kNumVelocidades)
+        return;
+    acciones_velocidad[i]->setChecked(true);
+    if (i != velocidad) {
+        velocidad = i;
+        impar = false;
+        principal->mainwindow_mensaje(Qt::blue, tr("Velocidad de escaneo: %1 (un escaneo cada %2 ms)")
+                                                    .arg(texto_velocidad(i))
+                                                    .arg(100 / kVelocidades[i]));
+        actualizar_intervalo();
+    }
+    // A speed chosen while paused runs at it.
+    if (pausa)
+        controltiempo_pausar(false);
+    actualizar_reloj();
+}
+
+// --- The scan's hooks
+
+void ControlTiempo::controltiempo_antes()
+{
+    const long long k = escaneo_total();
+    if (grabando)
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c) {
+            if (!escenario_es_entrada(c) || datos_consultar(c) == entradas[c])
+                continue;
+            entradas[c] = datos_consultar(c);
+            anotar(escenario_set(k, c, entradas[c] == DATOS_ON));
+        }
+    if (motor && k <= motor->fin())
+        motor->antes(k);
+}
+
+void ControlTiempo::controltiempo_despues()
+{
+    const long long k = escaneo_actual();
+    ultimo_escaneo = k;
+    traza_muestra m;
+    traza_tomar(m);
+    if (traza.empty() || traza.back().second != m)
+        traza.emplace_back(k, m);
+
+    // The inspection drew a grade in this scan: recorded when it is not the
+    // one imposed already.
+    if (grabando && datos_consultar_sensor_calidad() == SENSOR_ON) {
+        const int calidad = datos_consultar(CELDA_calidad);
+        if (calidad != calidad_grabada) {
+            calidad_grabada = calidad;
+            anotar(escenario_grade(k, calidad));
+        }
+    }
+
+    grafcet_->ventanagrafcet_escaneo();
+
+    if (motor) {
+        motor->despues(k);
+        volcar_salida();
+        if (k >= motor->fin())
+            terminar_reproduccion(QString(), true);
+    }
+}
+
+// --- Cold start, recording
+
+void ControlTiempo::arranque_en_frio()
+{
+    Ui::MainWindow* ui = principal->ui;
+    escenario_arranque_en_frio();
+    // The panel as at program start: stopped, the view at rest.
+    if (ui->actionIconStop->isEnabled())
+        principal->mainwindow_simprocesoStop();
+    ui->actionIconLED->setIcon(QIcon(QStringLiteral(":/img/led_gris.png")));
+#define CONTROLTIEMPO_CERO(variable) variable = 0;
+    MAINWINDOW_ANIMACION(CONTROLTIEMPO_CERO)
+#undef CONTROLTIEMPO_CERO
+    principal->img_azulejo->hide();
+    principal->img_pila_azulejosM2->hide();
+    principal->txt_calidad->setPlainText(QStringLiteral("Calidad azulejo: ..."));
+    traza.clear();
+    ultimo_escaneo = -1;
+    grafcet_->ventanagrafcet_vaciar_historia();
+}
+
+void ControlTiempo::anotar(const escenario_sentencia& s)
+{
+    if (grabando)
+        grabacion.push_back(s);
+}
+
+std::string ControlTiempo::controltiempo_texto_grabacion() const
+{
+    std::string texto = "# Sesión grabada en ziral 2.0, desde un arranque en frío (escaneo 0).\n";
+    for (const escenario_sentencia& s : grabacion)
+        if (s.desde <= ultimo_escaneo)
+            texto += escenario_texto(s) + "\n";
+    texto += escenario_texto_fin(std::max(0LL, ultimo_escaneo)) + "\n";
+    return texto;
+}
+
+bool ControlTiempo::controltiempo_grabar()
+{
+    if (grabando)
+        return false;
+    if (motor) {
+        principal->mainwindow_mensaje(Qt::red, tr("No se puede grabar durante una reproducción"));
+        accion_grabar->setChecked(false);
+        return false;
+    }
+    arranque_en_frio();
+    grabando = true;
+    grabacion.clear();
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        entradas[c] = datos_consultar(c);
+    calidad_grabada = -1;
+    accion_grabar->setChecked(true);
+    accion_reproducir->setEnabled(false);
+    principal->mainwindow_mensaje(Qt::blue, tr("Grabación: arranque en frío (almacén, etapas, contadores y "
+                                               "reloj virtual a cero); la sesión se graba desde el escaneo 0"));
+    actualizar_reloj();
+    return true;
+}
+
+bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
+{
+    if (!grabando)
+        return false;
+    grabando = false;
+    accion_grabar->setChecked(false);
+    accion_reproducir->setEnabled(true);
+    actualizar_reloj();
+    if (ultimo_escaneo < 0) {
+        principal->mainwindow_mensaje(Qt::red, tr("Grabación vacía: no se ha ejecutado ningún escaneo"));
+        return false;
+    }
+    if (fichero.isEmpty()) {
+        principal->mainwindow_mensaje(Qt::red, tr("Grabación descartada: no se eligió fichero"));
+        return false;
+    }
+    std::ofstream f(fichero.toStdString(), std::ios::binary);
+    f << controltiempo_texto_grabacion();
+    f.close();
+    if (!f) {
+        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
+        return false;
+    }
+    int pendientes = 0;
+    for (const escenario_sentencia& s : grabacion)
+        pendientes += s.desde > ultimo_escaneo;
+    principal->mainwindow_mensaje(Qt::blue, tr("Grabación guardada en %1: escaneos 0 a %2, %3 sentencias")
+                                                .arg(fichero)
+                                                .arg(ultimo_escaneo)
+                                                .arg(grabacion.size() - pendientes));
+    if (pendientes)
+        principal->mainwindow_mensaje(Qt::red, tr("%1 mandos posteriores al último escaneo no se graban")
+                                                   .arg(pendientes));
+    return true;
+}
+
+void ControlTiempo::al_grabar(bool activar)
+{
+    if (activar) {
+        controltiempo_grabar();
+        return;
+    }
+    const QString fichero = QFileDialog::getSaveFileName(
+        principal, tr("Guardar grabación"), QStringLiteral("sesion.esc"), tr("Escenarios (*.esc);;Todos (*)"));
+    controltiempo_guardar_grabacion(fichero);
+}
+
+// --- Replay
+
+bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
+{
+    accion_reproducir->setChecked(motor != nullptr);
+    if (motor || grabando) {
+        principal->mainwindow_mensaje(Qt::red, grabando ? tr("No se puede reproducir durante una grabación")
+                                                        : tr("Ya hay una reproducción en curso"));
+        return false;
+    }
+    std::ifstream f(fichero.toStdString(), std::ios::binary);
+    if (!f) {
+        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede abrir el escenario").arg(fichero));
+        return false;
+    }
+    escenario_programa leido;
+    std::vector<std::string> errores;
+    if (!escenario_analizar(fichero.toStdString(), f, leido, errores)) {
+        for (const std::string& e : errores)
+            principal->mainwindow_mensaje(Qt::red, QString::fromStdString(e));
+        principal->mainwindow_mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
+                                                   .arg(errores.size()));
+        return false;
+    }
+    programa = std::move(leido);
+    arranque_en_frio();
+    salida.str(std::string());
+    salida.clear();
+    salida_leida = 0;
+    fallos_leidos = 0;
+    motor = std::make_unique<escenario_motor>(programa, static_cast<escenario_maquina&>(*this), salida);
+    accion_reproducir->setChecked(true);
+    accion_grabar->setEnabled(false);
+    qApp->installEventFilter(this);
+    principal->mainwindow_mensaje(Qt::blue, tr("Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3")
+                                                .arg(fichero)
+                                                .arg(programa.fin)
+                                                .arg(texto_velocidad(velocidad)));
+    actualizar_reloj();
+    return true;
+}
+
+void ControlTiempo::volcar_salida()
+{
+    const std::string texto = salida.str();
+    while (salida_leida < texto.size()) {
+        const std::size_t fin = texto.find('\n', salida_leida);
+        if (fin == std::string::npos)
+            break;
+        const std::string linea = texto.substr(salida_leida, fin - salida_leida);
+        salida_leida = fin + 1;
+        bool fallo = false;
+        for (std::size_t i = fallos_leidos; i < motor->fallos().size(); ++i)
+            if (motor->fallos()[i] == linea) {
+                fallo = true;
+                fallos_leidos = i + 1;
+                break;
+            }
+        principal->mainwindow_mensaje(fallo ? Qt::red : Qt::blue, QString::fromStdString(linea));
+    }
+}
+
+void ControlTiempo::terminar_reproduccion(const QString& motivo, bool completa)
+{
+    if (!motor)
+        return;
+    const QString resumen = QString::fromStdString(motor->resumen());
+    const bool bien = motor->fallidas() == 0;
+    motor.reset();
+    qApp->removeEventFilter(this);
+    accion_reproducir->setChecked(false);
+    accion_grabar->setEnabled(true);
+    if (completa)
+        principal->mainwindow_mensaje(bien ? Qt::green : Qt::red, tr("Reproducción terminada: %1").arg(resumen));
+    else
+        principal->mainwindow_mensaje(Qt::red, tr("Reproducción parada %1: %2").arg(motivo, resumen));
+    actualizar_reloj();
+}
+
+void ControlTiempo::controltiempo_parar_reproduccion()
+{
+    terminar_reproduccion(tr("tras el escaneo %1").arg(escaneo_actual()), false);
+}
+
+void ControlTiempo::al_reproducir(bool activar)
+{
+    if (!activar) {
+        controltiempo_parar_reproduccion();
+        return;
+    }
+    accion_reproducir->setChecked(false);
+    const QString fichero = QFileDialog::getOpenFileName(principal, tr("Reproducir escenario"), QString(),
+                                                         tr("Escenarios (*.esc);;Todos (*)"));
+    if (!fichero.isEmpty())
+        controltiempo_reproducir(fichero);
+}
+
+bool ControlTiempo::arrancar()
+{
+    if (!principal->ui->actionIconStart->isEnabled())
+        return false;
+    principal->ui->actionIconStart->trigger();
+    return true;
+}
+
+bool ControlTiempo::parar()
+{
+    if (!principal->ui->actionIconStop->isEnabled())
+        return false;
+    principal->ui->actionIconStop->trigger();
+    return true;
+}
+
+bool ControlTiempo::pulsar(escenario_boton boton)
+{
+    QPushButton* b = principal->ui->*kBotones[boton];
+    if (!b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+void ControlTiempo::fijar_entrada(int celda, bool on)
+{
+    if (escenario_es_entrada(celda))
+        datos_almacenar(celda, on ? DATOS_ON : DATOS_OFF);
+}
+
+void ControlTiempo::imponer_calidad(int calidad) { escaneo_imponer_calidad(calidad); }
+
+// During a replay the operator's controls (the panel's buttons, Start and
+// Stop, the DAQ card's lines) take no click and no key.
+bool ControlTiempo::es_mando_del_operador(QObject* objeto) const
+{
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w)
+        return false;
+    Ui::MainWindow* ui = principal->ui;
+    if (td && w->window() == td)
+        return true;
+    if (ui->gbControl->isAncestorOf(w))
+        return true;
+    QToolBar* barra = ui->toolBar;
+    return w == barra->widgetForAction(ui->actionIconStart) || w == barra->widgetForAction(ui->actionIconStop);
+}
+
+bool ControlTiempo::eventFilter(QObject* objeto, QEvent* evento)
+{
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return false;
+    }
+    if (!motor || !es_mando_del_operador(objeto))
+        return false;
+    if (evento->type() == QEvent::MouseButtonPress ||
+        (evento->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(evento)->isAutoRepeat()))
+        principal->mainwindow_mensaje(Qt::red, tr("Reproducción en curso: los mandos del operador no responden "
+                                                  "hasta que termine o se pare"));
+    return true;
+}
+
+// --- Trace
+
+bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
+{
+    if (traza.empty()) {
+        principal->mainwindow_mensaje(Qt::red, tr("No hay traza que exportar: no se ha ejecutado ningún escaneo"));
+        return false;
+    }
+    std::ofstream f(fichero.toStdString(), std::ios::binary);
+    if (!f) {
+        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
+        return false;
+    }
+    {
+        traza_vcd vcd(f);
+        for (const auto& [k, m] : traza)
+            vcd.escribir(k, m);
+        vcd.terminar(ultimo_escaneo);
+    }
+    f.close();
+    if (!f) {
+        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
+        return false;
+    }
+    principal->mainwindow_mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3")
+                                                .arg(fichero)
+                                                .arg(traza.front().first)
+                                                .arg(ultimo_escaneo));
+    return true;
+}
+
+void ControlTiempo::al_exportar()
+{
+    const QString fichero = QFileDialog::getSaveFileName(principal, tr("Exportar traza"), QStringLiteral("traza.vcd"),
+                                                         tr("VCD (*.vcd);;Todos (*)"));
+    if (!fichero.isEmpty())
+        controltiempo_exportar_traza(fichero);
+}

@@ -1,0 +1,122 @@
+#ifndef CONTROLTIEMPO_H
+#define CONTROLTIEMPO_H
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "escenario.h"
+#include "traza.h"
+
+class MainWindow;
+class QAction;
+class QActionGroup;
+class QToolBar;
+class VentanaGrafcet;
+
+// The main window's "Tiempo" toolbar and what hangs from it: the Grafcet
+// window, pause, one scan, the speeds 0.5x ... 8x, recording the session as
+// a scenario, replaying a scenario, and exporting the session's trace.
+//
+// The main window's scan calls controltiempo_antes() and
+// controltiempo_despues() around each scan. The timed stages run on the
+// calendar clock at 1x with no recording or replay, on the virtual clock of
+// the core otherwise; either switch carries the current second over.
+class ControlTiempo : public QObject, private escenario_maquina
+{
+    Q_OBJECT
+
+public:
+    explicit ControlTiempo(MainWindow* principal);
+    ~ControlTiempo() override;
+
+    static constexpr int kNumVelocidades = 5;
+    static const double kVelocidades[kNumVelocidades];  // 0.5, 1, 2, 4, 8
+
+    void controltiempo_antes();
+    void controltiempo_despues();
+
+    QToolBar* barra() const { return barra_; }
+    VentanaGrafcet* grafcet() const { return grafcet_; }
+    bool controltiempo_en_pausa() const { return pausa; }
+    double controltiempo_velocidad() const { return kVelocidades[velocidad]; }
+    bool controltiempo_grabando() const { return grabando; }
+    bool controltiempo_reproduciendo() const { return motor != nullptr; }
+
+    // The statements recorded so far, as the scenario file would hold them.
+    std::string controltiempo_texto_grabacion() const;
+    // The session's trace since the program started or the last cold start:
+    // each sample that differs from the one before, with its scan, and the
+    // last scan run.
+    const std::vector<std::pair<long long, traza_muestra>>& controltiempo_traza() const { return traza; }
+    long long controltiempo_ultimo_escaneo() const { return ultimo_escaneo; }
+
+public slots:
+    void controltiempo_mostrar_grafcet();
+    void controltiempo_pausar(bool pausar);
+    void controltiempo_un_escaneo();
+    void controltiempo_fijar_velocidad(int indice);
+    // Recording: a cold start, then every command and line played, and every
+    // grade drawn, at its scan. Stopping writes the scenario to fichero.
+    bool controltiempo_grabar();
+    bool controltiempo_guardar_grabacion(const QString& fichero);
+    // Replay: the file is read whole first; a bad one is refused, line by
+    // line in the log, and changes nothing.
+    bool controltiempo_reproducir(const QString& fichero);
+    void controltiempo_parar_reproduccion();
+    bool controltiempo_exportar_traza(const QString& fichero);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    // The machine the replay drives, through the window's own controls.
+    bool arrancar() override;
+    bool parar() override;
+    bool pulsar(escenario_boton boton) override;
+    void fijar_entrada(int celda, bool on) override;
+    void imponer_calidad(int calidad) override;
+
+    void arranque_en_frio();
+    void actualizar_reloj();
+    void actualizar_intervalo();
+    void anotar(const escenario_sentencia& s);
+    void volcar_salida();
+    void terminar_reproduccion(const QString& motivo, bool completa);
+    void al_grabar(bool activar);
+    void al_reproducir(bool activar);
+    void al_exportar();
+    bool es_mando_del_operador(QObject* objeto) const;
+
+    MainWindow* principal;
+    QToolBar* barra_;
+    VentanaGrafcet* grafcet_;
+    QAction *accion_grafcet, *accion_pausa, *accion_un_escaneo, *accion_grabar, *accion_reproducir,
+        *accion_exportar;
+    QActionGroup* grupo_velocidad;
+    QAction* acciones_velocidad[kNumVelocidades];
+
+    bool pausa = false;
+    int velocidad = 1;  // index into kVelocidades
+    bool reloj_virtual = false;  // the clock last announced
+    bool impar = false;          // 8x alternates 12 and 13 ms
+
+    bool grabando = false;
+    std::vector<escenario_sentencia> grabacion;
+    int entradas[DATOS_NUM_CELDAS];  // the input lines as the recording last saw them
+    int calidad_grabada = -1;
+
+    escenario_programa programa;
+    std::unique_ptr<escenario_motor> motor;
+    std::ostringstream salida;
+    std::size_t salida_leida = 0;
+    std::size_t fallos_leidos = 0;
+
+    std::vector<std::pair<long long, traza_muestra>> traza;
+    long long ultimo_escaneo = -1;
+};
+
+#endif

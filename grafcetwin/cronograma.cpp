@@ -1,0 +1,358 @@
+#include "cronograma.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kAltoFila = 18;
+constexpr int kAnchoNombres = 118;
+constexpr int kAltoEje = 20;
+constexpr int kMargen = 8;
+
+const QColor kFondo(255, 255, 255);
+const QColor kRejilla(190, 194, 202);
+const QColor kTraza(0, 70, 160);
+const QColor kRelleno(205, 225, 250);
+const QColor kEtapa(0, 120, 45);
+const QColor kRellenoEtapa(200, 240, 205);
+const QColor kFranja(247, 248, 250);
+const QColor kBus(250, 250, 236);
+
+} // namespace
+
+void HistoriaEscaneos::historia_anadir(long long k)
+{
+    Muestra& m = muestras[(primera + cuenta) % kEscaneos];
+    if (cuenta == kEscaneos)
+        primera = (primera + 1) % kEscaneos;
+    else
+        ++cuenta;
+    m.scan = k;
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        m.celdas[c] = datos_consultar(c);
+    for (int d = 0; d < DIAGRAMA_NUM; ++d)
+        for (int e = 0; e < diagramas[d].num_etapas; ++e)
+            m.etapas[d][e] = *diagramas[d].etapas[e].marca == ETP_MARCADA;
+}
+
+std::vector<cronograma_fila> cronograma_filas(int id)
+{
+    std::vector<cronograma_fila> filas;
+    auto lee = [id](int c) {
+        for (int d = 0; d < DIAGRAMA_NUM; ++d)
+            if ((id < 0 || d == id) && diagrama_lee_celda(diagramas[d], c))
+                return true;
+        return false;
+    };
+    auto escribe = [id](int c) {
+        for (int d = 0; d < DIAGRAMA_NUM; ++d)
+            if ((id < 0 || d == id) && diagrama_escribe_celda(diagramas[d], c) && diagramas[d].registro != c)
+                return true;
+        return false;
+    };
+    auto anadir = [&filas](int c) {
+        filas.push_back({c, -1, -1, QString::fromLatin1(datos_celdas[c].nombre), datos_es_binaria(c)});
+    };
+    auto es_registro = [](int c) { return datos_celdas[c].familia == FAMILIA_REGISTRO; };
+    // A chart's inputs include the registers of the charts it follows.
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        if (lee(c) && (id >= 0 || !es_registro(c)))
+            anadir(c);
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        if (escribe(c) && !lee(c) && !es_registro(c))
+            anadir(c);
+    for (int d = 0; d < DIAGRAMA_NUM; ++d)
+        if (id < 0 || d == id)
+            anadir(diagramas[d].registro);
+    if (id >= 0)
+        for (int e = 0; e < diagramas[id].num_etapas; ++e)
+            filas.push_back({-1, id, e, QStringLiteral("E%1").arg(diagramas[id].etapas[e].numero), true});
+    return filas;
+}
+
+Cronograma::Cronograma(const HistoriaEscaneos& h, QWidget* parent) : QWidget(parent), historia(h)
+{
+    setObjectName(QStringLiteral("cronograma"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont f = font();
+    f.setPointSizeF(8.5);
+    setFont(f);
+    medidas = QFontMetrics(f);
+    cronograma_mostrar(-1);
+}
+
+QSize Cronograma::sizeHint() const
+{
+    return QSize(kAnchoNombres + 600, int(filas.size()) * kAltoFila + kAltoEje + 2 * kMargen);
+}
+
+void Cronograma::cronograma_mostrar(int diagrama)
+{
+    filas = cronograma_filas(diagrama);
+    setMinimumHeight(sizeHint().height());
+    setMaximumHeight(sizeHint().height());
+    quietos = 0;
+    lienzo_ultimo = -1;
+    fondo = QPixmap();
+    update();
+}
+
+int Cronograma::cronograma_valor(const cronograma_fila& f, const HistoriaEscaneos::Muestra& m)
+{
+    if (f.celda >= 0)
+        return f.celda < DATOS_NUM_BINARIAS ? m.celdas[f.celda] == DATOS_ON : m.celdas[f.celda];
+    return m.etapas[f.diagrama][f.etapa];
+}
+
+bool Cronograma::cronograma_refrescar()
+{
+    const int n = historia.historia_cuenta();
+    if (n == 0 || historia.historia_muestra(n - 1).scan == ultimo_visto)
+        return false;
+    ultimo_visto = historia.historia_muestra(n - 1).scan;
+    bool cambio = n < 2;
+    if (!cambio) {
+        const HistoriaEscaneos::Muestra& a = historia.historia_muestra(n - 2);
+        const HistoriaEscaneos::Muestra& b = historia.historia_muestra(n - 1);
+        for (const cronograma_fila& f : filas)
+            if (cronograma_valor(f, a) != cronograma_valor(f, b)) {
+                cambio = true;
+                break;
+            }
+    }
+    quietos = cambio ? 0 : quietos + 1;
+    // A flat window shifted by one scan is the same picture, once the window
+    // is full.
+    if (!cambio && quietos > HistoriaEscaneos::kEscaneos && n == HistoriaEscaneos::kEscaneos)
+        return false;
+    update(zona_trazas());
+    return true;
+}
+
+void Cronograma::cronograma_reiniciar()
+{
+    lienzo_ultimo = -1;
+    update();
+}
+
+void Cronograma::resizeEvent(QResizeEvent* evento)
+{
+    QWidget::resizeEvent(evento);
+    fondo = QPixmap();
+}
+
+QRect Cronograma::zona_trazas() const
+{
+    const int ancho_util = std::max(1, width() - kMargen - kAnchoNombres);
+    const int paso = std::max(1, ancho_util / HistoriaEscaneos::kEscaneos);
+    const int ancho = paso * HistoriaEscaneos::kEscaneos;
+    return QRect(width() - kMargen - ancho, kMargen, ancho, int(filas.size()) * kAltoFila);
+}
+
+QRect Cronograma::cronograma_celda(int fila, long long scan) const
+{
+    const int n = historia.historia_cuenta();
+    if (n == 0 || fila < 0 || fila >= int(filas.size()))
+        return QRect();
+    const long long ultimo = historia.historia_muestra(n - 1).scan;
+    const long long edad = ultimo - scan;
+    if (edad < 0 || edad >= n)
+        return QRect();
+    const QRect zona = zona_trazas();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    return QRect(zona.right() + 1 - int(edad + 1) * paso, zona.top() + fila * kAltoFila, paso, kAltoFila);
+}
+
+// Names, stripes and the time axis: drawn again only when the size or the
+// rows change.
+void Cronograma::pintar_fondo()
+{
+    fondo = QPixmap(size());
+    fondo.fill(kFondo);
+    QPainter p(&fondo);
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    const QRect zona = zona_trazas();
+    const int abajo = zona.bottom() + 1;
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const int y0 = kMargen + int(r) * kAltoFila;
+        if (r % 2 == 1)
+            p.fillRect(QRect(0, y0, width(), kAltoFila), kFranja);
+        p.setPen(QColor(40, 40, 50));
+        p.drawText(QRect(4, y0, kAnchoNombres - 10, kAltoFila), Qt::AlignLeft | Qt::AlignVCenter, filas[r].nombre);
+    }
+    p.setPen(QColor(90, 90, 100));
+    for (int s = 0; s <= 30; s += 5) {
+        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
+        p.drawLine(x, abajo, x, abajo + 4);
+        const QString t = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
+        const int w = fm.horizontalAdvance(t);
+        p.drawText(std::clamp(x - w / 2, zona.left() - w / 2, width() - kMargen - w), abajo + 4 + fm.ascent(), t);
+    }
+    p.setPen(QColor(180, 184, 192));
+    p.drawLine(zona.left() - 1, kMargen, zona.left() - 1, abajo);
+}
+
+// Sample i of the history in its column of the traces, which are a ring:
+// scan k at column k mod 300. The column before is copied whole; only the
+// rows where that is not the picture are drawn: a value that changed (with
+// its edge), a value written once its run is long enough.
+void Cronograma::pintar_columna(std::optional<QPainter>& p, int i, int paso)
+{
+    const int N = HistoriaEscaneos::kEscaneos;
+    const int W = lienzo.width();
+    const HistoriaEscaneos::Muestra& m = historia.historia_muestra(i);
+    const int x = int(m.scan % N) * paso;
+    const bool seguida = i > 0 && historia.historia_muestra(i - 1).scan == m.scan - 1;
+    if (seguida) {
+        const int previa = (x - paso + W) % W;
+        for (int y = 0; y < lienzo.height(); ++y) {
+            uchar* linea = lienzo.scanLine(y);
+            std::memcpy(linea + 4 * x, linea + 4 * previa, std::size_t(4 * paso));
+        }
+    }
+    auto pintor = [this, &p]() -> QPainter& {
+        if (!p) {
+            p.emplace(&lienzo);
+            p->setFont(font());
+        }
+        return *p;
+    };
+    // A stroke at the seam of the ring shows on both of its sides.
+    auto rellenar = [&pintor, W](QRect r, const QColor& c) {
+        pintor().fillRect(r, c);
+        if (r.left() < 0)
+            pintor().fillRect(r.translated(W, 0), c);
+    };
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const cronograma_fila& f = filas[r];
+        const int y0 = int(r) * kAltoFila;
+        const int alto = y0 + 3, bajo = y0 + kAltoFila - 4;
+        const int v = cronograma_valor(f, m);
+        Carrera& c = carreras[r];
+        const bool cambio = seguida && v != c.valor;
+        const bool nueva = !seguida || cambio;
+        if (nueva) {
+            c = {v, m.scan, 0, -1};
+            if (!f.binaria)
+                c.ancho = medidas.horizontalAdvance(texto_valor(f, v));
+        }
+        // The column copied may hold the right side of the edge drawn just
+        // before, or the end of the value written just before.
+        const bool tras_cambio = !nueva && m.scan - c.inicio == 1;
+        const bool texto_cerca = c.rotulado_en >= 0 && m.scan - c.rotulado_en < 2;
+        const int largo = int(m.scan - c.inicio + 1) * paso;
+        const bool rotular = !f.binaria && c.rotulado_en < 0 && largo >= c.ancho + 6;
+        if (!nueva && !tras_cambio && !texto_cerca && !rotular)
+            continue;
+        const QColor trazo = f.celda < 0 ? kEtapa : kTraza;
+        if (nueva || tras_cambio || texto_cerca) {
+            QPainter& q = pintor();
+            q.fillRect(QRect(x, y0, paso, kAltoFila), r % 2 == 1 ? kFranja : kFondo);
+            if (f.binaria) {
+                if (v)
+                    q.fillRect(QRect(x, alto, paso, bajo - alto), f.celda < 0 ? kRellenoEtapa : kRelleno);
+                q.fillRect(QRect(x, (v ? alto : bajo) - 1, paso, 2), trazo);
+                // The edge on the column before, so that this one, copied
+                // on, carries none.
+                if (cambio)
+                    rellenar(QRect(x - 2, alto - 1, 2, bajo - alto + 2), trazo);
+                continue;
+            }
+            // A number: a bus whose lines cross where it changes.
+            q.fillRect(QRect(x, alto, paso, bajo - alto), kBus);
+            q.fillRect(QRect(x, alto, paso, 1), trazo);
+            q.fillRect(QRect(x, bajo, paso, 1), trazo);
+            if (cambio) {
+                rellenar(QRect(x - 2, alto, 4, bajo - alto + 1), kBus);
+                q.setPen(QPen(trazo, 0));
+                for (int desplazado : {0, W}) {
+                    if (desplazado && x >= 2)
+                        break;
+                    q.drawLine(x - 2 + desplazado, alto, x + 2 + desplazado, bajo);
+                    q.drawLine(x - 2 + desplazado, bajo, x + 2 + desplazado, alto);
+                }
+            }
+        }
+        if (rotular) {
+            QPainter& q = pintor();
+            q.setPen(QColor(30, 30, 30));
+            const QRect caja(x + paso - largo + 3, y0, c.ancho + 2, kAltoFila);
+            const QString texto = texto_valor(f, v);
+            q.drawText(caja, Qt::AlignLeft | Qt::AlignVCenter, texto);
+            if (caja.left() < 0)
+                q.drawText(caja.translated(W, 0), Qt::AlignLeft | Qt::AlignVCenter, texto);
+            c.rotulado_en = m.scan;
+        }
+    }
+}
+
+QString Cronograma::texto_valor(const cronograma_fila& f, int v)
+{
+    const char* nombre = datos_nombre_valor(f.celda, v);
+    return nombre ? QString::fromLatin1(nombre) : QString::number(v);
+}
+
+// Brings the traces up to the last scan kept, column by column, or whole
+// when they cannot follow (new rows or size, the history begun again).
+void Cronograma::poner_al_dia()
+{
+    const QRect zona = zona_trazas();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    const int n = historia.historia_cuenta();
+    const long long ultimo = n ? historia.historia_muestra(n - 1).scan : -1;
+    const bool entero = lienzo.size() != zona.size() || lienzo_ultimo < 0 || ultimo < lienzo_ultimo ||
+                        ultimo - lienzo_ultimo >= n || int(carreras.size()) != int(filas.size());
+    if (!entero && ultimo == lienzo_ultimo)
+        return;
+    int desde = n - int(ultimo - lienzo_ultimo);
+    if (entero) {
+        lienzo = QImage(zona.size(), QImage::Format_RGB32);
+        lienzo.fill(kFondo);
+        carreras.assign(filas.size(), Carrera{});
+        desde = 0;
+    }
+    std::optional<QPainter> p;
+    if (entero) {
+        p.emplace(&lienzo);
+        p->setFont(font());
+        for (std::size_t r = 1; r < filas.size(); r += 2)
+            p->fillRect(QRect(0, int(r) * kAltoFila, lienzo.width(), kAltoFila), kFranja);
+    }
+    for (int i = desde; i < n; ++i)
+        pintar_columna(p, i, paso);
+    lienzo_ultimo = ultimo;
+}
+
+void Cronograma::paintEvent(QPaintEvent* evento)
+{
+    ++pintados;
+    if (fondo.size() != size())
+        pintar_fondo();
+    poner_al_dia();
+    QPainter p(this);
+    const QRect zona = zona_trazas();
+    // The traces cover what lies under them.
+    if (!zona.contains(evento->rect()))
+        p.drawPixmap(evento->rect(), fondo, evento->rect());
+    // The ring from the column after the last scan's, the oldest kept.
+    const int W = lienzo.width();
+    const int paso = W / HistoriaEscaneos::kEscaneos;
+    const int inicio = int((lienzo_ultimo + 1) % HistoriaEscaneos::kEscaneos) * paso;
+    p.drawImage(zona.topLeft(), lienzo, QRect(inicio, 0, W - inicio, lienzo.height()));
+    if (inicio > 0)
+        p.drawImage(zona.topLeft() + QPoint(W - inicio, 0), lienzo, QRect(0, 0, inicio, lienzo.height()));
+    // The grid every 5 s: a dash in the gap between rows, never over a trace.
+    QPen rejilla(kRejilla, 1);
+    rejilla.setDashPattern({3.0, double(kAltoFila - 3)});
+    rejilla.setDashOffset(kAltoFila - 3);
+    p.setPen(rejilla);
+    for (int s = 5; s < 30; s += 5) {
+        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
+        p.drawLine(x, zona.top(), x, zona.bottom() + 1);
+    }
+}

@@ -1,0 +1,119 @@
+#ifndef CRONOGRAMA_H
+#define CRONOGRAMA_H
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "datos.h"
+#include "diagramas.h"
+
+// The last 30 s of scans of every store cell and every stage's marking, kept
+// after each scan whether or not a window shows them.
+class HistoriaEscaneos
+{
+public:
+    static constexpr int kEscaneos = 300;  // 30 s at one scan every 100 ms of the machine's clock
+
+    struct Muestra {
+        long long scan;
+        int celdas[DATOS_NUM_CELDAS];
+        unsigned char etapas[DIAGRAMA_NUM][DIAGRAMA_MAX_ETAPAS];
+    };
+
+    // The store and the markings after scan k.
+    void historia_anadir(long long k);
+    void historia_vaciar() { cuenta = 0; }
+    int historia_cuenta() const { return cuenta; }
+    // i = 0 the oldest kept, cuenta() - 1 the last scan.
+    const Muestra& historia_muestra(int i) const
+    {
+        return muestras[(primera + i) % kEscaneos];
+    }
+
+private:
+    Muestra muestras[kEscaneos];
+    int primera = 0, cuenta = 0;
+};
+
+// A row of the chronogram: a store cell, or a stage's marking.
+struct cronograma_fila {
+    int celda;              // a datos_celda, or -1 for a marking
+    int diagrama, etapa;    // the marking's chart and stage index
+    QString nombre;
+    bool binaria;           // drawn as a step line, else as a value where it changes
+};
+
+// The rows for a chart: its inputs, its outputs, its stage register and its
+// stages' markings; for every chart (-1), what any chart reads or writes,
+// the registers last.
+std::vector<cronograma_fila> cronograma_filas(int diagrama);
+
+// Under the chart: one row per signal over the kept scans, the newest at
+// the right, the time axis in seconds before the last scan. Nothing moves
+// while no scan runs; once every row has been flat for the whole window the
+// picture no longer changes, and it is not repainted.
+class Cronograma : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Cronograma(const HistoriaEscaneos& historia, QWidget* parent = nullptr);
+
+    void cronograma_mostrar(int diagrama);
+    const std::vector<cronograma_fila>& cronograma_filas_mostradas() const { return filas; }
+    // After each scan: repaints when the picture has changed.
+    bool cronograma_refrescar();
+    int cronograma_pintados() const { return pintados; }
+
+    // The value of a row in a sample.
+    static int cronograma_valor(const cronograma_fila& f, const HistoriaEscaneos::Muestra& m);
+
+    QSize sizeHint() const override;
+
+    // Where the cell of a row at a scan kept is drawn, empty for a scan
+    // that is not.
+    QRect cronograma_celda(int fila, long long scan) const;
+
+    // The history was emptied: the traces start again.
+    void cronograma_reiniciar();
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    // The run of one value a row is in.
+    struct Carrera {
+        int valor = 0;
+        long long inicio = 0;
+        int ancho = 0;             // of the value's text
+        long long rotulado_en = -1; // the scan where the value was written
+    };
+
+    QRect zona_trazas() const;
+    void pintar_fondo();
+    void pintar_columna(std::optional<QPainter>& p, int i, int paso);
+    static QString texto_valor(const cronograma_fila& f, int v);
+    void poner_al_dia();
+
+    const HistoriaEscaneos& historia;
+    std::vector<cronograma_fila> filas;
+    int pintados = 0;
+    // Scans since a shown row last changed, and the last scan seen.
+    int quietos = 0;
+    long long ultimo_visto = -1;
+    // The traces drawn so far, up to lienzo_ultimo, and the still parts.
+    QImage lienzo;
+    long long lienzo_ultimo = -1;
+    std::vector<Carrera> carreras;
+    QPixmap fondo;
+    QFontMetrics medidas{QFont()};
+};
+
+#endif

@@ -1,0 +1,216 @@
+#include "ventanagrafcet.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "diagramas.h"
+#include "escaneo.h"
+#include "plcopen.h"
+#include "vistagrafcet.h"
+
+void VentanaGrafcet::Observador::franqueo(int diagrama, int transicion)
+{
+    vista->vistagrafcet_franqueo(diagrama, transicion, escaneo_actual());
+}
+
+VentanaGrafcet::VentanaGrafcet(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("VentanaGrafcet"));
+    setWindowTitle(tr("Grafcet"));
+    resize(1280, 900);
+
+    menu_archivo = menuBar()->addMenu(tr("&Archivo"));
+    menu_archivo->setObjectName(QStringLiteral("menuArchivo"));
+    QAction* plc = menu_archivo->addAction(tr("Exportar PLCopen XML…"));
+    plc->setObjectName(QStringLiteral("actionExportarPLCopen"));
+    plc->setToolTip(tr("Escribe los nueve diagramas como proyecto PLCopen TC6 XML"));
+    connect(plc, &QAction::triggered, this, [this] {
+        const QString fichero = QFileDialog::getSaveFileName(this, tr("Exportar PLCopen XML"),
+                                                             QStringLiteral("ziral.xml"),
+                                                             tr("PLCopen XML (*.xml);;Todos (*)"));
+        if (!fichero.isEmpty())
+            ventanagrafcet_exportar_plcopen(fichero);
+    });
+    menu_archivo->addSeparator();
+    QAction* cerrar = menu_archivo->addAction(tr("Cerrar"));
+    cerrar->setObjectName(QStringLiteral("actionCerrar"));
+    cerrar->setShortcut(QKeySequence::Close);
+    connect(cerrar, &QAction::triggered, this, &QWidget::close);
+
+    auto* central = new QWidget(this);
+    auto* columna = new QVBoxLayout(central);
+    columna->setContentsMargins(6, 6, 6, 6);
+
+    auto* arriba = new QHBoxLayout;
+    auto* rotulo = new QLabel(tr("Diagrama:"), central);
+    selector_ = new QComboBox(central);
+    selector_->setObjectName(QStringLiteral("cBDiagrama"));
+    selector_->addItem(tr("Todos"), -1);
+    for (int d = 0; d < DIAGRAMA_NUM; ++d) {
+        selector_->addItem(QString::fromLatin1(diagramas[d].nombre), d);
+        selector_->setItemData(d + 1, QString::fromUtf8(diagramas[d].proposito), Qt::ToolTipRole);
+    }
+    rotulo->setBuddy(selector_);
+    arriba->addWidget(rotulo);
+    arriba->addWidget(selector_);
+    auto* leyenda = new QLabel(
+        tr("Etapa marcada: rellena y con su marca (punto). Transición franqueada en el último "
+           "escaneo: barra naranja con flecha. Con la etapa de origen marcada, cada literal lleva "
+           "\u2713 si se cumple o \u2717 en negrita si bloquea. Pulse una transición para ver sus "
+           "literales."),
+        central);
+    leyenda->setWordWrap(true);
+    arriba->addWidget(leyenda, 1);
+    columna->addLayout(arriba);
+
+    auto* divisor = new QSplitter(Qt::Vertical, central);
+    auto* horizontal = new QSplitter(Qt::Horizontal, divisor);
+    auto* desplazable = new QScrollArea(horizontal);
+    desplazable->setObjectName(QStringLiteral("saDiagramas"));
+    desplazable->setBackgroundRole(QPalette::Base);
+    vista_ = new VistaGrafcet;
+    desplazable->setWidget(vista_);
+    detalle_ = new QTextBrowser(horizontal);
+    detalle_->setObjectName(QStringLiteral("txtDetalle"));
+    detalle_->setMinimumWidth(260);
+    horizontal->addWidget(desplazable);
+    horizontal->addWidget(detalle_);
+    horizontal->setStretchFactor(0, 4);
+    horizontal->setStretchFactor(1, 1);
+
+    auto* bajo = new QScrollArea(divisor);
+    bajo->setObjectName(QStringLiteral("saCronograma"));
+    bajo->setWidgetResizable(true);
+    cronograma_ = new Cronograma(historia_);
+    bajo->setWidget(cronograma_);
+    divisor->addWidget(horizontal);
+    divisor->addWidget(bajo);
+    divisor->setStretchFactor(0, 3);
+    divisor->setStretchFactor(1, 1);
+    divisor->setSizes({640, 220});
+    columna->addWidget(divisor, 1);
+    setCentralWidget(central);
+
+    observador.vista = vista_;
+    regulacion_fijar_observador(&observador);
+
+    connect(selector_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { ventanagrafcet_mostrar(selector_->itemData(i).toInt()); });
+    connect(vista_, &VistaGrafcet::vistagrafcet_transicionElegida, this,
+            [this](int, int) { ventanagrafcet_detalle(); });
+    ventanagrafcet_mostrar(-1);
+}
+
+VentanaGrafcet::~VentanaGrafcet()
+{
+    regulacion_fijar_observador(nullptr);
+}
+
+void VentanaGrafcet::ventanagrafcet_mostrar(int diagrama)
+{
+    const int i = selector_->findData(diagrama);
+    if (i >= 0 && i != selector_->currentIndex()) {
+        selector_->setCurrentIndex(i);  // comes back here through the signal
+        return;
+    }
+    vista_->vistagrafcet_mostrar(diagrama);
+    cronograma_->cronograma_mostrar(diagrama);
+    if (vista_->vistagrafcet_elegida_diagrama() >= 0 && !vista_->vistagrafcet_plano_de(vista_->vistagrafcet_elegida_diagrama()))
+        vista_->vistagrafcet_elegir(-1, -1);
+}
+
+void VentanaGrafcet::ventanagrafcet_vaciar_historia()
+{
+    historia_.historia_vaciar();
+    cronograma_->cronograma_reiniciar();
+}
+
+bool VentanaGrafcet::ventanagrafcet_exportar_plcopen(const QString& fichero)
+{
+    std::string error;
+    if (!plcopen_exportar(fichero.toStdString(), &error)) {
+        emit ventanagrafcet_mensaje(Qt::red, tr("Exportación PLCopen fallida: %1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    emit ventanagrafcet_mensaje(Qt::blue, tr("Diagramas exportados a %1 (PLCopen XML)").arg(fichero));
+    return true;
+}
+
+void VentanaGrafcet::showEvent(QShowEvent* evento)
+{
+    QMainWindow::showEvent(evento);
+    vista_->vistagrafcet_refrescar();
+    ventanagrafcet_detalle();
+}
+
+void VentanaGrafcet::ventanagrafcet_escaneo()
+{
+    historia_.historia_anadir(escaneo_actual());
+    if (!isVisible())
+        return;
+    vista_->vistagrafcet_refrescar();
+    cronograma_->cronograma_refrescar();
+    ventanagrafcet_detalle();
+}
+
+// The literals of the transition picked, each with the value it looks at
+// now and whether it holds.
+void VentanaGrafcet::ventanagrafcet_detalle()
+{
+    const int id = vista_->vistagrafcet_elegida_diagrama(), t = vista_->vistagrafcet_elegida_transicion();
+    QString html;
+    if (id < 0) {
+        html = tr("<p>Pulse la barra o el texto de una transición para ver sus literales con los "
+                  "valores actuales del almacén.</p>");
+    } else {
+        const diagrama& d = diagramas[id];
+        const diagrama_transicion& tr_ = d.transiciones[t];
+        const int origen = d.etapas[tr_.origen].numero, destino = d.etapas[tr_.destino].numero;
+        const bool validada = *d.etapas[tr_.origen].marca == ETP_MARCADA;
+        html = tr("<p><b>%1</b>: transición E%2 &rarr; E%3</p>").arg(QString::fromLatin1(d.nombre)).arg(origen).arg(destino);
+        html += validada ? tr("<p>Validada: la etapa E%1 está marcada.</p>").arg(origen)
+                         : tr("<p>No validada: la etapa E%1 no está marcada.</p>").arg(origen);
+        html += tr("<table cellspacing='0' cellpadding='3' border='1'><tr><th>Literal</th><th>Valor "
+                   "actual</th><th>Estado</th></tr>");
+        bool todas = true;
+        for (int i = 0; i < tr_.num_literales; ++i) {
+            const diagrama_literal& l = tr_.literales[i];
+            int visto = 0;
+            const bool cumple = regulacion_literal_cumple(l, &visto);
+            todas = todas && cumple;
+            QString valor;
+            switch (l.tipo) {
+            case LITERAL_CELDA: {
+                const char* nombre = datos_nombre_valor(l.celda, visto);
+                valor = QStringLiteral("%1 = %2").arg(QString::fromLatin1(datos_celdas[l.celda].nombre),
+                                                       nombre ? QString::fromLatin1(nombre) : QString::number(visto));
+                break;
+            }
+            case LITERAL_TIEMPO:
+                valor = tr("%1 s desde la activación (TIM%2)").arg(visto).arg(l.temporizador + 1);
+                break;
+            case LITERAL_SIN_PARADA:
+                valor = visto ? tr("parada franqueada en esta evaluación") : tr("ninguna parada");
+                break;
+            }
+            html += QStringLiteral("<tr><td><tt>%1</tt></td><td><tt>%2</tt></td><td>%3</td></tr>")
+                        .arg(QString::fromStdString(diagrama_texto_literal(d, tr_, l)).toHtmlEscaped(),
+                             valor.toHtmlEscaped(),
+                             cumple ? tr("<span style='color:#007d28'>\u2713 se cumple</span>")
+                                    : tr("<b style='color:#be0000'>\u2717 bloquea</b>"));
+        }
+        html += QStringLiteral("</table>");
+        html += todas ? tr("<p>La receptividad se cumple.</p>") : tr("<p>La receptividad no se cumple.</p>");
+    }
+    if (html == texto_detalle)
+        return;
+    texto_detalle = html;
+    detalle_->setHtml(html);
+}

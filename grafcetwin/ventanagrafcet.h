@@ -1,0 +1,73 @@
+#ifndef VENTANAGRAFCET_H
+#define VENTANAGRAFCET_H
+
+#include <QMainWindow>
+
+#include "cronograma.h"
+#include "regulacion.h"
+
+class QComboBox;
+class QMenu;
+class QScrollArea;
+class QTextBrowser;
+class VistaGrafcet;
+
+// The Grafcet window: the chart (or all nine) drawn live from the chart
+// tables, the literals of the transition last clicked with the store's
+// values, and the chronogram of the chart's signals under it. It follows the
+// scans through ventanagrafcet_escaneo(), called after each one.
+class VentanaGrafcet : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit VentanaGrafcet(QWidget* parent = nullptr);
+    ~VentanaGrafcet() override;
+
+    // After every scan, shown or not: the chronogram's history always, the
+    // pictures only while shown.
+    void ventanagrafcet_escaneo();
+
+    // A chart by its diagrama_id, or every chart (-1).
+    void ventanagrafcet_mostrar(int diagrama);
+
+    VistaGrafcet* vista() const { return vista_; }
+    Cronograma* cronograma() const { return cronograma_; }
+    QTextBrowser* detalle() const { return detalle_; }
+    QComboBox* selector() const { return selector_; }
+    QMenu* menuArchivo() const { return menu_archivo; }
+    const HistoriaEscaneos& historia() const { return historia_; }
+    // The history starts again (the scan count went back to 0).
+    void ventanagrafcet_vaciar_historia();
+
+    // The charts as a PLCopen XML project in the file; the outcome is told
+    // through ventanagrafcet_mensaje.
+    bool ventanagrafcet_exportar_plcopen(const QString& fichero);
+
+signals:
+    // A line for the message log.
+    void ventanagrafcet_mensaje(Qt::GlobalColor color, const QString& texto);
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    struct Observador final : regulacion_observador {
+        VistaGrafcet* vista = nullptr;
+        void franqueo(int diagrama, int transicion) override;
+        void activacion(int, int) override {}
+    };
+
+    void ventanagrafcet_detalle();
+
+    VistaGrafcet* vista_;
+    Cronograma* cronograma_;
+    QTextBrowser* detalle_;
+    QComboBox* selector_;
+    QMenu* menu_archivo;
+    HistoriaEscaneos historia_;
+    Observador observador;
+    QString texto_detalle;
+};
+
+#endif

@@ -1,0 +1,98 @@
+#ifndef VISTAGRAFCET_H
+#define VISTAGRAFCET_H
+
+#include <QHash>
+#include <QStaticText>
+#include <QWidget>
+
+#include <array>
+
+#include "diagramas.h"
+#include "plano.h"
+
+class QPainter;
+
+// The charts drawn in IEC 60848 notation from their tables, live: a marked
+// stage is filled and carries the token, a transition that fired in the last
+// scan is marked, and for each transition whose source is marked every
+// literal carries a tick when it holds or a cross, in bold, when it blocks.
+// It is repainted only where that picture changed.
+class VistaGrafcet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VistaGrafcet(QWidget* parent = nullptr);
+
+    enum { LITERAL_SIN_MARCA = 0, LITERAL_CUMPLE = 1, LITERAL_BLOQUEA = 2 };
+
+    // One chart (a diagrama_id) or all of them (-1).
+    void vistagrafcet_mostrar(int diagrama);
+    int vistagrafcet_diagrama() const { return mostrado; }
+
+    // Told by the controller's observer: transition t of chart d fired in scan k.
+    void vistagrafcet_franqueo(int d, int t, long long k);
+
+    // Reads the markings and the literals anew and repaints what changed;
+    // returns whether anything did.
+    bool vistagrafcet_refrescar();
+
+    // The picture's state, as last read.
+    bool vistagrafcet_marcada(int d, int e) const { return estado[d].marcadas[e]; }
+    bool vistagrafcet_disparada(int d, int t) const { return estado[d].disparadas[t]; }
+    int vistagrafcet_literal(int d, int t, int i) const { return estado[d].literales[t][i]; }
+
+    const plano_pagina& vistagrafcet_plano() const { return pagina; }
+    // The laid-out chart d, or nullptr when it is not shown.
+    const plano_diagrama* vistagrafcet_plano_de(int d) const;
+
+    int vistagrafcet_elegida_diagrama() const { return elegida_d; }
+    int vistagrafcet_elegida_transicion() const { return elegida_t; }
+    void vistagrafcet_elegir(int d, int t);
+
+    // Paint events so far, for the tests of "nothing changed, nothing painted".
+    int vistagrafcet_pintados() const { return pintados; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void vistagrafcet_transicionElegida(int diagrama, int transicion);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    bool event(QEvent* evento) override;
+
+private:
+    struct Estado {
+        std::array<bool, DIAGRAMA_MAX_ETAPAS> marcadas{};
+        std::array<bool, DIAGRAMA_MAX_TRANSICIONES> disparadas{};
+        std::array<std::array<unsigned char, DIAGRAMA_MAX_LITERALES>, DIAGRAMA_MAX_TRANSICIONES> literales{};
+        bool operator==(const Estado& o) const
+        {
+            return marcadas == o.marcadas && disparadas == o.disparadas && literales == o.literales;
+        }
+    };
+
+    void disponer();
+    void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRect& zona) const;
+    QRect zona_transicion(const plano_transicion& t) const;
+    Estado leer(int d) const;
+    // The text in one of the three fonts, laid out once and kept.
+    enum Letra { LETRA_NORMAL, LETRA_NEGRITA, LETRA_TITULO, LETRA_NUM };
+    void escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const;
+    mutable QHash<QString, QStaticText> textos[LETRA_NUM];
+
+    QFont fuente, negrita, titular;
+    plano_medidas medidas;
+    plano_pagina pagina;
+    int mostrado = -1;
+    std::array<Estado, DIAGRAMA_NUM> estado{};
+    // The firings of the scan franqueos_scan, by chart and transition.
+    std::array<std::array<bool, DIAGRAMA_MAX_TRANSICIONES>, DIAGRAMA_NUM> franqueos{};
+    long long franqueos_scan = -2;
+    int elegida_d = -1, elegida_t = -1;
+    int pintados = 0;
+};
+
+#endif

@@ -1,0 +1,96 @@
+#include "mapa_modbus.h"
+
+#include <iterator>
+
+#include "datos.h"
+
+namespace {
+
+struct Binaria
+{
+    const char* nombre;
+    int (*consultar)();
+    void (*almacenar)(int valor);
+};
+
+struct Registro
+{
+    const char* nombre;
+    int (*consultar)();
+};
+
+#define MAPA_BINARIA(senal, valor0, valor1, inicial)                             \
+    {#senal, []() -> int { return datos_consultar_##senal(); },                  \
+     [](int valor) { datos_almacenar_##senal(static_cast<senal>(valor)); }},
+
+const Binaria kEntradas[] = {DATOS_BINARIAS(MAPA_BINARIA)};
+const Binaria kBobinas[] = {DATOS_SENSOR(MAPA_BINARIA) DATOS_FINALES_CARRERA(MAPA_BINARIA)};
+#undef MAPA_BINARIA
+
+#define MAPA_REGISTRO(celda) {#celda, datos_consultar_##celda},
+const Registro kRegistros[] = {
+    {"calidad", []() -> int { return datos_consultar_calidad(); }},
+    DATOS_CONTADORES(MAPA_REGISTRO) DATOS_REGISTROS(MAPA_REGISTRO)};
+#undef MAPA_REGISTRO
+
+const char* const kRegistrosVista[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE",
+                                       "TOTAL", "scans", "scans"};
+
+static_assert(std::size(kEntradas) == MAPA_ENTRADAS, "39 two-valued signals");
+static_assert(std::size(kBobinas) == MAPA_BOBINAS, "the sensor and 20 limit switches");
+static_assert(std::size(kRegistros) == MAPA_REGISTROS_ALMACEN, "16 store registers");
+static_assert(std::size(kRegistrosVista) == MAPA_REGISTROS - MAPA_REGISTROS_ALMACEN,
+              "5 totals and the two words of the scan counter");
+
+// Registers are 16 bits wide: larger totals wrap.
+uint16_t palabra(int valor)
+{
+    return static_cast<uint16_t>(static_cast<unsigned>(valor) & 0xFFFFu);
+}
+
+} // namespace
+
+void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales,
+                            uint32_t scans, bool escritura_permitida)
+{
+    for (int i = 0; i < MAPA_ENTRADAS; ++i)
+        foto.entradas[i] = kEntradas[i].consultar() == DATOS_ON;
+    for (int i = 0; i < MAPA_BOBINAS; ++i)
+        foto.bobinas[i] = kBobinas[i].consultar() == DATOS_ON;
+    for (int i = 0; i < MAPA_REGISTROS_ALMACEN; ++i)
+        foto.registros[i] = palabra(kRegistros[i].consultar());
+    uint16_t* vista = foto.registros + MAPA_REGISTROS_ALMACEN;
+    vista[0] = palabra(totales.primera);
+    vista[1] = palabra(totales.segunda);
+    vista[2] = palabra(totales.tercera);
+    vista[3] = palabra(totales.descarte);
+    vista[4] = palabra(totales.total);
+    vista[5] = static_cast<uint16_t>(scans & 0xFFFFu);
+    vista[6] = static_cast<uint16_t>(scans >> 16);
+    foto.escritura_permitida = escritura_permitida;
+}
+
+void mapa_almacenar_bobina(int direccion, bool on)
+{
+    if (direccion >= 0 && direccion < MAPA_BOBINAS)
+        kBobinas[direccion].almacenar(on ? DATOS_ON : DATOS_OFF);
+}
+
+const char* mapa_nombre_entrada(int direccion)
+{
+    return direccion >= 0 && direccion < MAPA_ENTRADAS ? kEntradas[direccion].nombre : nullptr;
+}
+
+const char* mapa_nombre_bobina(int direccion)
+{
+    return direccion >= 0 && direccion < MAPA_BOBINAS ? kBobinas[direccion].nombre : nullptr;
+}
+
+const char* mapa_nombre_registro(int direccion)
+{
+    if (direccion >= 0 && direccion < MAPA_REGISTROS_ALMACEN)
+        return kRegistros[direccion].nombre;
+    if (direccion >= MAPA_REGISTROS_ALMACEN && direccion < MAPA_REGISTROS)
+        return kRegistrosVista[direccion - MAPA_REGISTROS_ALMACEN];
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+#ifndef OPCIONES_MODBUS_H
+#define OPCIONES_MODBUS_H
+
+#include <string>
+
+// The server's command-line options: --modbus [ADDRESS:]PORT (or
+// --modbus=[ADDRESS:]PORT; an IPv6 address in brackets, [::1]:1502) and
+// --modbus-write.
+struct OpcionesModbus
+{
+    bool activo = false;
+    std::string direccion = "127.0.0.1";
+    int puerto = 0;
+    bool escritura = false;
+};
+
+// Reads those options from the command line and leaves every other argument
+// alone. False, with one sentence in `error`, for a missing or bad value, a
+// repeated option, or --modbus-write without --modbus.
+bool opciones_leer_modbus(int argc, const char* const argv[], OpcionesModbus& opciones,
+                          std::string& error);
+
+#endif

@@ -1,0 +1,576 @@
+// The time control of the main window (pause, one scan, the speeds and the
+// clock they run on), recording a session, replaying it in the window, the
+// same trace from ziral-escenario's engine, and the exported VCD.
+
+#include <QAction>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+
+#include "datos.h"
+#include "escaneo.h"
+#include "escenario.h"
+#include "grafcetwin/controltiempo.h"
+#include "grafcetwin/ventanagrafcet.h"
+#include "grafcetwin/vistagrafcet.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+#include "traza.h"
+#include "vcd.h"
+#include "ventanas.h"
+
+namespace {
+
+ControlTiempo* tiempo() { return principal->tiempo; }
+
+QTextEdit* registro() { return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes")); }
+
+QStringList lineas_desde(int desde)
+{
+    QStringList l;
+    for (QTextBlock b = registro()->document()->findBlockByNumber(desde); b.isValid(); b = b.next())
+        l << b.text();
+    return l;
+}
+
+int lineas() { return registro()->document()->blockCount(); }
+
+QAction* accion(const char* nombre) { return principal->findChild<QAction*>(QString::fromLatin1(nombre)); }
+
+// A click on a button of the Tiempo toolbar.
+void pulsar_tiempo(const char* nombre)
+{
+    QAction* a = accion(nombre);
+    QVERIFY2(a, nombre);
+    QWidget* boton = tiempo()->barra()->widgetForAction(a);
+    QVERIFY2(boton, nombre);
+    QTest::mouseClick(boton, Qt::LeftButton);
+}
+
+// Every scan's sample, from a trace kept as changes.
+using Traza = QList<QPair<long long, traza_muestra>>;
+
+Traza expandir(const std::vector<std::pair<long long, traza_muestra>>& cambios, long long ultimo)
+{
+    Traza t;
+    for (std::size_t i = 0; i < cambios.size(); ++i) {
+        const long long hasta = i + 1 < cambios.size() ? cambios[i + 1].first : ultimo + 1;
+        for (long long k = cambios[i].first; k < hasta; ++k)
+            t.append({k, cambios[i].second});
+    }
+    return t;
+}
+
+struct Recolector final : traza_escritor {
+    Traza muestras;
+    void escribir(long long scan, const traza_muestra& m) override { muestras.append({scan, m}); }
+    void terminar(long long) override {}
+};
+
+// The first scan where two traces differ, or "" when they are the same.
+QString diferencia(const Traza& a, const Traza& b)
+{
+    if (a.size() != b.size())
+        return QString("%1 scans against %2").arg(a.size()).arg(b.size());
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].first != b[i].first)
+            return QString("scan %1 against %2").arg(a[i].first).arg(b[i].first);
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+            if (a[i].second.celdas[c] != b[i].second.celdas[c])
+                return QString("scan %1: %2 is %3 against %4")
+                    .arg(a[i].first)
+                    .arg(datos_celdas[c].nombre)
+                    .arg(a[i].second.celdas[c])
+                    .arg(b[i].second.celdas[c]);
+        if (a[i].second != b[i].second)
+            return QString("scan %1: the markings differ").arg(a[i].first);
+    }
+    return QString();
+}
+
+QByteArray leer(const QString& fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribir(const QString& fichero, const QByteArray& texto)
+{
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+// Runs the window's scans until the replay ends, at most n.
+void reproducir_hasta_el_fin(int n = 100000)
+{
+    for (int i = 0; i < n && tiempo()->controltiempo_reproduciendo(); ++i)
+        ventanas_scan();
+}
+
+} // namespace
+
+class TstTiempo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void barraTiempo();
+    void unEscaneo();
+    void pausaCongela();
+    void velocidades_data();
+    void velocidades();
+    void cuatroPorCien();
+    void relojArrastraElSegundo();
+    void grabarReproducirYEscenario();
+    void reproduccionRechazaAlOperador();
+    void expectativasFallidas();
+    void escenarioMalo_data();
+    void escenarioMalo();
+    void exportarVcd();
+};
+
+void TstTiempo::init()
+{
+    ventanas_crear();
+}
+
+void TstTiempo::cleanup()
+{
+    ventanas_destruir();
+    // Every test starts from the program's own clock.
+    escaneo_usar_calendario();
+}
+
+// The main toolbar keeps its actions; the new ones have a toolbar of their own.
+void TstTiempo::barraTiempo()
+{
+    QToolBar* barra = tiempo()->barra();
+    QCOMPARE(barra->objectName(), QString("toolBarTiempo"));
+    QCOMPARE(principal->toolBarArea(barra), Qt::TopToolBarArea);
+    QStringList orden;
+    for (QAction* a : barra->actions())
+        orden << (a->isSeparator() ? QString("|") : a->text());
+    QCOMPARE(orden, (QStringList{"Grafcet", "|", "Pausa", "Un escaneo", "0.5×", "1×", "2×", "4×", "8×", "|",
+                                 "Grabar", "Reproducir", "Exportar traza"}));
+    QVERIFY(accion("actionVelocidad1")->isChecked());
+    QVERIFY(!accion("actionPausa")->isChecked());
+    QCOMPARE(principal->timer->interval(), 100);
+    QVERIFY(principal->timer->isActive());
+    QVERIFY(!escaneo_reloj_virtual());
+}
+
+// One scan runs exactly one scan of the logic and the view, and pauses.
+void TstTiempo::unEscaneo()
+{
+    ventanas_arrancar_linea();
+    ventanas_scan();
+    const long long antes = escaneo_total();
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    const int desde = lineas();
+    pulsar_tiempo("actionUnEscaneo");
+    QCOMPARE(escaneo_total(), antes + 1);
+    QVERIFY(!principal->timer->isActive());
+    QVERIFY(accion("actionPausa")->isChecked());
+    QCOMPARE(datos_consultar_etapa_M1(), 2);
+    QVERIFY(principal->img_azulejo->isVisible());
+    QCOMPARE(lineas_desde(desde), (QStringList{QString("Escaneo en pausa tras el escaneo %1").arg(antes - 1),
+                                              "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)",
+                                              QString("Un escaneo: escaneo %1").arg(antes)}));
+    QVERIFY(escaneo_reloj_virtual());
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    pulsar_tiempo("actionUnEscaneo");
+    QCOMPARE(escaneo_total(), antes + 2);
+    QCOMPARE(datos_consultar_etapa_M1(), 1);
+    QCOMPARE(Xazulejo, 2);  // set to 0 at the inspection, then a step each scan
+    QTest::qWait(300);
+    QCOMPARE(escaneo_total(), antes + 2);
+}
+
+// While paused nothing moves: no scan, no repaint of the charts, the view
+// where it was; Pausa again runs on.
+void TstTiempo::pausaCongela()
+{
+    tiempo()->grafcet()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tiempo()->grafcet()));
+    ventanas_arrancar_linea();
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    QTRY_COMPARE(datos_consultar_etapa_M1(), 2);
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    QTRY_VERIFY(Xazulejo > 3);
+    pulsar_tiempo("actionPausa");
+    QVERIFY(!principal->timer->isActive());
+    QCoreApplication::processEvents();
+    const long long k = escaneo_total();
+    const int x = Xazulejo;
+    const QPointF azulejo = principal->img_azulejo->pos();
+    const int pintados = tiempo()->grafcet()->vista()->vistagrafcet_pintados();
+    const int crono = tiempo()->grafcet()->cronograma()->cronograma_pintados();
+    QTest::qWait(500);
+    QCOMPARE(escaneo_total(), k);
+    QCOMPARE(Xazulejo, x);
+    QCOMPARE(principal->img_azulejo->pos(), azulejo);
+    QCOMPARE(tiempo()->grafcet()->vista()->vistagrafcet_pintados(), pintados);
+    QCOMPARE(tiempo()->grafcet()->cronograma()->cronograma_pintados(), crono);
+    const int desde = lineas();
+    pulsar_tiempo("actionPausa");
+    QVERIFY(principal->timer->isActive());
+    QCOMPARE(lineas_desde(desde), (QStringList{"Escaneo en marcha a 1×", "Reloj de las etapas temporizadas: calendario"}));
+    QTRY_VERIFY(escaneo_total() > k);
+    QTRY_VERIFY(Xazulejo > x);
+}
+
+void TstTiempo::velocidades_data()
+{
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("intervalo");
+    QTest::addColumn<bool>("virtual_");
+    QTest::newRow("0.5x") << 0 << "0.5×" << 200 << true;
+    QTest::newRow("2x") << 2 << "2×" << 50 << true;
+    QTest::newRow("4x") << 3 << "4×" << 25 << true;
+    QTest::newRow("8x") << 4 << "8×" << 12 << true;
+}
+
+// At speed s a scan every 100 / s ms, on the virtual clock; back at 1x on the
+// calendar clock, every change in the log.
+void TstTiempo::velocidades()
+{
+    QFETCH(int, indice);
+    QFETCH(QString, texto);
+    QFETCH(int, intervalo);
+    QFETCH(bool, virtual_);
+    const int desde = lineas();
+    pulsar_tiempo(qPrintable(QString("actionVelocidad%1").arg(indice)));
+    QVERIFY(accion(qPrintable(QString("actionVelocidad%1").arg(indice)))->isChecked());
+    QCOMPARE(tiempo()->controltiempo_velocidad(), ControlTiempo::kVelocidades[indice]);
+    QCOMPARE(principal->timer->interval(), intervalo);
+    QCOMPARE(escaneo_reloj_virtual(), virtual_);
+    QCOMPARE(lineas_desde(desde),
+             (QStringList{QString("Velocidad de escaneo: %1 (un escaneo cada %2 ms)").arg(texto).arg(100.0 / ControlTiempo::kVelocidades[indice]),
+                          "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)"}));
+    if (indice == 4) {
+        // 12.5 ms: 12 and 13 in turn, eight scans in 100 ms.
+        QList<int> vistos;
+        connect(principal->timer, &QTimer::timeout, this, [&vistos] { vistos << principal->timer->interval(); });
+        QTRY_VERIFY(vistos.size() >= 8);
+        principal->timer->stop();
+        int suma = 0;
+        for (int i = 0; i < 8; ++i)
+            suma += vistos[i];
+        QCOMPARE(suma, 100);
+        QVERIFY(vistos.contains(12) && vistos.contains(13));
+    }
+    const int vuelta = lineas();
+    pulsar_tiempo("actionVelocidad1");
+    QCOMPARE(principal->timer->interval(), 100);
+    QVERIFY(!escaneo_reloj_virtual());
+    QCOMPARE(lineas_desde(vuelta), (QStringList{"Velocidad de escaneo: 1× (un escaneo cada 100 ms)",
+                                               "Reloj de las etapas temporizadas: calendario"}));
+}
+
+// 4x: every tick of the scan timer is one scan, and the virtual clock gains
+// one second every ten scans whatever the wall clock does, so 100 ms of the
+// machine's time are four ticks of 25 ms. Counted, not timed.
+void TstTiempo::cuatroPorCien()
+{
+    pulsar_tiempo("actionVelocidad3");
+    QCOMPARE(principal->timer->interval(), 25);
+    int tics = 0;
+    connect(principal->timer, &QTimer::timeout, this, [&tics] { ++tics; });
+    const long long k0 = escaneo_total();
+    const time_t s0 = escaneo_ahora();
+    QTRY_VERIFY_WITH_TIMEOUT(tics >= 40, 20000);
+    principal->timer->stop();
+    QCOMPARE(escaneo_total() - k0, (long long)tics);
+    // The second shown at the switch lasts ten scans from there on.
+    QCOMPARE(escaneo_ahora() - s0, time_t((escaneo_total() - k0 - 1) / 10));
+}
+
+// A change of clock carries the second over either way.
+void TstTiempo::relojArrastraElSegundo()
+{
+    ventanas_parar_timers();
+    const time_t antes = escaneo_ahora();
+    pulsar_tiempo("actionVelocidad2");
+    QVERIFY(escaneo_reloj_virtual());
+    QVERIFY(escaneo_ahora() >= antes && escaneo_ahora() <= antes + 1);
+    const time_t virtual_ = escaneo_ahora();
+    ventanas_scan(35);
+    QCOMPARE(escaneo_ahora(), virtual_ + 3);
+    pulsar_tiempo("actionVelocidad1");
+    QVERIFY(!escaneo_reloj_virtual());
+    QVERIFY(escaneo_ahora() >= virtual_ + 3 && escaneo_ahora() <= virtual_ + 4);
+}
+
+// A session recorded from a cold start, its replay in the window, and
+// ziral-escenario's engine on the same file give the same trace scan by
+// scan; the replay's exported VCD is the engine's VCD byte for byte.
+void TstTiempo::grabarReproducirYEscenario()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ventanas_parar_timers();
+    // The session before the recording does not matter.
+    ventanas_arrancar_linea();
+    ventanas_scan(7);
+
+    const int desde = lineas();
+    pulsar_tiempo("actionGrabar");
+    QVERIFY(tiempo()->controltiempo_grabando());
+    QCOMPARE(escaneo_total(), 0LL);
+    QVERIFY(escaneo_reloj_virtual());
+    QVERIFY(lineas_desde(desde).contains(
+        "Grabación: arranque en frío (almacén, etapas, contadores y reloj virtual a cero); la sesión se graba desde el escaneo 0"));
+    QVERIFY(accion("actionIconStart")->isEnabled());
+
+    // The operator: Start, PARO, MARCHA, MANU and the DAQ card's lines; the
+    // grades are the program's own draw.
+    ventanas_scan(3);
+    ventanas_accion("actionIconStart");
+    ventanas_scan(2);
+    ventanas_pulsar(principal, "btMarcha");  // refused: PARO is on
+    ventanas_pulsar(principal, "btParo");
+    ventanas_scan();
+    ventanas_pulsar(principal, "btMarcha");
+    ventanas_pulsar(principal, "btModo");
+    ventanas_accion("actionIconTarjetaAdquisionDatos");
+    ventanas_scan(4);
+    const char* const sensores[] = {"pbP01", "pbP02", "pbP03", "pbP04", "pbP05", "pbP06", "pbP07"};
+    for (int azulejo = 0; azulejo < 14; ++azulejo) {
+        ventanas_pulsar(td, "pbP00");
+        ventanas_scan(2 + azulejo % 3);
+        ventanas_pulsar(td, "pbP00");
+        ventanas_scan(5);
+        const char* linea = sensores[azulejo % 7];
+        ventanas_pulsar(td, linea);
+        ventanas_scan(3);
+        ventanas_pulsar(td, linea);
+        ventanas_scan(9 + azulejo % 4);
+    }
+    ventanas_pulsar(principal, "btParo");
+    ventanas_scan(3);
+    ventanas_accion("actionIconStop");
+    ventanas_scan(2);
+    const Traza grabada = expandir(tiempo()->controltiempo_traza(), tiempo()->controltiempo_ultimo_escaneo());
+    QCOMPARE(grabada.size(), int(escaneo_total()));
+    const QString fichero = dir.filePath("sesion.esc");
+    QVERIFY(tiempo()->controltiempo_guardar_grabacion(fichero));
+    QVERIFY(!tiempo()->controltiempo_grabando());
+    QVERIFY(!escaneo_reloj_virtual());
+    const QString guardado = QString::fromUtf8(leer(fichero));
+    QVERIFY2(guardado.contains("at 0.3 start\n"), qPrintable(guardado));
+    QVERIFY(guardado.contains("at 0.5 press marcha\nat 0.5 press paro\n"));
+    QVERIFY(guardado.contains("at 0.6 press modo\n") && guardado.contains("at 0.6 press marcha\n"));
+    QVERIFY(guardado.contains(" set sensor_calidad ON\n") && guardado.contains(" set fc7 OFF\n"));
+    QVERIFY(guardado.contains(" grade "));
+    QVERIFY(guardado.contains(" stop\n"));
+    QVERIFY(guardado.endsWith(QString("end %1\n").arg(QString::fromStdString(traza_texto_tiempo(grabada.size() - 1)))));
+    // Something happened: tiles pushed into the stackers or discarded.
+    int empujes = 0;
+    for (const auto& [k, m] : grabada)
+        for (int c = CELDA_ext1; c <= CELDA_ext7; ++c)
+            empujes += m.celdas[c] == DATOS_ON;
+    QVERIFY(empujes > 0);
+
+    // The replay in the window, with a cold start of its own.
+    ventanas_scan(5);
+    QVERIFY(tiempo()->controltiempo_reproducir(fichero));
+    QVERIFY(tiempo()->controltiempo_reproduciendo());
+    QCOMPARE(escaneo_total(), 0LL);
+    QVERIFY(escaneo_reloj_virtual());
+    const int fin = lineas();
+    reproducir_hasta_el_fin();
+    QVERIFY(!tiempo()->controltiempo_reproduciendo());
+    QVERIFY(lineas_desde(fin).contains("Reproducción terminada: 0 passed, 0 failed"));
+    const Traza reproducida = expandir(tiempo()->controltiempo_traza(), tiempo()->controltiempo_ultimo_escaneo());
+    QCOMPARE(diferencia(reproducida, grabada), QString());
+    const QString vcd_ventana = dir.filePath("ventana.vcd");
+    QVERIFY(tiempo()->controltiempo_exportar_traza(vcd_ventana));
+
+    // ziral-escenario's engine on the same file.
+    std::ifstream f(fichero.toStdString());
+    escenario_programa programa;
+    std::vector<std::string> errores;
+    QVERIFY(escenario_analizar(fichero.toStdString(), f, programa, errores));
+    Recolector recolector;
+    std::ostringstream salida, vcd;
+    traza_vcd escritor(vcd);
+    QCOMPARE(escenario_ejecutar(programa, salida, false, {&recolector, &escritor}), 0);
+    QCOMPARE(diferencia(recolector.muestras, grabada), QString());
+    QCOMPARE(leer(vcd_ventana), QByteArray::fromStdString(vcd.str()));
+
+    // And the program itself: every expectation holds, the same VCD.
+    QProcess programa_;
+    programa_.start(ZIRAL_ESCENARIO, {"--vcd", dir.filePath("programa.vcd"), fichero});
+    QVERIFY(programa_.waitForFinished(60000));
+    QVERIFY2(programa_.exitCode() == 0, programa_.readAllStandardError().constData());
+    QCOMPARE(leer(dir.filePath("programa.vcd")), leer(vcd_ventana));
+}
+
+// During a replay the operator's clicks do nothing and the log says why;
+// once it is stopped they work again.
+void TstTiempo::reproduccionRechazaAlOperador()
+{
+    QTemporaryDir dir;
+    ventanas_parar_timers();
+    const QString fichero = dir.filePath("corto.esc");
+    escribir(fichero, "at 0 start\nat 0.2 press paro\nend 50\n");
+    QVERIFY(tiempo()->controltiempo_reproducir(fichero));
+    ventanas_scan(4);
+    QCOMPARE(datos_consultar_paro(), PARO_OFF);
+    int desde = lineas();
+    ventanas_pulsar(principal, "btParo");
+    QCOMPARE(datos_consultar_paro(), PARO_OFF);
+    ventanas_pulsar(principal, "btModo");
+    QCOMPARE(datos_consultar_modo(), AUTO);
+    ventanas_accion("actionIconStop");
+    QVERIFY(accion("actionIconStop")->isEnabled());
+    const QString aviso = "Reproducción en curso: los mandos del operador no responden hasta que termine o se pare";
+    QCOMPARE(lineas_desde(desde), (QStringList{aviso, aviso, aviso}));
+    // The DAQ card's lines likewise.
+    td->show();
+    desde = lineas();
+    ventanas_pulsar(td, "pbP01");
+    QCOMPARE(datos_consultar_fc1(), FC1_OFF);
+    QCOMPARE(lineas_desde(desde), QStringList{aviso});
+    // The Grafcet window and the time control still answer.
+    pulsar_tiempo("actionUnEscaneo");
+    QCOMPARE(escaneo_total(), 5LL);
+
+    desde = lineas();
+    pulsar_tiempo("actionReproducir");
+    QVERIFY(!tiempo()->controltiempo_reproduciendo());
+    QCOMPARE(lineas_desde(desde), QStringList{"Reproducción parada tras el escaneo 4: 0 passed, 0 failed"});
+    ventanas_pulsar(principal, "btParo");
+    QCOMPARE(datos_consultar_paro(), PARO_ON);
+}
+
+// Each failed expectation goes to the log with its file and line.
+void TstTiempo::expectativasFallidas()
+{
+    QTemporaryDir dir;
+    ventanas_parar_timers();
+    const QString fichero = dir.filePath("falla.esc");
+    escribir(fichero, "at 0 start\n"
+                      "at 0.1 press paro\n"
+                      "at 0.2 press marcha\n"
+                      "at 0.3 expect motor1 = ON\n"
+                      "at 0.4 expect motor1 = OFF\n"
+                      "during 0.5 1 expect etapa_M1 = 2\n");
+    const int desde = lineas();
+    QVERIFY(tiempo()->controltiempo_reproducir(fichero));
+    reproducir_hasta_el_fin(100);
+    const QStringList log = lineas_desde(desde);
+    QVERIFY(!tiempo()->controltiempo_reproduciendo());
+    QStringList fallos;
+    for (const QString& l : log)
+        if (l.startsWith(fichero + ":"))
+            fallos << l;
+    QCOMPARE(fallos.size(), 2);
+    QVERIFY2(fallos[0].startsWith(fichero + ":5: "), qPrintable(fallos[0]));
+    QVERIFY2(fallos[1].startsWith(fichero + ":6: "), qPrintable(fallos[1]));
+    QVERIFY(log.contains("Reproducción terminada: 1 passed, 2 failed"));
+    QCOMPARE(log.last(), QString("Reloj de las etapas temporizadas: calendario"));
+}
+
+void TstTiempo::escenarioMalo_data()
+{
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<QStringList>("errores");
+    QTest::newRow("unknown statement") << QByteArray("at 0 start\nat 1 jump\n") << QStringList{":2: "};
+    QTest::newRow("unknown cell") << QByteArray("at 0 start\n\nat 1 set fc99 ON\nat 2 set fc1 MAYBE\n")
+                                  << QStringList{":3: ", ":4: "};
+    QTest::newRow("bad time") << QByteArray("at -1 start\n") << QStringList{":1: "};
+}
+
+// A bad file is refused whole, each bad line in the log, and nothing changes.
+void TstTiempo::escenarioMalo()
+{
+    QFETCH(QByteArray, texto);
+    QFETCH(QStringList, errores);
+    QTemporaryDir dir;
+    ventanas_parar_timers();
+    ventanas_arrancar_linea();
+    ventanas_scan(3);
+    const QString fichero = dir.filePath("malo.esc");
+    escribir(fichero, texto);
+    traza_muestra antes, despues;
+    traza_tomar(antes);
+    const long long k = escaneo_total();
+    const int desde = lineas();
+    QVERIFY(!tiempo()->controltiempo_reproducir(fichero));
+    QVERIFY(!tiempo()->controltiempo_reproduciendo());
+    QVERIFY(!accion("actionReproducir")->isChecked());
+    traza_tomar(despues);
+    QVERIFY(antes == despues);
+    QCOMPARE(escaneo_total(), k);
+    QVERIFY(!escaneo_reloj_virtual());
+    QVERIFY(accion("actionIconStop")->isEnabled());
+    const QStringList log = lineas_desde(desde);
+    QCOMPARE(log.size(), errores.size() + 1);
+    for (int i = 0; i < errores.size(); ++i)
+        QVERIFY2(log[i].startsWith(fichero + errores[i]) && log[i].size() > fichero.size() + errores[i].size(),
+                 qPrintable(log[i]));
+    QCOMPARE(log.last(), QString("Escenario rechazado (errores: %1): no se ha cambiado nada").arg(errores.size()));
+
+    // A file that is not there.
+    QVERIFY(!tiempo()->controltiempo_reproducir(dir.filePath("no_existe.esc")));
+    QCOMPARE(lineas_desde(lineas() - 1), QStringList{dir.filePath("no_existe.esc") + ": no se puede abrir el escenario"});
+    QCOMPARE(escaneo_total(), k);
+}
+
+// The session's trace as VCD, read by GTKWave's converter, with the values
+// the store had.
+void TstTiempo::exportarVcd()
+{
+    const QString vcd2fst = QStandardPaths::findExecutable("vcd2fst");
+    const QString fst2vcd = QStandardPaths::findExecutable("fst2vcd");
+    if (vcd2fst.isEmpty() || fst2vcd.isEmpty())
+        QFAIL("vcd2fst and fst2vcd (Debian package gtkwave, installed by tools/deps.sh) are missing");
+    QTemporaryDir dir;
+    ventanas_parar_timers();
+    const long long primero = escaneo_total();
+    ventanas_arrancar_linea();
+    ventanas_scan(4);
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    ventanas_scan(2);
+    const long long ultimo = escaneo_actual();
+    const QString fichero = dir.filePath("sesion.vcd");
+    const int desde = lineas();
+    QVERIFY(tiempo()->controltiempo_exportar_traza(fichero));
+    QCOMPARE(lineas_desde(desde), QStringList{QString("Traza exportada a %1 (VCD): escaneos %2 a %3").arg(fichero).arg(primero).arg(ultimo)});
+    QProcess p;
+    p.start(vcd2fst, {fichero, dir.filePath("sesion.fst")});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    p.start(fst2vcd, {dir.filePath("sesion.fst"), "-o", dir.filePath("vuelta.vcd")});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    const Vcd nuestro = vcd_leer(leer(fichero));
+    const Vcd vuelta = vcd_leer(leer(dir.filePath("vuelta.vcd")));
+    QVERIFY2(nuestro.valido, qPrintable(nuestro.error));
+    QVERIFY2(vuelta.valido, qPrintable(vuelta.error));
+    QCOMPARE(vuelta.variables, nuestro.variables);
+    QCOMPARE(vuelta.final, nuestro.final);
+    QCOMPARE(nuestro.final.value("ziral.datos.motor1"), 1LL);
+    QCOMPARE(nuestro.final.value("ziral.datos.etapa_M1"), 2LL);
+    QCOMPARE(nuestro.instantes.last(), 100 * ultimo);
+
+    // A file that cannot be written changes nothing and says so.
+    QVERIFY(!tiempo()->controltiempo_exportar_traza(dir.filePath("no/hay/carpeta.vcd")));
+    QCOMPARE(lineas_desde(lineas() - 1), QStringList{dir.filePath("no/hay/carpeta.vcd") + ": no se puede escribir la traza"});
+}
+
+QTEST_MAIN(TstTiempo)
+#include "tst_tiempo.moc"

@@ -1,0 +1,291 @@
+// The ziral-escenario program as its users run it: options, exit statuses,
+// what goes to standard output and what to standard error, standard input,
+// traces written to files, and byte-identical reruns.
+
+#include <QtTest>
+
+#include "vcd.h"
+
+namespace
+{
+
+struct Salida {
+    int estado = -1;
+    QByteArray out, err;
+};
+
+Salida ejecutar(const QStringList& argumentos, const QByteArray& entrada = {},
+                const QString& carpeta = QString())
+{
+    QProcess p;
+    if (!carpeta.isEmpty())
+        p.setWorkingDirectory(carpeta);
+    p.start(ZIRAL_ESCENARIO, argumentos);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(entrada);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    Salida s;
+    s.estado = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    s.out = p.readAllStandardOutput();
+    s.err = p.readAllStandardError();
+    return s;
+}
+
+const char* const kBueno = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n"
+                           "at 1 expect etapa_M1 = 1\nat 2 grade TERCERA\nat 2 set sensor_calidad ON\n"
+                           "at 2.5 set sensor_calidad OFF\nat 3 set fc5 ON\nwithin 3 3.5 expect ext5 = ON\n";
+const char* const kFalla = "at 0 start\nat 1 expect etapa_M1 = 1\nat 2 stop\nat 2.5 press modo\nat 3 expect modo = AUTO\n";
+
+QString ejemplo(const QString& nombre) { return QString(ZIRAL_FUENTES) + "/examples/" + nombre; }
+
+} // namespace
+
+class TestZiralEscenario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ayuda();
+    void uso_data();
+    void uso();
+    void resultados_data();
+    void resultados();
+    void fichero_malo();
+    void fichero_que_no_existe();
+    void repeticion_identica();
+    void trazas_a_ficheros();
+    void traza_que_no_se_puede_escribir();
+    void explicacion();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestZiralEscenario::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QFile b(dir.filePath("bueno.esc"));
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(kBueno);
+    QFile f(dir.filePath("falla.esc"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kFalla);
+}
+
+void TestZiralEscenario::ayuda()
+{
+    const Salida s = ejecutar({"--help"});
+    QCOMPARE(s.estado, 0);
+    QCOMPARE(QString(s.err), QString());
+    QVERIFY(s.out.startsWith("Usage: ziral-escenario [OPTION]... FILE\n"));
+    for (const char* parte : {"at T press marcha | paro | modo", "within T1 T2 expect", "--vcd FILE", "--csv FILE",
+                              "--explain", "--version", "Exit status: 0"})
+        QVERIFY2(s.out.contains(parte), parte);
+}
+
+void TestZiralEscenario::uso_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString prueba = "\nTry 'ziral-escenario --help'.\n";
+    QTest::newRow("no file") << QStringList() << 2 << "" << "ziral-escenario: missing FILE" + prueba;
+    QTest::newRow("two files") << QStringList({"a.esc", "b.esc"}) << 2 << ""
+                               << "ziral-escenario: one FILE only ('a.esc' and 'b.esc')" + prueba;
+    QTest::newRow("unknown option") << QStringList({"--fast", "bueno.esc"}) << 2 << ""
+                                    << "ziral-escenario: unknown option '--fast'" + prueba;
+    QTest::newRow("short option") << QStringList({"-x", "bueno.esc"}) << 2 << ""
+                                  << "ziral-escenario: unknown option '-x'" + prueba;
+    QTest::newRow("vcd without file") << QStringList({"bueno.esc", "--vcd"}) << 2 << ""
+                                      << "ziral-escenario: option '--vcd' needs a FILE" + prueba;
+    QTest::newRow("csv empty") << QStringList({"--csv=", "bueno.esc"}) << 2 << ""
+                               << "ziral-escenario: option '--csv' needs a FILE" + prueba;
+    QTest::newRow("trace to stdout") << QStringList({"--vcd", "-", "bueno.esc"}) << 2 << ""
+        << "ziral-escenario: option '--vcd': a trace is written to a file; standard output carries the results" + prueba;
+    QTest::newRow("same trace file") << QStringList({"--vcd", "t", "--csv=t", "bueno.esc"}) << 2 << ""
+                                     << "ziral-escenario: --vcd and --csv name the same file 't'" + prueba;
+    QTest::newRow("version") << QStringList({"--version"}) << 0 << "ziral-escenario 2.0\n" << "";
+    QTest::newRow("file named like an option") << QStringList({"--", "--help"}) << 2 << ""
+        << "ziral-escenario: cannot open '--help': No such file or directory\n";
+}
+
+void TestZiralEscenario::uso()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, estado);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Salida s = ejecutar(argumentos, {}, dir.path());
+    QCOMPARE(s.estado, estado);
+    QCOMPARE(QString(s.out), out);
+    QCOMPARE(QString(s.err), err);
+    // A usage error writes no trace.
+    QVERIFY(!QFile::exists(dir.filePath("t")));
+}
+
+void TestZiralEscenario::resultados_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QByteArray>("entrada");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("all hold") << QStringList({"bueno.esc"}) << QByteArray() << 0 << "2 passed, 0 failed\n";
+    QTest::newRow("one fails") << QStringList({"falla.esc"}) << QByteArray() << 1
+        << "falla.esc:2: expected etapa_M1 = 1 at 1.0 s (scan 10), saw 0\n"
+           "falla.esc:4: press modo at 2.5 s (scan 25): the operator buttons work only between start and stop\n"
+           "1 passed, 2 failed\n";
+    QTest::newRow("standard input") << QStringList({"-"}) << QByteArray(kFalla) << 1
+        << "<stdin>:2: expected etapa_M1 = 1 at 1.0 s (scan 10), saw 0\n"
+           "<stdin>:4: press modo at 2.5 s (scan 25): the operator buttons work only between start and stop\n"
+           "1 passed, 2 failed\n";
+    QTest::newRow("empty input") << QStringList({"-"}) << QByteArray() << 0 << "0 passed, 0 failed\n";
+    QTest::newRow("options after the file") << QStringList({"bueno.esc", "--csv", "x.csv"}) << QByteArray() << 0
+                                            << "2 passed, 0 failed\n";
+}
+
+void TestZiralEscenario::resultados()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QByteArray, entrada);
+    QFETCH(int, estado);
+    QFETCH(QString, out);
+    const Salida s = ejecutar(argumentos, entrada, dir.path());
+    QCOMPARE(QString(s.out), out);
+    QCOMPARE(QString(s.err), QString());
+    QCOMPARE(s.estado, estado);
+}
+
+// Every bad line on standard error, status 2, and nothing run: no results
+// and no trace file.
+void TestZiralEscenario::fichero_malo()
+{
+    const QString traza = dir.filePath("malo.vcd");
+    const Salida s = ejecutar({"--vcd", traza, "-"},
+                              "at 0 start\nat 1 press stop\nat 2 expect cnt1 = 3\nduring 5 4 expect fc1 = ON\n");
+    QCOMPARE(s.estado, 2);
+    QCOMPARE(QString(s.out), QString());
+    QCOMPARE(QString(s.err),
+             QString("<stdin>:2: unknown button 'stop' (marcha, paro or modo)\n"
+                     "<stdin>:4: during: the interval ends at 4.0 s, before it begins at 5.0 s\n"));
+    QVERIFY(!QFile::exists(traza));
+}
+
+void TestZiralEscenario::fichero_que_no_existe()
+{
+    const Salida s = ejecutar({"no/such.esc"}, {}, dir.path());
+    QCOMPARE(s.estado, 2);
+    QCOMPARE(QString(s.out), QString());
+    QCOMPARE(QString(s.err), QString("ziral-escenario: cannot open 'no/such.esc': No such file or directory\n"));
+    const Salida d = ejecutar({"."}, {}, dir.path());
+    QCOMPARE(d.estado, 2);
+    QVERIFY2(d.err.startsWith("ziral-escenario: cannot read '.'"), d.err.constData());
+}
+
+// The same file always gives the same bytes: results, explanation and traces.
+void TestZiralEscenario::repeticion_identica()
+{
+    QByteArray antes[3];
+    for (int vez = 0; vez < 2; ++vez) {
+        const QString n = QString::number(vez);
+        const Salida s = ejecutar({"--explain", "--vcd", "r" + n + ".vcd", "--csv", "r" + n + ".csv",
+                                   ejemplo("pareja_apiladores_1_2.esc")},
+                                  {}, dir.path());
+        QCOMPARE(s.estado, 0);
+        QFile v(dir.filePath("r" + n + ".vcd")), c(dir.filePath("r" + n + ".csv"));
+        QVERIFY(v.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
+        const QByteArray ahora[3] = {s.out, v.readAll(), c.readAll()};
+        QVERIFY(ahora[0].size() > 1000 && ahora[1].size() > 1000 && ahora[2].size() > 1000);
+        if (vez == 0)
+            std::copy(ahora, ahora + 3, antes);
+        else
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(ahora[i] == antes[i], qPrintable(QString("output %1 differs").arg(i)));
+    }
+    // The own draw too: a run with random grades repeats itself.
+    const QByteArray azar = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n"
+                            "at 2 set sensor_calidad ON\nat 2.5 set sensor_calidad OFF\nat 3 why DESCARTE\n"
+                            "at 3 expect calidad = DESCARTE\n";
+    const Salida a = ejecutar({"-"}, azar), b = ejecutar({"-"}, azar);
+    QCOMPARE(a.out, b.out);
+    QVERIFY(!a.out.isEmpty());
+}
+
+void TestZiralEscenario::trazas_a_ficheros()
+{
+    const QString vcd = dir.filePath("t.vcd"), csv = dir.filePath("t.csv");
+    const Salida s = ejecutar({"--vcd=" + vcd, "--csv", csv, "bueno.esc"}, {}, dir.path());
+    QCOMPARE(s.estado, 0);
+    QCOMPARE(QString(s.out), QString("2 passed, 0 failed\n"));
+    QFile v(vcd);
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    const Vcd leido = vcd_leer(v.readAll());
+    QVERIFY2(leido.valido, qPrintable(leido.error));
+    QCOMPARE(leido.variables.size(), 55 + 48);
+    QCOMPARE(leido.instantes.last(), 4500LL);  // end: latest time 3.5 s plus 1 s
+    QVERIFY(leido.cambios.contains(VcdCambio{3000, "ziral.datos.ext5", 1}));
+    QFile c(csv);
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    const QList<QByteArray> filas = c.readAll().split('\n');
+    QVERIFY(filas[0].startsWith("time,scan,sensor_calidad,marcha,paro,modo,fc1,"));
+    QVERIFY(filas[1].startsWith("0.0,0,"));
+    QVERIFY(filas[filas.size() - 2].startsWith("4.5,45,"));
+
+    const QString vcd2fst = QStandardPaths::findExecutable("vcd2fst");
+    if (vcd2fst.isEmpty())
+        QFAIL("vcd2fst (Debian package gtkwave, installed by tools/deps.sh) is missing");
+    QProcess p;
+    p.start(vcd2fst, {vcd, dir.filePath("t.fst")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFileInfo(dir.filePath("t.fst")).size() > 0);
+}
+
+void TestZiralEscenario::traza_que_no_se_puede_escribir()
+{
+    const Salida s = ejecutar({"--csv", dir.filePath("no/such/t.csv"), "bueno.esc"}, {}, dir.path());
+    QCOMPARE(s.estado, 2);
+    QCOMPARE(QString(s.out), QString());
+    QCOMPARE(QString(s.err), "ziral-escenario: cannot write '" + dir.filePath("no/such/t.csv") +
+                                 "': No such file or directory\n");
+    if (QFile::exists("/dev/full")) {
+        const Salida lleno = ejecutar({"--vcd", "/dev/full", "bueno.esc"}, {}, dir.path());
+        QCOMPARE(lleno.estado, 2);
+        QCOMPARE(QString(lleno.err), QString("ziral-escenario: cannot write '/dev/full'\n"));
+    }
+}
+
+void TestZiralEscenario::explicacion()
+{
+    const Salida s = ejecutar({"--explain", "bueno.esc"}, {}, dir.path());
+    QCOMPARE(s.estado, 0);
+    QCOMPARE(QString(s.out),
+             QString("0.0 s (scan 0): at 0.0 start (line 1)\n"
+                     "0.5 s (scan 5): at 0.5 press paro (line 2)\n"
+                     "1.0 s (scan 10): at 1.0 press marcha (line 3)\n"
+                     "1.0 s (scan 10): M1 E0 -> E1: marcha = MARCHA_ON AND paro = PARO_OFF\n"
+                     "2.0 s (scan 20): at 2.0 grade TERCERA (line 5)\n"
+                     "2.0 s (scan 20): at 2.0 set sensor_calidad ON (line 6)\n"
+                     "2.0 s (scan 20): M1 E1 -> E2: sensor_calidad = SENSOR_ON AND paro = PARO_OFF\n"
+                     "2.5 s (scan 25): at 2.5 set sensor_calidad OFF (line 7)\n"
+                     "2.5 s (scan 25): M1 E2 -> E0: sensor_calidad = SENSOR_OFF\n"
+                     "2.5 s (scan 25): M1 E0 -> E1: marcha = MARCHA_ON AND paro = PARO_OFF\n"
+                     "3.0 s (scan 30): at 3.0 set fc5 ON (line 8)\n"
+                     "3.0 s (scan 30): APL5 E50 -> E51: fc5 = FC5_ON AND calidad = CALIDAD_3 AND cnt5 <= 9\n"
+                     "4.0 s (scan 40): APL5 E51 -> E52: E51.T >= T#1S\n"
+                     "4.0 s (scan 40): APL5 E52 -> E50: cnt5 <= 9\n"
+                     "4.0 s (scan 40): APL5 E50 -> E51: fc5 = FC5_ON AND calidad = CALIDAD_3 AND cnt5 <= 9\n"
+                     "2 passed, 0 failed\n"));
+}
+
+QTEST_MAIN(TestZiralEscenario)
+#include "tst_ziral_escenario.moc"

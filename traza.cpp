@@ -1,0 +1,304 @@
+#include "traza.h"
+
+#include <cstring>
+#include <ostream>
+
+#include "diagramas.h"
+
+namespace {
+
+struct Posicion {
+    int diagrama, etapa;
+};
+
+struct Posiciones {
+    Posicion de[TRAZA_NUM_ETAPAS];
+    int primera[DIAGRAMA_NUM];
+};
+
+const Posiciones& posiciones()
+{
+    static const Posiciones p = [] {
+        Posiciones r{};
+        int i = 0;
+        for (int d = 0; d < DIAGRAMA_NUM; ++d) {
+            r.primera[d] = i;
+            for (int e = 0; e < diagramas[d].num_etapas; ++e)
+                r.de[i++] = {d, e};
+        }
+        return r;
+    }();
+    return p;
+}
+
+const diagrama_etapa& etapa_de(int i)
+{
+    const Posicion& p = posiciones().de[i];
+    return diagramas[p.diagrama].etapas[p.etapa];
+}
+
+// Flushed to the stream in pieces of about this size.
+constexpr std::size_t kBloque = 1 << 16;
+
+void anadir_numero(std::string& s, long long n)
+{
+    char t[24];
+    int i = sizeof t;
+    const bool negativo = n < 0;
+    unsigned long long u = negativo ? 0ULL - static_cast<unsigned long long>(n) : n;
+    do {
+        t[--i] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negativo)
+        t[--i] = '-';
+    s.append(t + i, sizeof t - i);
+}
+
+void anadir_tiempo(std::string& s, long long scan)
+{
+    anadir_numero(s, scan / 10);
+    s += '.';
+    s += static_cast<char>('0' + scan % 10);
+}
+
+// VCD identifiers: printable ASCII '!' ... '~', shortest first; the cells,
+// then the stages.
+const std::string& identificador(int n)
+{
+    static const auto ids = [] {
+        struct Tabla {
+            std::string id[DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS];
+        } t;
+        for (int i = 0; i < DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS; ++i) {
+            int m = i;
+            do {
+                t.id[i] += static_cast<char>('!' + m % 94);
+                m /= 94;
+            } while (m);
+        }
+        return t;
+    }();
+    return ids.id[n];
+}
+
+bool es_entera(int celda) { return !datos_es_binaria(celda); }
+
+} // namespace
+
+bool operator==(const traza_muestra& a, const traza_muestra& b)
+{
+    return std::memcmp(a.celdas, b.celdas, sizeof a.celdas) == 0 &&
+           std::memcmp(a.etapas, b.etapas, sizeof a.etapas) == 0;
+}
+
+void traza_tomar(traza_muestra& m)
+{
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+        m.celdas[c] = datos_consultar(c);
+    int i = 0;
+    for (const diagrama& d : diagramas)
+        for (int e = 0; e < d.num_etapas; ++e)
+            m.etapas[i++] = *d.etapas[e].marca != ETP_NO_MARCADA;
+}
+
+int traza_diagrama_de_etapa(int i) { return posiciones().de[i].diagrama; }
+int traza_primera_etapa(int diagrama) { return posiciones().primera[diagrama]; }
+
+std::string traza_texto_tiempo(long long scan)
+{
+    std::string s;
+    anadir_tiempo(s, scan);
+    return s;
+}
+
+// --- VCD
+
+traza_vcd::traza_vcd(std::ostream& s) : salida(s) { bufer.reserve(kBloque + 4096); }
+
+traza_vcd::~traza_vcd() = default;
+
+void traza_vcd::cabecera()
+{
+    bufer += "$comment ziral 2.0: store cells and stage markings, one scan every 100 ms $end\n"
+             "$timescale 1 ms $end\n"
+             "$scope module ziral $end\n"
+             "$scope module datos $end\n";
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c) {
+        bufer += es_entera(c) ? "$var integer 32 " : "$var wire 1 ";
+        bufer += identificador(c);
+        bufer += ' ';
+        bufer += datos_celdas[c].nombre;
+        bufer += " $end\n";
+    }
+    bufer += "$upscope $end\n";
+    for (int d = 0; d < DIAGRAMA_NUM; ++d) {
+        bufer += "$scope module ";
+        bufer += diagramas[d].nombre;
+        bufer += " $end\n";
+        for (int e = 0; e < diagramas[d].num_etapas; ++e) {
+            bufer += "$var wire 1 ";
+            bufer += identificador(DATOS_NUM_CELDAS + traza_primera_etapa(d) + e);
+            bufer += " E";
+            anadir_numero(bufer, diagramas[d].etapas[e].numero);
+            bufer += " $end\n";
+        }
+        bufer += "$upscope $end\n";
+    }
+    bufer += "$upscope $end\n"
+             "$enddefinitions $end\n";
+}
+
+void traza_vcd::valor_celda(int celda, int valor)
+{
+    if (es_entera(celda)) {
+        bufer += 'b';
+        const unsigned u = static_cast<unsigned>(valor);
+        int bit = 31;
+        while (bit > 0 && !(u >> bit & 1u))
+            --bit;
+        for (; bit >= 0; --bit)
+            bufer += (u >> bit & 1u) ? '1' : '0';
+        bufer += ' ';
+    } else {
+        bufer += valor == DATOS_ON ? '1' : '0';
+    }
+    bufer += identificador(celda);
+    bufer += '\n';
+}
+
+void traza_vcd::valor_etapa(int etapa, int marca)
+{
+    bufer += marca ? '1' : '0';
+    bufer += identificador(DATOS_NUM_CELDAS + etapa);
+    bufer += '\n';
+}
+
+void traza_vcd::volcar(bool siempre)
+{
+    if (siempre || bufer.size() >= kBloque) {
+        salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
+        bufer.clear();
+    }
+}
+
+void traza_vcd::escribir(long long scan, const traza_muestra& m)
+{
+    if (!empezada) {
+        cabecera();
+        bufer += '#';
+        anadir_numero(bufer, 100 * scan);
+        bufer += "\n$dumpvars\n";
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+            valor_celda(c, m.celdas[c]);
+        for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
+            valor_etapa(e, m.etapas[e]);
+        bufer += "$end\n";
+        empezada = true;
+        ultimo_instante = scan;
+    } else if (m != previa) {
+        bufer += '#';
+        anadir_numero(bufer, 100 * scan);
+        bufer += '\n';
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+            if (m.celdas[c] != previa.celdas[c])
+                valor_celda(c, m.celdas[c]);
+        for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
+            if (m.etapas[e] != previa.etapas[e])
+                valor_etapa(e, m.etapas[e]);
+        ultimo_instante = scan;
+    }
+    previa = m;
+    volcar(false);
+}
+
+void traza_vcd::terminar(long long ultimo)
+{
+    if (!empezada)
+        cabecera();
+    else if (ultimo > ultimo_instante) {
+        // The waveforms run on to the last scan.
+        bufer += '#';
+        anadir_numero(bufer, 100 * ultimo);
+        bufer += '\n';
+        ultimo_instante = ultimo;
+    }
+    volcar(true);
+    salida.flush();
+}
+
+// --- CSV
+
+traza_csv::traza_csv(std::ostream& s) : salida(s) { bufer.reserve(kBloque + 4096); }
+
+traza_csv::~traza_csv() = default;
+
+void traza_csv::titulos()
+{
+    bufer += "time,scan";
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c) {
+        bufer += ',';
+        bufer += datos_celdas[c].nombre;
+    }
+    for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e) {
+        bufer += ",E";
+        anadir_numero(bufer, etapa_de(e).numero);
+    }
+    bufer += '\n';
+}
+
+void traza_csv::fila(long long scan, const traza_muestra& m)
+{
+    anadir_tiempo(bufer, scan);
+    bufer += ',';
+    anadir_numero(bufer, scan);
+    for (int c = 0; c < DATOS_NUM_CELDAS; ++c) {
+        bufer += ',';
+        const char* nombre = datos_nombre_valor(c, m.celdas[c]);
+        if (datos_celdas[c].num_valores > 0 && nombre)
+            bufer += nombre;
+        else
+            anadir_numero(bufer, m.celdas[c]);
+    }
+    for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e) {
+        bufer += ',';
+        bufer += m.etapas[e] ? '1' : '0';
+    }
+    bufer += '\n';
+}
+
+void traza_csv::volcar(bool siempre)
+{
+    if (siempre || bufer.size() >= kBloque) {
+        salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
+        bufer.clear();
+    }
+}
+
+void traza_csv::escribir(long long scan, const traza_muestra& m)
+{
+    if (!empezada)
+        titulos();
+    previa_escrita = !empezada || m != previa;
+    if (previa_escrita)
+        fila(scan, m);
+    empezada = true;
+    previa = m;
+    scan_previa = scan;
+    volcar(false);
+}
+
+void traza_csv::terminar(long long ultimo)
+{
+    // The last row is that of the last sample, which is scan ultimo when the
+    // writer has been fed every scan.
+    (void)ultimo;
+    if (!empezada)
+        titulos();
+    else if (!previa_escrita)
+        fila(scan_previa, previa);
+    empezada = true;
+    previa_escrita = true;
+    volcar(true);
+    salida.flush();
+}
