@@ -39,6 +39,20 @@ QPixmap densidad_imagen(const QString& ruta)
     return QPixmap(ruta);
 }
 
+QImage densidad_leer(const QString& ruta)
+{
+    if (pantalla_densa()) {
+        const QString doble = densidad_ruta2x(ruta);
+        if (QFileInfo::exists(doble)) {
+            QImage imagen(doble);
+            imagen.setDevicePixelRatio(2);
+            if (!imagen.isNull())
+                return imagen;
+        }
+    }
+    return QImage(ruta);
+}
+
 void densidad_etiqueta(QLabel* etiqueta, const QString& ruta)
 {
     if (pantalla_densa())

@@ -1,6 +1,7 @@
 #ifndef DENSIDAD_H
 #define DENSIDAD_H
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -19,6 +20,11 @@ QString densidad_ruta2x(const QString& ruta);
 // so that it takes the same room in logical pixels. Otherwise exactly
 // QPixmap(ruta).
 QPixmap densidad_imagen(const QString& ruta);
+
+// The same read straight from the file, past the toolkit's own pixmap cache
+// (which knows a file by name, size and modification second only): the
+// picture at `ruta`, or on dense screens its @2x twin at ratio 2.
+QImage densidad_leer(const QString& ruta);
 
 // A form's picture label shows `ruta` (its form sets it from a path, which
 // reads no twin): on dense screens, it gets the @2x twin; else nothing changes.

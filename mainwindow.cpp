@@ -10,6 +10,9 @@
 #include <QToolTip>
 #include <QVariant>
 
+#include <array>
+
+#include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
 #include "densidad.h"
@@ -26,17 +29,13 @@ MAINWINDOW_ANIMACION(MAINWINDOW_DEFINIR)
 
 namespace {
 
-// Every picture the panel shows at run time is read from the img folder of
-// the working directory, anew at each use; only the form's first faces come
-// from the bundle.
-QPixmap imagen_disco(const char* fichero)
-{
-    return densidad_imagen(QString::fromLatin1("./img/") + QString::fromLatin1(fichero));
-}
-
+// Every picture the panel shows at run time comes from the img folder of the
+// working directory, through the picture cache, which follows the files on
+// disk; only the form's first faces come from the bundle.
 QIcon icono_disco(const char* fichero)
 {
-    return QIcon(imagen_disco(fichero));
+    return cache_imagenes_cargar_icono(QString::fromLatin1("./img/")
+                                       + QString::fromLatin1(fichero));
 }
 
 // Face of each operator button by the command it shows.
@@ -57,18 +56,14 @@ const CaraBoton caras[] = {
      "selector_1.png", "selector_0.png"},
 };
 
-// The face is read from its file at every scan, but handed to the button only
-// when the picture differs from the one it shows (the toolkit gives back the
-// same pixmap for an unchanged file): a new icon repaints the button even when
-// nothing changes, and that repaint was most of the program's idle CPU.
+// The face is handed to the button only when it is not the icon the button
+// shows (the cache gives the same icon until its file changes): a new icon
+// repaints the button even when nothing changes.
 void poner_cara(QPushButton* boton, const char* fichero)
 {
-    const QPixmap cara = imagen_disco(fichero);
-    const QVariant anterior = boton->property("ziral_cara");
-    if (anterior.isValid() && anterior.toLongLong() == cara.cacheKey())
-        return;
-    boton->setIcon(QIcon(cara));
-    boton->setProperty("ziral_cara", cara.cacheKey());
+    const QIcon cara = icono_disco(fichero);
+    if (boton->icon().cacheKey() != cara.cacheKey())
+        boton->setIcon(cara);
 }
 
 // Keyboard and assistive technology, at the end of this file.
@@ -150,7 +145,10 @@ void MainWindow::mainwindow_timerActualizar()
 // ---------------------------------------------------------------------------
 // Supervision view: the scene, the quality inspection and the per-scan
 // animation of tile, stackers, piles, lamps, pushers, motor texts and counters.
-// Every picture is read again from ./img at each use.
+// Every picture comes from ./img through the picture cache. An item is given a
+// picture or text only when it differs from the one it shows; positions and
+// visibility are set freely, since the toolkit ignores a value an item
+// already has.
 
 namespace {
 
@@ -342,15 +340,21 @@ void mostrarSegun(QGraphicsItem* item, int senal)
         item->hide();
 }
 
-// The picture is built from its file at every use; the item is given it only
-// when it is not the one already shown (the toolkit hands out the same pixmap
-// for an unchanged file), since setting a picture repaints the item even when
-// nothing changes.
+// The item is given the picture only when it is not the one already shown
+// (the cache hands out the same pixmap until its file changes), since setting
+// a picture repaints the item even when nothing changes.
 void ponerImagen(QGraphicsPixmapItem* item, const QString& archivo)
 {
-    const QPixmap imagen = densidad_imagen(archivo);
+    const QPixmap imagen = cache_imagenes_cargar_pixmap(archivo);
     if (imagen.cacheKey() != item->pixmap().cacheKey())
         item->setPixmap(imagen);
+}
+
+// Likewise a text is laid out and repainted only when it changes.
+void ponerTexto(QGraphicsTextItem* item, const QString& nuevo)
+{
+    if (item->toPlainText() != nuevo)
+        item->setPlainText(nuevo);
 }
 
 // Likewise a display is repainted only when its number changes.
@@ -361,6 +365,76 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
         contador_nombrar(lcd);
     }
 }
+
+// --- What the view update reads: every store cell, every animation variable
+// and the picture cache's generation. An update that starts from what the one
+// before it left, when that one changed no animation variable and nothing
+// else has touched what it shows since, would give every item what it
+// already shows, and is skipped.
+
+#define ENTRADA_UNA(variable) +1
+constexpr std::size_t kEntradasVista = DATOS_NUM_CELDAS MAINWINDOW_ANIMACION(ENTRADA_UNA) + 1;
+#undef ENTRADA_UNA
+
+using EntradasVista = std::array<int, kEntradasVista>;
+
+EntradasVista leerEntradasVista(unsigned generacion)
+{
+    EntradasVista entradas{};
+    std::size_t n = 0;
+    for (int celda = 0; celda < DATOS_NUM_CELDAS; ++celda)
+        entradas[n++] = datos_consultar(celda);
+#define ENTRADA_ANIMACION(variable) entradas[n++] = variable;
+    MAINWINDOW_ANIMACION(ENTRADA_ANIMACION)
+#undef ENTRADA_ANIMACION
+    entradas[n] = int(generacion);
+    return entradas;
+}
+
+// Where the items that the update moves stand, and whether they show: the
+// inspection, and anyone holding the items, can move them between two
+// updates. Nothing but the update gives the items their pictures, the buttons
+// their faces or the displays their numbers.
+struct FotoVista
+{
+    std::array<QPointF, 2 + 2 * std::size(kEstaciones)> posiciones{};
+    std::array<bool, 2 + 2 * std::size(kEstaciones)> visibles{};
+
+    bool operator==(const FotoVista& o) const
+    {
+        return posiciones == o.posiciones && visibles == o.visibles;
+    }
+};
+
+FotoVista fotografiarVista(const MainWindow& w)
+{
+    FotoVista f;
+    std::size_t n = 0;
+    const auto anotar = [&f, &n](const QGraphicsItem* item) {
+        f.posiciones[n] = item->pos();
+        f.visibles[n++] = item->isVisible();
+    };
+    anotar(w.img_azulejo);
+    anotar(w.img_pila_azulejosM2);
+    for (const Estacion& e : kEstaciones) {
+        anotar(w.*e.imgApilador);
+        anotar(w.*e.imgPila);
+    }
+    return f;
+}
+
+// The last update that ran: for which window, what it left in the variables
+// and on screen, and whether it left the animation as it found it. A new
+// scene forgets it.
+struct UltimaVista
+{
+    const MainWindow* ventana = nullptr;
+    EntradasVista salida{};
+    FotoVista foto;
+    bool quieta = false;
+};
+
+UltimaVista ultimaVista;
 
 // A stacker or the discard pusher in its push stage has taken the tile; a
 // stage held for k scans counts k take-overs.
@@ -378,6 +452,8 @@ void tomarAzulejo(QGraphicsPixmapItem* azulejo, int etapa, int etapaEmpuje, int&
 void MainWindow::mainwindow_setupSupervision()
 {
     // No parent object: the window owns it and deletes it in its destructor.
+    const CacheImagenesLote lote;
+    ultimaVista = UltimaVista{};
     escena = new QGraphicsScene();
     ui->gvVista->setScene(escena);
     for (const ElementoEscena& e : kEscena) {
@@ -389,7 +465,7 @@ void MainWindow::mainwindow_setupSupervision()
             texto->setPos(e.x, e.y);
             continue;
         }
-        QGraphicsPixmapItem* imagen = escena->addPixmap(densidad_imagen(contenido));
+        QGraphicsPixmapItem* imagen = escena->addPixmap(cache_imagenes_cargar_pixmap(contenido));
         if (e.imagen)
             this->*e.imagen = imagen;
         imagen->setPos(e.x, e.y);
@@ -450,11 +526,17 @@ void MainWindow::mainwindow_simCalidad()
     Xazulejo = 0;
     mov_azulejo = 1;
     cal = sorteo;
-    txt_calidad->setPlainText(tr(kTextosCalidad[cal]));
+    ponerTexto(txt_calidad, tr(kTextosCalidad[cal]));
 }
 
 void MainWindow::mainwindow_imgActualizar()
 {
+    const CacheImagenesLote lote;
+    const EntradasVista entradas = leerEntradasVista(lote.generacion());
+    if (ultimaVista.ventana == this && ultimaVista.quieta && ultimaVista.salida == entradas
+        && ultimaVista.foto == fotografiarVista(*this))
+        return;
+
     for (const CaraBoton& cara : caras)
         poner_cara(ui->*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
     mandos_nombrar(ui);
@@ -558,6 +640,9 @@ void MainWindow::mainwindow_imgActualizar()
     mostrarNumero(ui->lcdDESCARTE, num_DESCARTE);
     num_TOTAL = num_PRIMERA + num_SEGUNDA + num_TERCERA;
     mostrarNumero(ui->lcdTOTAL, num_TOTAL);
+
+    const EntradasVista salida = leerEntradasVista(lote.generacion());
+    ultimaVista = UltimaVista{this, salida, fotografiarVista(*this), salida == entradas};
 }
 
 void MainWindow::on_btMarcha_clicked()

@@ -1,9 +1,11 @@
 #include "simTDdialog.h"
 
 #include <QIcon>
-#include <QPixmap>
 #include <QVariant>
 
+#include <array>
+
+#include "cache_imagenes.h"
 #include "datos.h"
 #include "densidad.h"
 #include "ui_simTDdialog.h"
@@ -40,9 +42,22 @@ const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 
 #undef TARJETA_FILA
 
-// Read from disk on every use, never from the bundle.
+// From the img folder of the working directory through the picture cache,
+// never from the bundle.
 const char* const LED_VERDE = "./img/led_verde.png";
 const char* const LED_ROJO = "./img/led_rojo.png";
+
+// What the last LED refresh showed: the panel, its lines' values and the
+// picture cache's generation. A refresh that would show the same is skipped;
+// a new panel forgets it.
+struct UltimoRefresco
+{
+    const TarjetaDatos* panel = nullptr;
+    std::array<int, std::size(lineas)> valores{};
+    unsigned generacion = 0;
+};
+
+UltimoRefresco ultimoRefresco;
 
 void alternar(QPushButton* Ui::TarjetaDatos::*boton)
 {
@@ -142,6 +157,7 @@ TarjetaDatos::TarjetaDatos(QWidget* parent)
     setWindowTitle(tr("Tarjeta de Adquisición de Datos"));
     densidad_etiqueta(ui->img_tarjeta, QStringLiteral(":/img/Ni USB-6008.png"));
     lineas_describir(this);
+    ultimoRefresco = UltimoRefresco{};
 
     my_timer = new QTimer(this);
     connect(my_timer, &QTimer::timeout, this, &TarjetaDatos::simTDdialog_timerActualizar);
@@ -153,14 +169,28 @@ TarjetaDatos::~TarjetaDatos()
     delete ui;
 }
 
+// A button is given an LED only when it shows another one: a new icon
+// repaints the button even when nothing changes.
 void TarjetaDatos::simTDdialog_timerActualizar()
 {
-    for (const LineaTarjeta& linea : lineas) {
-        const int valor = linea.consultar();
-        const char* led = valor == DATOS_ON ? LED_VERDE : valor == DATOS_OFF ? LED_ROJO : nullptr;
-        if (led)
-            (ui->*linea.boton)->setIcon(QIcon(densidad_imagen(QString::fromLatin1(led))));
-        lineas_nombrar(ui->*linea.boton, linea, valor);
+    const CacheImagenesLote lote;
+    UltimoRefresco ahora{this, {}, lote.generacion()};
+    for (std::size_t i = 0; i < std::size(lineas); ++i)
+        ahora.valores[i] = lineas[i].consultar();
+    if (ultimoRefresco.panel == this && ultimoRefresco.valores == ahora.valores
+        && ultimoRefresco.generacion == ahora.generacion)
+        return;
+    ultimoRefresco = ahora;
+
+    const QIcon verde = cache_imagenes_cargar_icono(QString::fromLatin1(LED_VERDE));
+    const QIcon rojo = cache_imagenes_cargar_icono(QString::fromLatin1(LED_ROJO));
+    for (std::size_t i = 0; i < std::size(lineas); ++i) {
+        const int valor = ahora.valores[i];
+        const QIcon* led = valor == DATOS_ON ? &verde : valor == DATOS_OFF ? &rojo : nullptr;
+        QPushButton* boton = ui->*lineas[i].boton;
+        if (led && boton->icon().cacheKey() != led->cacheKey())
+            boton->setIcon(*led);
+        lineas_nombrar(boton, lineas[i], valor);
     }
 }
 

@@ -249,7 +249,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+571"/>
+        <location filename="mainwindow.cpp" line="+656"/>
         <location line="+114"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -419,7 +419,7 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-604"/>
+        <location filename="mainwindow.cpp" line="-694"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
@@ -429,13 +429,13 @@
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location line="+65"/>
-        <location line="+236"/>
+        <location line="+68"/>
+        <location line="+314"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
     </message>
     <message>
-        <location line="-178"/>
+        <location line="-256"/>
         <source>Calidad azulejo: DESCARTE</source>
         <translation>Tile quality: DISCARD</translation>
     </message>
@@ -455,7 +455,7 @@
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+233"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -465,7 +465,7 @@
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+138"/>
+        <location line="+147"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
@@ -593,7 +593,7 @@
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="simTDdialog.cpp" line="+79"/>
+        <location filename="simTDdialog.cpp" line="+94"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>

@@ -1,32 +1,173 @@
 #!/usr/bin/env bash
-# Idle CPU use of ziral against a bare Qt window running the same two timers
-# (100 ms and 200 ms): each runs alone on its own X server; its user+system
-# time is read from /proc after a 5 s start-up and again $segundos later.
-# Usage: bench/cpu_reposo.sh [seconds]   (from a build in build/, needs xvfb-run)
+# Idle cost of ziral against a bare Qt window running the same two timers
+# (100 ms and 200 ms, bench/ventana_vacia), side by side in one run, on the
+# offscreen platform and under Xvfb:
+#
+#  1. CPU in steady state, from 5 s after start-up for $segundos seconds, in
+#     two situations: started with nothing pressed, and with the simulation
+#     started and the line running empty (Start, PARO released, MARCHA: the
+#     probe bench/sonda_reposo clicks them). The bare window has nothing to
+#     click and is measured again beside each.
+#  2. Start-up, from exec to the end of the first paint of the first window,
+#     against the bare window decoding once the same pictures: those of the
+#     forms (the bundle) and those that ziral reads from ./img on its way up
+#     (found with strace). Each picture file ziral opens twice is reported.
+#  3. System calls per second in steady state (strace -c -f), all of them and
+#     those that look up the file system (stat, access, open, getcwd...).
+#
+# CPU is each process's own (all its threads, /proc/PID/task/*/schedstat), so
+# other load on the machine shows less than in wall time; every figure is the
+# median of $vueltas runs, ziral and the bare window running side by side,
+# each alone on its own X server under Xvfb.
+#
+# Usage: bench/cpu_reposo.sh [seconds [runs]]   (defaults 10 and 5)
+# From a build in build/ with -DZIRAL_BENCH=ON (tools/bench.sh makes one);
+# needs xvfb-run, xauth and strace. ZIRAL=path measures another build of the
+# program (an older one, say) against the same yardstick and probe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-segundos=${1:-20}
-ticks=$(getconf CLK_TCK)
 
-# CPU seconds used by the command after it has run for $segundos seconds.
-cpu_de() {
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+# One steady-state measurement: runs the command, waits for its start-up,
+# prints the CPU nanoseconds it then uses in $2 seconds.
+if [ "${1:-}" = "--medir" ]; then
+    segundos=$2
+    shift 2
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    cpu_ns() {
+        local total=0 f uso resto
+        for f in /proc/"$pid"/task/*/schedstat; do
+            read -r uso resto < "$f" || continue
+            total=$((total + uso))
+        done
+        echo "$total"
+    }
+    sleep 5
+    antes=$(cpu_ns)
+    sleep "$segundos"
+    despues=$(cpu_ns)
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo $((despues - antes))
+    exit 0
+fi
+
+segundos=${1:-10}
+vueltas=${2:-5}
+programa=${ZIRAL:-build/ziral}
+vacia=build/bench/ventana_vacia
+sonda=$PWD/build/bench/sonda_reposo.so
+for f in "$programa" "$vacia" "$sonda"; do
+    [ -e "$f" ] || { echo "cpu_reposo.sh: $f is missing; build with tools/bench.sh first" >&2; exit 2; }
+done
+for c in xvfb-run xauth strace; do
+    command -v "$c" >/dev/null || { echo "cpu_reposo.sh: needs $c (apt-get install xvfb xauth strace)" >&2; exit 2; }
+done
+[ -d img ] || { echo "cpu_reposo.sh: no img/ in $PWD" >&2; exit 2; }
+trabajo=$(mktemp -d)
+trap 'rm -rf "$trabajo"' EXIT
+
+# en PLATFORM COMMAND...: runs the command on that platform, under its own X
+# server for xcb.
+en() {
+    local plataforma=$1
+    shift
+    if [ "$plataforma" = xcb ]; then
+        xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$@"
+    else
+        env QT_QPA_PLATFORM=offscreen "$@"
+    fi
+}
+
+mediana() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The pictures the bare window decodes: the forms' own, then those ziral
+# opens in ./img before its first paint.
+ZIRAL_SONDA=arranque ZIRAL_SONDA_SALIDA="$trabajo/arranque" ZIRAL_SONDA_T0=0 \
+    QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=openat -o "$trabajo/aperturas" \
+    -E LD_PRELOAD="$sonda" "$programa" >/dev/null 2>&1 || true
+sed -n 's/.*openat([^"]*"\([^"]*img\/[^"]*\)".* = [0-9][0-9]*$/\1/p' "$trabajo/aperturas" > "$trabajo/abiertas"
+sort "$trabajo/abiertas" | uniq -d | sed 's/^/read twice on the way up: /'
+mapfile -t imagenes < <(grep -oh '":/img/[^"]*"\|>:/img/[^<]*<' ./*.ui | tr -d '"<>' | sort -u; sort -u "$trabajo/abiertas")
+echo "pictures decoded on the way up: $(sort -u "$trabajo/abiertas" | wc -l) from ./img, $(( ${#imagenes[@]} - $(sort -u "$trabajo/abiertas" | wc -l) )) from the bundle"
+
+echo
+echo "1. CPU in steady state, ms per second ($segundos s per run, median of $vueltas runs)"
+printf '%-10s %-28s %8s %8s %7s\n' platform situation ziral bare ratio
+for plataforma in offscreen xcb; do
+    for situacion in reposo marcha; do
+        for ((v = 0; v < vueltas; ++v)); do
+            en "$plataforma" "$0" --medir "$segundos" env ZIRAL_SONDA="$situacion" \
+                LD_PRELOAD="$sonda" "$programa" >> "$trabajo/p" &
+            en "$plataforma" "$0" --medir "$segundos" env ZIRAL_SONDA="$situacion" \
+                LD_PRELOAD="$sonda" "$vacia" >> "$trabajo/v" &
+            wait
+        done
+        p=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/p" | mediana)
+        b=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/v" | mediana)
+        rm -f "$trabajo/p" "$trabajo/v"
+        nombre="started, nothing pressed"
+        [ "$situacion" = marcha ] && nombre="line running empty"
+        awk -v a="$plataforma" -v n="$nombre" -v p="$p" -v b="$b" \
+            'BEGIN { printf "%-10s %-28s %8.3f %8.3f %7.2f\n", a, n, p, b, (b > 0 ? p / b : 0) }'
+    done
+done
+
+# arrancar PLATFORM COMMAND...: "wall-ms cpu-ms" of one start-up to first paint.
+arrancar() {
+    local plataforma=$1 salida
+    shift
+    salida=$(mktemp -p "$trabajo")
+    en "$plataforma" bash -c 'export ZIRAL_SONDA_T0=$(date +%s%N); exec "$@"' _ env ZIRAL_SONDA=arranque \
+        ZIRAL_SONDA_SALIDA="$salida" LD_PRELOAD="$sonda" "$@" >/dev/null 2>&1 || true
+    cat "$salida"
+}
+
+echo
+echo "2. Start-up to the end of the first paint, ms (median of $vueltas runs)"
+printf '%-10s %10s %10s %7s %10s %10s %7s\n' platform "ziral wall" "bare wall" ratio "ziral CPU" "bare CPU" ratio
+for plataforma in offscreen xcb; do
+    arrancar "$plataforma" "$programa" >/dev/null  # the files into the page cache
+    for ((v = 0; v < vueltas; ++v)); do
+        arrancar "$plataforma" "$programa" >> "$trabajo/p"
+        arrancar "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
+    done
+    pp=$(awk '{ print $1 }' "$trabajo/p" | mediana)
+    pc=$(awk '{ print $2 }' "$trabajo/p" | mediana)
+    vp=$(awk '{ print $1 }' "$trabajo/v" | mediana)
+    vc=$(awk '{ print $2 }' "$trabajo/v" | mediana)
+    rm -f "$trabajo/p" "$trabajo/v"
+    awk -v a="$plataforma" -v pp="$pp" -v pc="$pc" -v vp="$vp" -v vc="$vc" 'BEGIN {
+        printf "%-10s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f\n", a, pp, vp, pp / vp, pc, vc, pc / vc }'
+done
+
+# llamadas PLATFORM COMMAND...: "all file-system" system calls per second.
+llamadas() {
+    local plataforma=$1 informe
+    shift
+    informe=$(mktemp -p "$trabajo")
+    en "$plataforma" bash -c '
         "$@" >/dev/null 2>&1 &
         pid=$!
         sleep 5
-        read -r -a antes < "/proc/$pid/stat"
-        sleep "'"$segundos"'"
-        read -r -a despues < "/proc/$pid/stat"
+        timeout -s INT "'"$segundos"'" strace -c -f -q -p "$pid" -o "'"$informe"'" 2>/dev/null || true
         kill "$pid"
         wait "$pid" 2>/dev/null || true
-        echo $(( despues[13] + despues[14] - antes[13] - antes[14] ))
     ' _ "$@"
+    awk -v s="$segundos" '
+        $NF ~ /^(stat|lstat|fstatat|newfstatat|statx|access|faccessat|faccessat2|getcwd|open|openat|readlink|readlinkat)$/ {
+            f += $4 }
+        $NF == "total" { t = $4 }
+        END { printf "%.0f %.0f\n", t / s, f / s }' "$informe"
 }
 
-programa=$(cpu_de env QT_QPA_PLATFORM=xcb build/ziral)
-vacia=$(cpu_de env QT_QPA_PLATFORM=xcb build/bench/ventana_vacia)
-awk -v p="$programa" -v v="$vacia" -v t="$ticks" -v s="$segundos" 'BEGIN {
-    printf "ziral          %6.2f s CPU in %d s (%.2f %%)\n", p / t, s, 100 * p / t / s
-    printf "bare window    %6.2f s CPU in %d s (%.2f %%)\n", v / t, s, 100 * v / t / s
-    if (v > 0) printf "ratio          %6.2f\n", p / v
-}'
+echo
+echo "3. System calls per second in steady state, offscreen (strace -c -f, $segundos s)"
+printf '%-28s %10s %10s %10s %10s\n' situation "ziral all" "ziral fs" "bare all" "bare fs"
+for situacion in reposo marcha; do
+    read -r pt pf < <(llamadas offscreen env ZIRAL_SONDA="$situacion" LD_PRELOAD="$sonda" "$programa")
+    read -r vt vf < <(llamadas offscreen env ZIRAL_SONDA="$situacion" LD_PRELOAD="$sonda" "$vacia")
+    nombre="started, nothing pressed"
+    [ "$situacion" = marcha ] && nombre="line running empty"
+    printf '%-28s %10s %10s %10s %10s\n' "$nombre" "$pt" "$pf" "$vt" "$vf"
+done

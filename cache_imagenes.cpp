@@ -1,0 +1,185 @@
+#include "cache_imagenes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+
+#include <climits>
+#include <optional>
+#include <unistd.h>
+
+#include "densidad.h"
+
+namespace {
+
+// Each kind decoded at its first use.
+struct Entrada {
+    std::optional<QPixmap> pixmap;
+    std::optional<QIcon> icono;
+};
+
+struct Cache {
+    QFileSystemWatcher* vigilante = nullptr;
+    QByteArray directorio; // the working directory the entries were read in; empty: unknown
+    QHash<QString, Entrada> entradas;
+    bool caducada = false; // something watched changed: empty it at the next use
+    unsigned generacion = 0;
+    int lotes = 0;
+};
+
+Cache cache;
+
+// The watcher only marks the cache: it is emptied at its next use, not
+// inside the watcher's own signal.
+QFileSystemWatcher* vigilante()
+{
+    if (!cache.vigilante) {
+        cache.vigilante = new QFileSystemWatcher(QCoreApplication::instance());
+        const auto caducar = [] { cache.caducada = true; };
+        QObject::connect(cache.vigilante, &QFileSystemWatcher::fileChanged, caducar);
+        QObject::connect(cache.vigilante, &QFileSystemWatcher::directoryChanged, caducar);
+        QObject::connect(cache.vigilante, &QObject::destroyed, [] {
+            cache.vigilante = nullptr;
+            cache.entradas.clear();
+        });
+    }
+    return cache.vigilante;
+}
+
+void vaciar()
+{
+    cache.entradas.clear();
+    cache.caducada = false;
+    ++cache.generacion;
+    if (!cache.vigilante)
+        return;
+    const QStringList vigiladas = cache.vigilante->files() + cache.vigilante->directories();
+    if (!vigiladas.isEmpty())
+        cache.vigilante->removePaths(vigiladas);
+}
+
+// The bare system call, with no conversion: this runs at every refresh. A
+// working directory that cannot be named (removed, say) keeps no picture.
+void revisar_directorio()
+{
+    char actual[PATH_MAX];
+    if (!getcwd(actual, sizeof actual))
+        actual[0] = '\0';
+    if (cache.directorio != actual) {
+        cache.directorio = actual;
+        cache.caducada = true;
+    }
+}
+
+// "pila@2x.png" beside "pila.png": the file the toolkit's icons take on a
+// screen of twice the pixel density.
+QString doble_densidad(const QString& archivo)
+{
+    const int barra = int(archivo.lastIndexOf(QLatin1Char('/')));
+    int punto = int(archivo.lastIndexOf(QLatin1Char('.')));
+    if (punto <= barra)
+        punto = int(archivo.size());
+    return QString(archivo).insert(punto, QStringLiteral("@2x"));
+}
+
+// Watches everything whose change can change what the path shows: the folder
+// above its folder (the folder going and coming back, or replaced), its
+// folder (files added, removed, renamed), the file and its "@2x" file (written
+// in place). Watched first, read after, so that no change slips in between.
+// A path that does not exist needs no watch of its own, as long as the folder
+// above it is watched; false when the picture cannot be kept.
+bool vigilar(const QString& ruta)
+{
+    if (cache.directorio.isEmpty())
+        return false;
+    const QString archivo =
+        QDir::cleanPath(QDir(QFile::decodeName(cache.directorio)).filePath(ruta));
+    const QString carpeta = QFileInfo(archivo).path();
+    const QString padre = QFileInfo(carpeta).path();
+    QFileSystemWatcher* v = vigilante();
+    const auto poner = [v](const QString& camino, bool obligatorio) {
+        if (v->files().contains(camino) || v->directories().contains(camino) || v->addPath(camino))
+            return true;
+        return !obligatorio && !QFileInfo::exists(camino);
+    };
+    return carpeta != padre && poner(padre, true) && poner(carpeta, false) &&
+           poner(archivo, false) && poner(doble_densidad(archivo), false);
+}
+
+// The entry of the path, made (and its files watched) at its first use;
+// nullptr when it cannot be kept.
+Entrada* entrada(const QString& ruta)
+{
+    if (cache.lotes == 0)
+        revisar_directorio();
+    if (cache.caducada)
+        vaciar();
+    const auto hallada = cache.entradas.find(ruta);
+    if (hallada != cache.entradas.end())
+        return &*hallada;
+    if (!vigilar(ruta))
+        return nullptr;
+    return &*cache.entradas.insert(ruta, Entrada{});
+}
+
+// Decoded without the toolkit's pixmap cache, which knows a file by its name,
+// size and modification second and would hand back the old picture for a
+// file rewritten with the same size within the same second. On a dense
+// screen, the @2x twin.
+QPixmap decodificar_pixmap(const QString& ruta)
+{
+    return QPixmap::fromImage(densidad_leer(ruta));
+}
+
+QIcon decodificar_icono(const QString& ruta)
+{
+    const QIcon icono(ruta);
+    return icono.availableSizes().isEmpty() ? QIcon() : icono;
+}
+
+template <typename T>
+T cargar(const QString& ruta, std::optional<T> Entrada::*guardada, T (*decodificar)(const QString&))
+{
+    Entrada* e = entrada(ruta);
+    if (!e)
+        return decodificar(ruta);
+    std::optional<T>& imagen = e->*guardada;
+    if (!imagen)
+        imagen = decodificar(ruta);
+    return *imagen;
+}
+
+} // namespace
+
+QPixmap cache_imagenes_cargar_pixmap(const QString& ruta)
+{
+    return cargar(ruta, &Entrada::pixmap, decodificar_pixmap);
+}
+
+QIcon cache_imagenes_cargar_icono(const QString& ruta)
+{
+    return cargar(ruta, &Entrada::icono, decodificar_icono);
+}
+
+CacheImagenesLote::CacheImagenesLote()
+{
+    if (cache.lotes++ == 0)
+        revisar_directorio();
+    if (cache.caducada)
+        vaciar();
+}
+
+unsigned CacheImagenesLote::generacion() const
+{
+    return cache.generacion;
+}
+
+CacheImagenesLote::~CacheImagenesLote()
+{
+    --cache.lotes;
+}

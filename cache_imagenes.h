@@ -1,0 +1,43 @@
+#ifndef CACHE_IMAGENES_H
+#define CACHE_IMAGENES_H
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The pictures the windows read at run time by a path relative to the working
+// directory ("./img/fc_ON.png"). Each is decoded at its first use and kept
+// until its file, the "@2x" file beside it, its folder or the folder's parent
+// changes on disk, or the working directory changes: then its next use
+// decodes it again. An unchanged picture costs no system call. A missing or
+// unreadable file gives an empty picture, kept as such until the folder
+// changes. Where the files cannot be watched (no inotify, a watch refused),
+// every use decodes the file again. GUI thread only.
+
+// The picture at that path, as QPixmap(ruta) decodes it; on a screen whose
+// device pixel ratio is above 1, its "@2x" file (densidad_leer).
+QPixmap cache_imagenes_cargar_pixmap(const QString& ruta);
+
+// The icon of that path, as QIcon(ruta) builds it: on a screen whose device
+// pixel ratio is above 1 the toolkit takes the "@2x" file itself. Null when
+// the file gives no picture, like an icon of an empty pixmap.
+QIcon cache_imagenes_cargar_icono(const QString& ruta);
+
+// While one lives, the working directory is looked up once, when it is made,
+// for every picture used meanwhile; outside one, each use looks it up.
+class CacheImagenesLote
+{
+public:
+    CacheImagenesLote();
+    ~CacheImagenesLote();
+
+    // Changes whenever the cache lets go of its pictures (a change on disk, another
+    // working directory): with the same number as at a refresh before, every
+    // picture is the one that refresh was given.
+    unsigned generacion() const;
+
+    CacheImagenesLote(const CacheImagenesLote&) = delete;
+    CacheImagenesLote& operator=(const CacheImagenesLote&) = delete;
+};
+
+#endif

@@ -1,0 +1,428 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QLCDNumber>
+#include <QProcess>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+
+#include "cache_imagenes.h"
+#include "configdialog.h"
+#include "datos.h"
+#include "mainwindow.h"
+#include "simTDdialog.h"
+#include "ventanas.h"
+
+// The pictures kept between uses against the files on disk: after the cache
+// is warm, a picture rewritten, replaced, removed or restored, and a folder
+// removed, recreated or swapped, show at the next use, the event loop having
+// run in between as it does between two scans. And with nothing changed,
+// neither on disk nor in the store, a refresh gives no item anything new.
+
+namespace {
+
+const QColor kColorPrimero(20, 200, 40);
+const QColor kColorSegundo(200, 30, 180);
+
+// A picture of that size in one colour, written in place.
+void escribir(const QString& archivo, QSize tamano, const QColor& color)
+{
+    QImage imagen(tamano, QImage::Format_ARGB32);
+    imagen.fill(color);
+    QVERIFY2(imagen.save(archivo, "PNG"), qPrintable(archivo));
+}
+
+// The colour in the middle of what a widget or item shows; invalid when it
+// shows nothing.
+QColor centro(const QImage& imagen)
+{
+    if (imagen.isNull())
+        return QColor();
+    return imagen.pixelColor(imagen.width() / 2, imagen.height() / 2);
+}
+
+QColor centro(const QIcon& icono)
+{
+    return icono.isNull() ? QColor() : centro(icono.pixmap(QSize(32, 32)).toImage());
+}
+
+// Every picture of the source tree's img/ copied into the folder.
+void copiar_img(const QString& desde, const QString& hacia)
+{
+    QVERIFY(QDir().mkpath(hacia));
+    const QDir origen(desde);
+    for (const QString& nombre : origen.entryList(QDir::Files))
+        QVERIFY(QFile::copy(origen.filePath(nombre), QDir(hacia).filePath(nombre)));
+}
+
+template <typename T> T* hijo(QWidget* ventana, const char* nombre)
+{
+    return ventana->findChild<T*>(QString::fromLatin1(nombre));
+}
+
+// A use of a picture as the program makes it, and what it then shows.
+struct Uso {
+    const char* nombre;
+    const char* fichero;
+    QColor (*usar)();
+};
+
+const Uso kUsos[] = {
+    {"pusher in the scene", "ext_OFF.png",
+     [] {
+         ventanas_scan();
+         return centro(principal->img_ext1->pixmap().toImage());
+     }},
+    {"PARO face", "button_red2.png",
+     [] {
+         ventanas_scan();
+         return centro(hijo<QPushButton>(principal, "btParo")->icon());
+     }},
+    {"panel LED", "led_rojo.png",
+     [] {
+         ventanas_refrescar_tarjeta();
+         return centro(hijo<QPushButton>(td, "pbP01")->icon());
+     }},
+    {"status lamp", "led_rojo.png",
+     [] {
+         if (!hijo<QPushButton>(principal, "btParo")->isEnabled())
+             ventanas_accion("actionIconStart");
+         datos_almacenar_paro(PARO_OFF);
+         ventanas_pulsar(principal, "btParo");
+         return centro(hijo<QAction>(principal, "actionIconLED")->icon());
+     }},
+};
+
+// What happens on disk between two uses. `color` is what the second use
+// shows, invalid for nothing; with `intermedio`, a use in between shows
+// nothing.
+struct Cambio {
+    const char* nombre;
+    void (*hacer)(const QString& img, const QString& archivo, QSize tamano);
+    bool intermedio;
+    void (*rehacer)(const QString& img, const QString& archivo, QSize tamano);
+    QColor color;
+};
+
+void reescribir(const QString&, const QString& archivo, QSize tamano)
+{
+    escribir(archivo, tamano, kColorSegundo);
+}
+
+// Written beside and renamed over it, as editors and installers do.
+void sustituir(const QString& img, const QString& archivo, QSize tamano)
+{
+    const QString nuevo = QDir(img).filePath(QStringLiteral("nuevo.tmp"));
+    escribir(nuevo, tamano, kColorSegundo);
+    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(),
+                        QFile::encodeName(archivo).constData()) == 0);
+}
+
+void borrar(const QString&, const QString& archivo, QSize)
+{
+    QVERIFY(QFile::remove(archivo));
+}
+
+void restaurar(const QString&, const QString& archivo, QSize tamano)
+{
+    escribir(archivo, tamano, kColorPrimero);
+}
+
+void borrar_carpeta(const QString& img, const QString&, QSize)
+{
+    QVERIFY(QDir(img).removeRecursively());
+}
+
+void recrear_carpeta(const QString& img, const QString& archivo, QSize tamano)
+{
+    copiar_img(QDir(img).filePath(QStringLiteral("../../original")), img);
+    escribir(archivo, tamano, kColorSegundo);
+}
+
+// The folder renamed away and another renamed into its place.
+void cambiar_carpeta(const QString& img, const QString& archivo, QSize tamano)
+{
+    const QString otra = img + QStringLiteral("_otra");
+    copiar_img(QDir(img).filePath(QStringLiteral("../../original")), otra);
+    escribir(QDir(otra).filePath(QFileInfo(archivo).fileName()), tamano, kColorSegundo);
+    QVERIFY(QDir().rename(img, img + QStringLiteral("_vieja")));
+    QVERIFY(QDir().rename(otra, img));
+}
+
+const Cambio kCambios[] = {
+    {"rewritten in place", reescribir, false, nullptr, kColorSegundo},
+    {"replaced by a rename", sustituir, false, nullptr, kColorSegundo},
+    {"removed", borrar, false, nullptr, QColor()},
+    {"removed and restored", borrar, true, restaurar, kColorPrimero},
+    {"folder removed", borrar_carpeta, false, nullptr, QColor()},
+    {"folder removed and recreated", borrar_carpeta, true, recrear_carpeta, kColorSegundo},
+    {"folder swapped for another", cambiar_carpeta, false, nullptr, kColorSegundo},
+};
+
+// The event loop's turn between two scans, when the watcher's news come in.
+void dejar_pasar()
+{
+    QCoreApplication::processEvents();
+}
+
+// What every item and widget that a refresh sets shows, to compare.
+struct Estado {
+    QList<qint64> imagenes;
+    QList<QPointF> posiciones;
+    QList<bool> visibles;
+    QStringList textos;
+    QList<qint64> iconos;
+    QList<double> numeros;
+
+    bool operator==(const Estado& otro) const
+    {
+        return imagenes == otro.imagenes && posiciones == otro.posiciones &&
+               visibles == otro.visibles && textos == otro.textos && iconos == otro.iconos &&
+               numeros == otro.numeros;
+    }
+};
+
+Estado estado_actual()
+{
+    Estado e;
+    for (QGraphicsItem* item : principal->escena->items(Qt::AscendingOrder)) {
+        if (auto* imagen = dynamic_cast<QGraphicsPixmapItem*>(item))
+            e.imagenes.append(imagen->pixmap().cacheKey());
+        if (auto* texto = dynamic_cast<QGraphicsTextItem*>(item))
+            e.textos.append(texto->toPlainText());
+        e.posiciones.append(item->pos());
+        e.visibles.append(item->isVisible());
+    }
+    for (QWidget* ventana : {static_cast<QWidget*>(principal), static_cast<QWidget*>(td)})
+        for (QAbstractButton* boton : ventana->findChildren<QAbstractButton*>())
+            e.iconos.append(boton->icon().cacheKey());
+    for (QLCDNumber* lcd : principal->findChildren<QLCDNumber*>())
+        e.numeros.append(lcd->value());
+    return e;
+}
+
+// Counts the repaints of what a refresh sets: buttons, displays and the view.
+class Repintados : public QObject
+{
+public:
+    int veces = 0;
+    QWidget* vista = principal->findChild<QGraphicsView*>(QStringLiteral("gvVista"))->viewport();
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint &&
+            (qobject_cast<QAbstractButton*>(objeto) || qobject_cast<QLCDNumber*>(objeto) ||
+             objeto == vista))
+            ++veces;
+        return false;
+    }
+};
+
+} // namespace
+
+class TstCacheImagenes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> carpeta;
+    QString anterior;
+
+    QString img() const { return carpeta->filePath(QStringLiteral("trabajo/img")); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sigueAlDisco_data();
+    void sigueAlDisco();
+    void refrescoSinCambios_data();
+    void refrescoSinCambios();
+    void dobleDensidad();
+};
+
+// The windows started in a folder of their own, with a copy of img/ that the
+// test may change, and "original/" to restore from.
+void TstCacheImagenes::init()
+{
+    anterior = QDir::currentPath();
+    carpeta = std::make_unique<QTemporaryDir>();
+    QVERIFY(carpeta->isValid());
+    copiar_img(QDir(anterior).filePath(QStringLiteral("img")),
+               carpeta->filePath(QStringLiteral("original")));
+    copiar_img(QDir(anterior).filePath(QStringLiteral("img")), img());
+    QVERIFY(QDir::setCurrent(carpeta->filePath(QStringLiteral("trabajo"))));
+    ventanas_crear();
+    ventanas_parar_timers();
+}
+
+void TstCacheImagenes::cleanup()
+{
+    ventanas_destruir();
+    QDir::setCurrent(anterior);
+    carpeta.reset();
+}
+
+void TstCacheImagenes::sigueAlDisco_data()
+{
+    QTest::addColumn<int>("uso");
+    QTest::addColumn<int>("cambio");
+    for (int u = 0; u < int(std::size(kUsos)); ++u)
+        for (int c = 0; c < int(std::size(kCambios)); ++c)
+            QTest::addRow("%s, %s", kUsos[u].nombre, kCambios[c].nombre) << u << c;
+}
+
+void TstCacheImagenes::sigueAlDisco()
+{
+    QFETCH(int, uso);
+    QFETCH(int, cambio);
+    const Uso& u = kUsos[uso];
+    const Cambio& c = kCambios[cambio];
+    const QString archivo = QDir(img()).filePath(QString::fromLatin1(u.fichero));
+    const QSize tamano = QImage(archivo).size();
+    QVERIFY(!tamano.isEmpty());
+
+    escribir(archivo, tamano, kColorPrimero);
+    dejar_pasar();
+    QCOMPARE(u.usar(), kColorPrimero);
+    QCOMPARE(u.usar(), kColorPrimero);
+
+    c.hacer(img(), archivo, tamano);
+    if (c.intermedio) {
+        dejar_pasar();
+        QCOMPARE(u.usar(), QColor());
+        c.rehacer(img(), archivo, tamano);
+    }
+    dejar_pasar();
+    QCOMPARE(u.usar(), c.color);
+    dejar_pasar();
+    QCOMPARE(u.usar(), c.color);
+}
+
+void TstCacheImagenes::refrescoSinCambios_data()
+{
+    QTest::addColumn<int>("situacion");
+    QTest::newRow("started, nothing pressed") << 0;
+    QTest::newRow("line running empty") << 1;
+    QTest::newRow("pushers out, piles, lamps and motors on") << 2;
+}
+
+// Nothing repainted, no picture, text, position, visibility, icon or number
+// other than before, over scans and panel refreshes with the store left alone.
+void TstCacheImagenes::refrescoSinCambios()
+{
+    QFETCH(int, situacion);
+    if (situacion == 1)
+        ventanas_arrancar_linea();
+    if (situacion == 2) {
+#define TST_ON(senal, on, off, inicial) datos_almacenar_##senal(on);
+        DATOS_FINALES_CARRERA(TST_ON)
+        DATOS_EMPUJADORES(TST_ON)
+        DATOS_MOTORES(TST_ON)
+#undef TST_ON
+        void (*const contadores[])(int) = {datos_almacenar_cnt1, datos_almacenar_cnt2,
+                                           datos_almacenar_cnt3, datos_almacenar_cnt4,
+                                           datos_almacenar_cnt5, datos_almacenar_cnt6};
+        for (int n = 0; n < 6; ++n)
+            contadores[n](n + 3);
+    }
+    td->show();
+    QVERIFY(QTest::qWaitForWindowExposed(principal));
+    QVERIFY(QTest::qWaitForWindowExposed(td));
+    ventanas_scan(2);
+    ventanas_refrescar_tarjeta();
+    QTest::qWait(20);
+
+    const Estado antes = estado_actual();
+    int cambios = 0;
+    connect(principal->escena, &QGraphicsScene::changed, this, [&cambios] { ++cambios; });
+    Repintados repintados;
+    qApp->installEventFilter(&repintados);
+    for (int i = 0; i < 4; ++i) {
+        ventanas_scan(2);
+        ventanas_refrescar_tarjeta();
+        dejar_pasar();
+    }
+    QTest::qWait(20);
+    qApp->removeEventFilter(&repintados);
+
+    QCOMPARE(cambios, 0);
+    QCOMPARE(repintados.veces, 0);
+    QVERIFY(estado_actual() == antes);
+}
+
+// On a screen of twice the pixel density the icons take the "@2x" file, and
+// follow it too: run in a child process at that scale.
+void TstCacheImagenes::dobleDensidad()
+{
+    QProcess hija;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    entorno.insert(QStringLiteral("ZIRAL_DOBLE_DENSIDAD"), QStringLiteral("1"));
+    hija.setProcessEnvironment(entorno);
+    hija.setProcessChannelMode(QProcess::MergedChannels);
+    hija.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(hija.waitForFinished(120000));
+    const QByteArray salida = hija.readAll();
+    QVERIFY2(hija.exitStatus() == QProcess::NormalExit && hija.exitCode() == 0, salida.constData());
+}
+
+// The child of dobleDensidad: the cache alone, without windows.
+class TstDobleDensidad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sigueAlArchivoDoble();
+};
+
+void TstDobleDensidad::sigueAlArchivoDoble()
+{
+    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    QTemporaryDir carpeta;
+    const QString anterior = QDir::currentPath();
+    QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("img")));
+    QVERIFY(QDir::setCurrent(carpeta.path()));
+    const QString ruta = QStringLiteral("./img/led_rojo.png");
+    const QString doble = QStringLiteral("img/led_rojo@2x.png");
+    escribir(QStringLiteral("img/led_rojo.png"), QSize(50, 50), Qt::red);
+    escribir(doble, QSize(100, 100), Qt::blue);
+
+    const auto muestra = [&ruta] {
+        const QPixmap p = cache_imagenes_cargar_icono(ruta).pixmap(QSize(50, 50));
+        return centro(p.toImage());
+    };
+    QCOMPARE(muestra(), QColor(Qt::blue));
+    QCOMPARE(cache_imagenes_cargar_icono(ruta).pixmap(QSize(50, 50)).size(), QSize(100, 100));
+
+    escribir(doble, QSize(100, 100), Qt::green);
+    dejar_pasar();
+    QCOMPARE(muestra(), QColor(Qt::green));
+
+    QVERIFY(QFile::remove(doble));
+    dejar_pasar();
+    QCOMPARE(muestra(), QColor(Qt::red));
+
+    escribir(doble, QSize(100, 100), Qt::yellow);
+    dejar_pasar();
+    QCOMPARE(muestra(), QColor(Qt::yellow));
+    QVERIFY(QDir::setCurrent(anterior));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication aplicacion(argc, argv);
+    if (qEnvironmentVariableIsSet("ZIRAL_DOBLE_DENSIDAD")) {
+        TstDobleDensidad prueba;
+        return QTest::qExec(&prueba, argc, argv);
+    }
+    TstCacheImagenes prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_cache_imagenes.moc"
