@@ -17,6 +17,7 @@
 #include "datos.h"
 #include "densidad.h"
 #include "escaneo.h"
+#include "escenario.h"
 #include "grafcetwin/controltiempo.h"
 #include "proceso.h"
 #include "regulacion.h"
@@ -645,12 +646,14 @@ void MainWindow::mainwindow_imgActualizar()
     ultimaVista = UltimaVista{this, salida, fotografiarVista(*this), salida == entradas};
 }
 
+// The store side of each button is the panel's one rule, escenario_pulsar,
+// which scenarios play too; the window adds the log line, the lamp and the
+// way to the DAQ card panel.
 void MainWindow::on_btMarcha_clicked()
 {
-    if (datos_consultar_marcha() == MARCHA_ON) {
-        datos_almacenar_marcha(MARCHA_OFF);
-    } else if (datos_consultar_paro() == PARO_OFF) {
-        datos_almacenar_marcha(MARCHA_ON);
+    const bool enMarcha = datos_consultar_marcha() == MARCHA_ON;
+    escenario_pulsar(BOTON_MARCHA);
+    if (!enMarcha && datos_consultar_marcha() == MARCHA_ON) {
         mainwindow_mensaje(Qt::green, tr("¡Proceso en MARCHA!"));
         ui->actionIconLED->setIcon(icono_disco("led_verde.png"));
         piloto_nombrar(ui, tr("MARCHA"));
@@ -659,10 +662,8 @@ void MainWindow::on_btMarcha_clicked()
 
 void MainWindow::on_btParo_clicked()
 {
+    escenario_pulsar(BOTON_PARO);
     if (datos_consultar_paro() == PARO_ON) {
-        datos_almacenar_paro(PARO_OFF);
-    } else {
-        datos_almacenar_paro(PARO_ON);
         mainwindow_mensaje(Qt::red, tr("¡Proceso PARADO!"));
         ui->actionIconLED->setIcon(icono_disco("led_rojo.png"));
         piloto_nombrar(ui, tr("PARO"));
@@ -673,15 +674,11 @@ void MainWindow::on_btParo_clicked()
 // card panel and turns the selector's face.
 void MainWindow::on_btModo_clicked()
 {
-    if (datos_consultar_modo() == AUTO) {
-        datos_almacenar_modo(MANU);
-        mainwindow_mensaje(Qt::blue, tr("Modo funcionamiento proceso: MANUAL"));
-        ui->actionIconTarjetaAdquisionDatos->setEnabled(true);
-    } else {
-        datos_almacenar_modo(AUTO);
-        mainwindow_mensaje(Qt::blue, tr("Modo funcionamiento proceso: AUTO"));
-        ui->actionIconTarjetaAdquisionDatos->setEnabled(false);
-    }
+    escenario_pulsar(BOTON_MODO);
+    const bool manual = datos_consultar_modo() == MANU;
+    mainwindow_mensaje(Qt::blue, manual ? tr("Modo funcionamiento proceso: MANUAL")
+                                        : tr("Modo funcionamiento proceso: AUTO"));
+    ui->actionIconTarjetaAdquisionDatos->setEnabled(manual);
 }
 
 // The application ends with its last window.

@@ -31,50 +31,46 @@ grafcet_timer regulacion_temporizador(int indice) { return *temporizadores[indic
 // next second boundary; a clock that goes backwards holds the stage.
 static bool transcurrido(grafcet_timer tim) { return difftime(reloj(nullptr), tim) >= 0.05; }
 
-bool regulacion_literal_cumple(const diagrama_literal& l, int* visto)
+// Only the clock of a timed literal is read, and only when it is looked at,
+// so a timed stage reads the clock only while it is marked.
+static bool literal_cumple(const diagrama_literal& l)
 {
-    int valor = 0;
-    bool cumple = false;
     switch (l.tipo) {
     case LITERAL_CELDA:
-        valor = datos_consultar(l.celda);
-        cumple = diagrama_comparar(valor, l.op, l.valor);
-        break;
+        return diagrama_comparar(datos_consultar(l.celda), l.op, l.valor);
     case LITERAL_TIEMPO:
-        valor = static_cast<int>(difftime(reloj(nullptr), *temporizadores[l.temporizador]));
-        cumple = transcurrido(*temporizadores[l.temporizador]);
-        break;
+        return transcurrido(*temporizadores[l.temporizador]);
     case LITERAL_SIN_PARADA:
-        valor = parada;
-        cumple = !parada;
-        break;
+        return !parada;
     }
-    if (visto)
-        *visto = valor;
-    return cumple;
+    return false;
 }
 
-// A condition holds when all its literals hold, looked at in order and only
-// until one fails, so a timed stage reads the clock only while it is marked.
-static bool cumple(const diagrama_transicion& t)
+bool regulacion_literal_cumple(const diagrama_literal& l, int* visto)
 {
-    for (int i = 0; i < t.num_literales; ++i) {
-        const diagrama_literal& l = t.literales[i];
+    if (visto) {
         switch (l.tipo) {
         case LITERAL_CELDA:
-            if (!diagrama_comparar(datos_consultar(l.celda), l.op, l.valor))
-                return false;
+            *visto = datos_consultar(l.celda);
             break;
         case LITERAL_TIEMPO:
-            if (!transcurrido(*temporizadores[l.temporizador]))
-                return false;
+            *visto = static_cast<int>(difftime(reloj(nullptr), *temporizadores[l.temporizador]));
             break;
         case LITERAL_SIN_PARADA:
-            if (parada)
-                return false;
+            *visto = parada;
             break;
         }
     }
+    return literal_cumple(l);
+}
+
+// A condition holds when all its literals hold, looked at in order and only
+// until one fails.
+static bool cumple(const diagrama_transicion& t)
+{
+    for (int i = 0; i < t.num_literales; ++i)
+        if (!literal_cumple(t.literales[i]))
+            return false;
     return true;
 }
 
@@ -152,31 +148,24 @@ void regulacion_evaluar_APL6() { evaluar(DIAGRAMA_APL6); }
 void regulacion_evaluar_DESCARTE() { evaluar(DIAGRAMA_DESCARTE); }
 void regulacion_evaluar_M2() { evaluar(DIAGRAMA_M2); }
 
-void regulacion_iniciar()
+// Counters cleared and every stage unmarked, or only the initial ones marked.
+static void marcar(bool iniciales)
 {
     for (int* c : contadores)
         *c = 0;
-
     for (const diagrama& d : diagramas)
         for (int e = 0; e < d.num_etapas; ++e)
-            *d.etapas[e].marca = ETP_NO_MARCADA;
-
-    // E0, E100, E10 ... E60, E70: the initial stages.
-    for (const diagrama& d : diagramas)
-        for (int e = 0; e < d.num_etapas; ++e)
-            if (d.etapas[e].inicial)
-                *d.etapas[e].marca = ETP_MARCADA;
+            *d.etapas[e].marca = iniciales && d.etapas[e].inicial ? ETP_MARCADA : ETP_NO_MARCADA;
 }
+
+// E0, E100, E10 ... E60, E70: the initial stages.
+void regulacion_iniciar() { marcar(true); }
 
 void regulacion_reiniciar()
 {
-    for (int* c : contadores)
-        *c = 0;
+    marcar(false);
     for (grafcet_timer* t : temporizadores)
         *t = 0;
-    for (const diagrama& d : diagramas)
-        for (int e = 0; e < d.num_etapas; ++e)
-            *d.etapas[e].marca = ETP_NO_MARCADA;
     parada = false;
 }
 
