@@ -237,7 +237,7 @@ void ControlTiempo::controltiempo_despues()
         }
     }
 
-    grafcet_->ventanagrafcet_escaneo();
+    grafcet_->ventanagrafcet_escaneo(m);
 
     if (motor) {
         motor->despues(k);

@@ -24,7 +24,7 @@ const QColor kBus(250, 250, 236);
 
 } // namespace
 
-void HistoriaEscaneos::historia_anadir(long long k)
+void HistoriaEscaneos::historia_anadir(long long k, const traza_muestra& muestra)
 {
     Muestra& m = muestras[(primera + cuenta) % kEscaneos];
     if (cuenta == kEscaneos)
@@ -32,11 +32,10 @@ void HistoriaEscaneos::historia_anadir(long long k)
     else
         ++cuenta;
     m.scan = k;
-    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
-        m.celdas[c] = datos_consultar(c);
+    std::memcpy(m.celdas, muestra.celdas, sizeof m.celdas);
     for (int d = 0; d < DIAGRAMA_NUM; ++d)
         for (int e = 0; e < diagramas[d].num_etapas; ++e)
-            m.etapas[d][e] = *diagramas[d].etapas[e].marca == ETP_MARCADA;
+            m.etapas[d][e] = muestra.etapas[traza_primera_etapa(d) + e];
 }
 
 std::vector<cronograma_fila> cronograma_filas(int id)

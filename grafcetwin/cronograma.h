@@ -12,6 +12,7 @@
 
 #include "datos.h"
 #include "diagramas.h"
+#include "traza.h"
 
 // The last 30 s of scans of every store cell and every stage's marking, kept
 // after each scan whether or not a window shows them.
@@ -26,8 +27,9 @@ public:
         unsigned char etapas[DIAGRAMA_NUM][DIAGRAMA_MAX_ETAPAS];
     };
 
-    // The store and the markings after scan k.
-    void historia_anadir(long long k);
+    // The store and the markings after scan k, as the scan's trace sample
+    // holds them.
+    void historia_anadir(long long k, const traza_muestra& muestra);
     void historia_vaciar() { cuenta = 0; }
     int historia_cuenta() const { return cuenta; }
     // i = 0 the oldest kept, cuenta() - 1 the last scan.

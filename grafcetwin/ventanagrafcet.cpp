@@ -152,7 +152,14 @@ void VentanaGrafcet::showEvent(QShowEvent* evento)
 
 void VentanaGrafcet::ventanagrafcet_escaneo()
 {
-    historia_.historia_anadir(escaneo_actual());
+    traza_muestra muestra;
+    traza_tomar(muestra);
+    ventanagrafcet_escaneo(muestra);
+}
+
+void VentanaGrafcet::ventanagrafcet_escaneo(const traza_muestra& muestra)
+{
+    historia_.historia_anadir(escaneo_actual(), muestra);
     if (!isVisible())
         return;
     vista_->vistagrafcet_refrescar();

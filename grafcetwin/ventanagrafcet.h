@@ -25,7 +25,9 @@ public:
     ~VentanaGrafcet() override;
 
     // After every scan, shown or not: the chronogram's history always, the
-    // pictures only while shown.
+    // pictures only while shown. The time control hands over the sample it
+    // has taken for the session's trace; without one, it is taken here.
+    void ventanagrafcet_escaneo(const traza_muestra& muestra);
     void ventanagrafcet_escaneo();
 
     // A chart by its diagrama_id, or every chart (-1).
