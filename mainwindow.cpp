@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QIcon>
 #include <QKeySequence>
+#include <QList>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QShortcut>
@@ -37,6 +38,21 @@ QIcon icono_disco(const char* fichero)
 {
     return cache_imagenes_cargar_icono(QString::fromLatin1("./img/")
                                        + QString::fromLatin1(fichero));
+}
+
+// The smallest picture an icon holds, the very one it decoded: the logo at
+// x1 from the form's window icon, which also holds its @2x twin on a dense
+// screen.
+QPixmap logo_sencillo(const QIcon& icono)
+{
+    const QList<QSize> tamanos = icono.availableSizes();
+    if (tamanos.isEmpty())
+        return QPixmap(QStringLiteral(":/img/ziral2.0_ico.png"));
+    QSize menor = tamanos.front();
+    for (const QSize& t : tamanos)
+        if (t.width() < menor.width())
+            menor = t;
+    return icono.pixmap(menor, 1.0);
 }
 
 // Face of each operator button by the command it shows.
@@ -82,7 +98,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setWindowTitle(tr("ziral 2.0"));
     // The window system takes a window icon whole, and refuses the logo with
     // its @2x twin (2032 x 1612) as too large; the logo alone is large enough.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/img/ziral2.0_ico.png"))));
+    // It is the picture the form's icon has decoded already: the logo is the
+    // largest picture of the bundle, and decoding it again doubled its cost at
+    // start-up.
+    setWindowIcon(QIcon(logo_sencillo(windowIcon())));
     mainwindow_inicializar();
     mainwindow_setupSupervision();
     teclado_preparar(*this);
