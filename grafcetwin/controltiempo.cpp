@@ -19,6 +19,7 @@
 #include "simTDdialog.h"
 #include "ui_mainwindow.h"
 #include "ventanagrafcet.h"
+#include "vistagrafcet.h"
 
 const double ControlTiempo::kVelocidades[kNumVelocidades] = {0.5, 1, 2, 4, 8};
 
@@ -43,7 +44,7 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
     barra_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     principal->addToolBar(Qt::TopToolBarArea, barra_);
 
-    grafcet_ = new VentanaGrafcet(nullptr);
+    regulacion_fijar_observador(&franqueos);
 
     QStyle* estilo = principal->style();
     accion_grafcet = barra_->addAction(QIcon(QStringLiteral(":/img/icon_grafcet.png")), tr("Grafcet"));
@@ -94,9 +95,6 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
     connect(accion_reproducir, &QAction::triggered, this, &ControlTiempo::al_reproducir);
     connect(accion_exportar, &QAction::triggered, this, &ControlTiempo::al_exportar);
     connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
-    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
-    // Salir ends the program with its last window, this one included.
-    connect(ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);
 
     // What the recording takes from the operator: Start, Stop and the
     // buttons by their signals, the lines of the DAQ card (or any other
@@ -113,14 +111,48 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
 ControlTiempo::~ControlTiempo()
 {
     qApp->removeEventFilter(this);
-    delete grafcet_;
+    if (grafcet_)
+        delete grafcet_;
+    else
+        regulacion_fijar_observador(nullptr);
+}
+
+void ControlTiempo::Franqueos::franqueo(int diagrama, int transicion)
+{
+    const long long k = escaneo_actual();
+    if (k != scan) {
+        scan = k;
+        for (auto& d : hechos)
+            for (bool& t : d)
+                t = false;
+    }
+    hechos[diagrama][transicion] = true;
+}
+
+VentanaGrafcet* ControlTiempo::grafcet()
+{
+    if (grafcet_)
+        return grafcet_;
+    // The window takes the controller's observer over; it is told of the
+    // firings of the scan that has just run, as if it had seen them.
+    grafcet_ = new VentanaGrafcet(historia, nullptr);
+    if (franqueos.scan >= 0 && franqueos.scan == escaneo_actual())
+        for (int d = 0; d < DIAGRAMA_NUM; ++d)
+            for (int t = 0; t < DIAGRAMA_MAX_TRANSICIONES; ++t)
+                if (franqueos.hechos[d][t])
+                    grafcet_->vista()->vistagrafcet_franqueo(d, t, franqueos.scan);
+    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
+    // Salir ends the program with its last window, this one included.
+    connect(principal->ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);
+    return grafcet_;
 }
 
 void ControlTiempo::controltiempo_mostrar_grafcet()
 {
-    grafcet_->show();
-    grafcet_->raise();
-    grafcet_->activateWindow();
+    VentanaGrafcet* ventana = grafcet();
+    ventana->show();
+    ventana->raise();
+    ventana->activateWindow();
 }
 
 // --- Time
@@ -237,7 +269,10 @@ void ControlTiempo::controltiempo_despues()
         }
     }
 
-    grafcet_->ventanagrafcet_escaneo(m);
+    if (grafcet_)
+        grafcet_->ventanagrafcet_escaneo(m);
+    else
+        historia.historia_anadir(k, m);
 
     if (motor) {
         motor->despues(k);
@@ -265,7 +300,10 @@ void ControlTiempo::arranque_en_frio()
     principal->txt_calidad->setPlainText(QStringLiteral("Calidad azulejo: ..."));
     traza.clear();
     ultimo_escaneo = -1;
-    grafcet_->ventanagrafcet_vaciar_historia();
+    if (grafcet_)
+        grafcet_->ventanagrafcet_vaciar_historia();
+    else
+        historia.historia_vaciar();
 }
 
 void ControlTiempo::anotar(const escenario_sentencia& s)

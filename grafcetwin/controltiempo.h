@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "cronograma.h"
 #include "escenario.h"
+#include "regulacion.h"
 #include "traza.h"
 
 class MainWindow;
@@ -40,7 +42,11 @@ public:
     void controltiempo_despues();
 
     QToolBar* barra() const { return barra_; }
-    VentanaGrafcet* grafcet() const { return grafcet_; }
+    // Built the first time it is asked for: opened from the toolbar, or by
+    // whoever wants to look at it. Until then the chronogram's history and
+    // the last scan's firings are kept here, so that it opens on them.
+    VentanaGrafcet* grafcet();
+    const HistoriaEscaneos& controltiempo_historia() const { return historia; }
     bool controltiempo_en_pausa() const { return pausa; }
     double controltiempo_velocidad() const { return kVelocidades[velocidad]; }
     bool controltiempo_grabando() const { return grabando; }
@@ -91,9 +97,19 @@ private:
     void al_exportar();
     bool es_mando_del_operador(QObject* objeto) const;
 
+    // The firings of the last scan while the Grafcet window is not built.
+    struct Franqueos final : regulacion_observador {
+        long long scan = -1;
+        bool hechos[DIAGRAMA_NUM][DIAGRAMA_MAX_TRANSICIONES] = {};
+        void franqueo(int diagrama, int transicion) override;
+        void activacion(int, int) override {}
+    };
+
     MainWindow* principal;
     QToolBar* barra_;
-    VentanaGrafcet* grafcet_;
+    VentanaGrafcet* grafcet_ = nullptr;
+    HistoriaEscaneos historia;
+    Franqueos franqueos;
     QAction *accion_grafcet, *accion_pausa, *accion_un_escaneo, *accion_grabar, *accion_reproducir,
         *accion_exportar;
     QActionGroup* grupo_velocidad;

@@ -20,7 +20,8 @@ void VentanaGrafcet::Observador::franqueo(int diagrama, int transicion)
     vista->vistagrafcet_franqueo(diagrama, transicion, escaneo_actual());
 }
 
-VentanaGrafcet::VentanaGrafcet(QWidget* parent) : QMainWindow(parent)
+VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent)
+    : QMainWindow(parent), historia_(historia)
 {
     setObjectName(QStringLiteral("VentanaGrafcet"));
     setWindowTitle(tr("Grafcet"));

@@ -21,7 +21,9 @@ class VentanaGrafcet : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit VentanaGrafcet(QWidget* parent = nullptr);
+    // The chronogram's history is kept by whoever builds the window, so
+    // that it outlives a window not built yet.
+    explicit VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent = nullptr);
     ~VentanaGrafcet() override;
 
     // After every scan, shown or not: the chronogram's history always, the
@@ -67,7 +69,7 @@ private:
     QTextBrowser* detalle_;
     QComboBox* selector_;
     QMenu* menu_archivo;
-    HistoriaEscaneos historia_;
+    HistoriaEscaneos& historia_;
     Observador observador;
     QString texto_detalle;
 };
