@@ -75,6 +75,24 @@ const datos_info_celda datos_celdas[DATOS_NUM_CELDAS] = {
     DATOS_REGISTROS(DATOS_INFO_REGISTRO)
 };
 
+// The same addresses side by side: the chart loop, the traces and the view
+// read cells by number on every scan, and this table fits in a few cache
+// lines where the descriptions above spread over forty.
+#define DATOS_DIRECCION(senal, valor0, valor1, inicial) &estado_##senal,
+#define DATOS_DIRECCION_ENTERA(celda) &celda,
+void* const datos_direcciones[DATOS_NUM_CELDAS] = {
+    DATOS_SENSOR(DATOS_DIRECCION)
+    DATOS_ORDENES(DATOS_DIRECCION)
+    DATOS_FINALES_CARRERA(DATOS_DIRECCION)
+    DATOS_MOTORES(DATOS_DIRECCION)
+    DATOS_EMPUJADORES(DATOS_DIRECCION)
+    &estado_calidad,
+    DATOS_CONTADORES(DATOS_DIRECCION_ENTERA)
+    DATOS_REGISTROS(DATOS_DIRECCION_ENTERA)
+};
+#undef DATOS_DIRECCION_ENTERA
+#undef DATOS_DIRECCION
+
 #undef DATOS_INFO_REGISTRO
 #undef DATOS_INFO_CONTADOR
 #undef DATOS_INFO_ENTERA

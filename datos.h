@@ -161,19 +161,21 @@ struct datos_info_celda {
 };
 
 extern const datos_info_celda datos_celdas[DATOS_NUM_CELDAS];
+// datos_celdas[c].direccion for every cell, packed.
+extern void* const datos_direcciones[DATOS_NUM_CELDAS];
 
 inline bool datos_es_binaria(int celda) { return celda >= 0 && celda < DATOS_NUM_BINARIAS; }
 inline int datos_consultar(int celda)
 {
     int valor;
-    std::memcpy(&valor, datos_celdas[celda].direccion, sizeof valor);
+    std::memcpy(&valor, datos_direcciones[celda], sizeof valor);
     return valor;
 }
 // The value must be one the cell's type holds (0 or 1 for a signal, 0 ... 3
 // for calidad).
 inline void datos_almacenar(int celda, int valor)
 {
-    std::memcpy(datos_celdas[celda].direccion, &valor, sizeof valor);
+    std::memcpy(datos_direcciones[celda], &valor, sizeof valor);
 }
 
 // The cell of that name, or -1.
