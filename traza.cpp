@@ -11,9 +11,12 @@ struct Posicion {
     int diagrama, etapa;
 };
 
+// Where each sample position's stage is, and its marking: a sample is taken
+// on every scan, and these few lines are all it reads of the chart tables.
 struct Posiciones {
     Posicion de[TRAZA_NUM_ETAPAS];
-    int primera[DIAGRAMA_NUM];
+    int primera[DIAGRAMA_NUM + 1];
+    const grafcet_etapa* marca[TRAZA_NUM_ETAPAS];
 };
 
 const Posiciones& posiciones()
@@ -23,9 +26,12 @@ const Posiciones& posiciones()
         int i = 0;
         for (int d = 0; d < DIAGRAMA_NUM; ++d) {
             r.primera[d] = i;
-            for (int e = 0; e < diagramas[d].num_etapas; ++e)
+            for (int e = 0; e < diagramas[d].num_etapas; ++e) {
+                r.marca[i] = diagramas[d].etapas[e].marca;
                 r.de[i++] = {d, e};
+            }
         }
+        r.primera[DIAGRAMA_NUM] = i;
         return r;
     }();
     return p;
@@ -96,10 +102,9 @@ void traza_tomar(traza_muestra& m)
 {
     for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
         m.celdas[c] = datos_consultar(c);
-    int i = 0;
-    for (const diagrama& d : diagramas)
-        for (int e = 0; e < d.num_etapas; ++e)
-            m.etapas[i++] = *d.etapas[e].marca != ETP_NO_MARCADA;
+    const Posiciones& p = posiciones();
+    for (int i = 0; i < TRAZA_NUM_ETAPAS; ++i)
+        m.etapas[i] = *p.marca[i] != ETP_NO_MARCADA;
 }
 
 int traza_diagrama_de_etapa(int i) { return posiciones().de[i].diagrama; }

@@ -33,7 +33,8 @@ inline bool operator!=(const traza_muestra& a, const traza_muestra& b) { return 
 void traza_tomar(traza_muestra& muestra);
 
 // The chart (diagrama_id) and its stage index of sample position i, and the
-// position of a chart's first stage.
+// position of a chart's first stage (of DIAGRAMA_NUM: TRAZA_NUM_ETAPAS, the
+// end of the last chart's).
 int traza_diagrama_de_etapa(int i);
 int traza_primera_etapa(int diagrama);
 

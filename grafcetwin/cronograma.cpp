@@ -33,9 +33,11 @@ void HistoriaEscaneos::historia_anadir(long long k, const traza_muestra& muestra
         ++cuenta;
     m.scan = k;
     std::memcpy(m.celdas, muestra.celdas, sizeof m.celdas);
-    for (int d = 0; d < DIAGRAMA_NUM; ++d)
-        for (int e = 0; e < diagramas[d].num_etapas; ++e)
-            m.etapas[d][e] = muestra.etapas[traza_primera_etapa(d) + e];
+    for (int d = 0, primera = 0; d < DIAGRAMA_NUM; ++d) {
+        const int siguiente = traza_primera_etapa(d + 1);
+        std::memcpy(m.etapas[d], muestra.etapas + primera, siguiente - primera);
+        primera = siguiente;
+    }
 }
 
 std::vector<cronograma_fila> cronograma_filas(int id)
