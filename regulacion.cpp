@@ -99,18 +99,43 @@ static void ejecutar(const diagrama_accion& a)
 // chart's order, where a transition fires when its source is marked (not
 // merely activated in this pass) and its condition holds; then an action
 // phase in ascending stage number; again while anything fired.
+// The source stage's marking of every transition, chart by chart. Most
+// transitions wait on a stage that is not marked, and for those this packed
+// table is all the loop reads: the chart tables themselves spread over many
+// cache lines that an idle scan need not touch.
+struct Origenes {
+    grafcet_etapa* de[DIAGRAMA_NUM][DIAGRAMA_MAX_TRANSICIONES];
+};
+
+static const Origenes& origenes()
+{
+    static const Origenes o = [] {
+        Origenes r{};
+        for (int id = 0; id < DIAGRAMA_NUM; ++id) {
+            const diagrama& d = diagramas[id];
+            for (int t = 0; t < d.num_transiciones; ++t)
+                r.de[id][t] = d.etapas[d.transiciones[t].origen].marca;
+        }
+        return r;
+    }();
+    return o;
+}
+
 static void evaluar(int id)
 {
     const diagrama& d = diagramas[id];
+    grafcet_etapa* const* const origen_de = origenes().de[id];
     parada = false;
 
     do {
         grafcet_cambios = 0;
 
         for (int t = 0; t < d.num_transiciones; ++t) {
+            grafcet_etapa& origen = *origen_de[t];
+            if (origen != ETP_MARCADA)
+                continue;
             const diagrama_transicion& tr = d.transiciones[t];
-            grafcet_etapa& origen = *d.etapas[tr.origen].marca;
-            if (origen != ETP_MARCADA || !cumple(tr))
+            if (!cumple(tr))
                 continue;
             origen = ETP_NO_MARCADA;
             grafcet_cambios = 1;
