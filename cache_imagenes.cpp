@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QStringList>
 
+#include <atomic>
 #include <climits>
 #include <optional>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "densidad.h"
@@ -27,6 +29,7 @@ struct Cache {
     QFileSystemWatcher* vigilante = nullptr;
     QByteArray directorio; // the working directory the entries were read in; empty: unknown
     QHash<QString, Entrada> entradas;
+    unsigned cambios_vistos = 0; // cambios_directorio when directorio was read
     bool caducada = false; // something watched changed: empty it at the next use
     unsigned generacion = 0;
     int lotes = 0;
@@ -63,10 +66,20 @@ void vaciar()
         cache.vigilante->removePaths(vigiladas);
 }
 
-// The bare system call, with no conversion: this runs at every refresh. A
-// working directory that cannot be named (removed, say) keeps no picture.
+// Bumped by every change of the working directory in this process (below).
+std::atomic<unsigned> cambios_directorio{1};
+
+// The working directory is asked for again only after the process has
+// changed it; asking at every refresh cost a system call each time, fifteen
+// a second at rest. A working directory that cannot be named (removed, say)
+// keeps no picture; one removed under the program is seen by the watch on
+// the folder above img.
 void revisar_directorio()
 {
+    const unsigned cambios = cambios_directorio.load(std::memory_order_relaxed);
+    if (cambios == cache.cambios_vistos)
+        return;
+    cache.cambios_vistos = cambios;
     char actual[PATH_MAX];
     if (!getcwd(actual, sizeof actual))
         actual[0] = '\0';
@@ -155,6 +168,25 @@ T cargar(const QString& ruta, std::optional<T> Entrada::*guardada, T (*decodific
 }
 
 } // namespace
+
+// The program never changes its working directory, but whoever drives it
+// may (its tests do, through QDir::setCurrent), and every picture path is
+// relative to it. The process's chdir and fchdir are these two, which the
+// toolkit and everything else in the process call in place of the C
+// library's: they make the same system call and count the change.
+extern "C" int chdir(const char* ruta) noexcept
+{
+    const int hecho = int(syscall(SYS_chdir, ruta));
+    cambios_directorio.fetch_add(1, std::memory_order_relaxed);
+    return hecho;
+}
+
+extern "C" int fchdir(int carpeta) noexcept
+{
+    const int hecho = int(syscall(SYS_fchdir, carpeta));
+    cambios_directorio.fetch_add(1, std::memory_order_relaxed);
+    return hecho;
+}
 
 QPixmap cache_imagenes_cargar_pixmap(const QString& ruta)
 {
