@@ -411,37 +411,30 @@ EntradasVista leerEntradasVista(unsigned generacion)
     return entradas;
 }
 
-// Where the items that the update moves stand, and whether they show: the
-// inspection, and anyone holding the items, can move them between two
-// updates. Nothing but the update gives the items their pictures, the buttons
-// their faces or the displays their numbers.
-struct FotoVista
-{
-    std::array<QPointF, 2 + 2 * std::size(kEstaciones)> posiciones{};
-    std::array<bool, 2 + 2 * std::size(kEstaciones)> visibles{};
+// Bumped whenever a picture item of a scene moves, shows or hides, whoever
+// moves it: the inspection, and anyone holding the items, can move them
+// between two updates. With the count the last update left, none has; the
+// items themselves need not be read for it. Nothing but the update gives the
+// items their pictures, the buttons their faces or the displays their
+// numbers.
+unsigned cambios_elementos = 0;
 
-    bool operator==(const FotoVista& o) const
+class ImagenEscena final : public QGraphicsPixmapItem
+{
+public:
+    explicit ImagenEscena(const QPixmap& imagen) : QGraphicsPixmapItem(imagen)
     {
-        return posiciones == o.posiciones && visibles == o.visibles;
+        setFlag(ItemSendsGeometryChanges);
+    }
+
+protected:
+    QVariant itemChange(GraphicsItemChange cambio, const QVariant& valor) override
+    {
+        if (cambio == ItemPositionHasChanged || cambio == ItemVisibleHasChanged)
+            ++cambios_elementos;
+        return QGraphicsPixmapItem::itemChange(cambio, valor);
     }
 };
-
-FotoVista fotografiarVista(const MainWindow& w)
-{
-    FotoVista f;
-    std::size_t n = 0;
-    const auto anotar = [&f, &n](const QGraphicsItem* item) {
-        f.posiciones[n] = item->pos();
-        f.visibles[n++] = item->isVisible();
-    };
-    anotar(w.img_azulejo);
-    anotar(w.img_pila_azulejosM2);
-    for (const Estacion& e : kEstaciones) {
-        anotar(w.*e.imgApilador);
-        anotar(w.*e.imgPila);
-    }
-    return f;
-}
 
 // The last update that ran: for which window, what it left in the variables
 // and on screen, and whether it left the animation as it found it. A new
@@ -450,7 +443,7 @@ struct UltimaVista
 {
     const MainWindow* ventana = nullptr;
     EntradasVista salida{};
-    FotoVista foto;
+    unsigned cambios = 0;  // cambios_elementos as the update left it
     bool quieta = false;
 };
 
@@ -485,7 +478,8 @@ void MainWindow::mainwindow_setupSupervision()
             texto->setPos(e.x, e.y);
             continue;
         }
-        QGraphicsPixmapItem* imagen = escena->addPixmap(cache_imagenes_cargar_pixmap(contenido));
+        QGraphicsPixmapItem* imagen = new ImagenEscena(cache_imagenes_cargar_pixmap(contenido));
+        escena->addItem(imagen);
         if (e.imagen)
             this->*e.imagen = imagen;
         imagen->setPos(e.x, e.y);
@@ -554,7 +548,7 @@ void MainWindow::mainwindow_imgActualizar()
     const CacheImagenesLote lote;
     const EntradasVista entradas = leerEntradasVista(lote.generacion());
     if (ultimaVista.ventana == this && ultimaVista.quieta && ultimaVista.salida == entradas
-        && ultimaVista.foto == fotografiarVista(*this))
+        && ultimaVista.cambios == cambios_elementos)
         return;
 
     for (const CaraBoton& cara : caras)
@@ -662,7 +656,7 @@ void MainWindow::mainwindow_imgActualizar()
     mostrarNumero(ui->lcdTOTAL, num_TOTAL);
 
     const EntradasVista salida = leerEntradasVista(lote.generacion());
-    ultimaVista = UltimaVista{this, salida, fotografiarVista(*this), salida == entradas};
+    ultimaVista = UltimaVista{this, salida, cambios_elementos, salida == entradas};
 }
 
 // The store side of each button is the panel's one rule, escenario_pulsar,
