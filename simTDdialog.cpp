@@ -42,6 +42,13 @@ const LineaTarjeta lineas[] = {TARJETA_LINEAS(TARJETA_FILA)};
 
 #undef TARJETA_FILA
 
+// The lines' cells side by side, for the refresh that reads them all five
+// times a second, shown or hidden.
+#define TARJETA_CELDA(boton, senal) CELDA_##senal,
+const int celdas_lineas[] = {TARJETA_LINEAS(TARJETA_CELDA)};
+#undef TARJETA_CELDA
+static_assert(std::size(celdas_lineas) == std::size(lineas), "one cell per line");
+
 // From the img folder of the working directory through the picture cache,
 // never from the bundle.
 const char* const LED_VERDE = "./img/led_verde.png";
@@ -176,7 +183,7 @@ void TarjetaDatos::simTDdialog_timerActualizar()
     const CacheImagenesLote lote;
     UltimoRefresco ahora{this, {}, lote.generacion()};
     for (std::size_t i = 0; i < std::size(lineas); ++i)
-        ahora.valores[i] = lineas[i].consultar();
+        ahora.valores[i] = datos_consultar(celdas_lineas[i]);
     if (ultimoRefresco.panel == this && ultimoRefresco.valores == ahora.valores
         && ultimoRefresco.generacion == ahora.generacion)
         return;
