@@ -243,6 +243,8 @@ private slots:
     void sigueAlDisco();
     void refrescoSinCambios_data();
     void refrescoSinCambios();
+    void movidoPorOtro_data();
+    void movidoPorOtro();
     void dobleDensidad();
 };
 
@@ -354,6 +356,36 @@ void TstCacheImagenes::refrescoSinCambios()
     QCOMPARE(cambios, 0);
     QCOMPARE(repintados.veces, 0);
     QVERIFY(estado_actual() == antes);
+}
+
+void TstCacheImagenes::movidoPorOtro_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::newRow("stacker moved") << 0;
+    QTest::newRow("empty pile shown") << 1;
+    QTest::newRow("empty pile moved") << 2;
+}
+
+// An item that someone else moves or shows between two updates, the store
+// left alone, is still put back by the next update: the update skipped at
+// rest must not miss it.
+void TstCacheImagenes::movidoPorOtro()
+{
+    QFETCH(int, caso);
+    QGraphicsPixmapItem* const items[] = {principal->img_apilador3, principal->img_pila_azulejos2,
+                                          principal->img_pila_azulejos5};
+    QGraphicsPixmapItem* item = items[caso];
+    ventanas_scan(3);
+    const QPointF pos = item->pos();
+    const bool visible = item->isVisible();
+    if (caso == 1)
+        item->setVisible(!visible);
+    else
+        item->setPos(pos + QPointF(0, 30));
+    QVERIFY(item->pos() != pos || item->isVisible() != visible);
+    ventanas_scan();
+    QCOMPARE(item->pos(), pos);
+    QCOMPARE(item->isVisible(), visible);
 }
 
 // On a screen of twice the pixel density the icons take the "@2x" file, and
