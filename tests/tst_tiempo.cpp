@@ -138,6 +138,7 @@ private slots:
     void escenarioMalo_data();
     void escenarioMalo();
     void exportarVcd();
+    void grafcetAbiertaTarde();
 };
 
 void TstTiempo::init()
@@ -570,6 +571,39 @@ void TstTiempo::exportarVcd()
     // A file that cannot be written changes nothing and says so.
     QVERIFY(!tiempo()->controltiempo_exportar_traza(dir.filePath("no/hay/carpeta.vcd")));
     QCOMPARE(lineas_desde(lineas() - 1), QStringList{dir.filePath("no/hay/carpeta.vcd") + ": no se puede escribir la traza"});
+}
+
+// The Grafcet window is built the first time it is asked for; built late,
+// it holds the scans run before it and shows the firing of the last one.
+void TstTiempo::grafcetAbiertaTarde()
+{
+    ventanas_parar_timers();
+    const HistoriaEscaneos& guardada = tiempo()->controltiempo_historia();
+    const int antes = guardada.historia_cuenta();
+    ventanas_scan(2);
+    ventanas_arrancar_linea();
+    ventanas_scan();  // M1: E0 -> E1
+    QCOMPARE(guardada.historia_cuenta(), antes + 3);
+    QCOMPARE(guardada.historia_muestra(guardada.historia_cuenta() - 1).scan, escaneo_actual());
+
+    VentanaGrafcet* ventana = tiempo()->grafcet();
+    QCOMPARE(&ventana->historia(), &guardada);
+    QCOMPARE(tiempo()->grafcet(), ventana);
+    VistaGrafcet* vista = ventana->vista();
+    vista->vistagrafcet_refrescar();
+    QVERIFY(vista->vistagrafcet_marcada(DIAGRAMA_M1, 1));
+    QVERIFY(vista->vistagrafcet_disparada(DIAGRAMA_M1, 0));
+    QVERIFY(!ventana->cronograma()->cronograma_filas_mostradas().empty());
+
+    ventanas_scan();
+    vista->vistagrafcet_refrescar();
+    QVERIFY(!vista->vistagrafcet_disparada(DIAGRAMA_M1, 0));
+    QCOMPARE(ventana->historia().historia_cuenta(), antes + 4);
+
+    pulsar_tiempo("actionIconGrafcet");
+    QCOMPARE(tiempo()->grafcet(), ventana);
+    QVERIFY(ventana->isVisible());
+    ventana->close();
 }
 
 QTEST_MAIN(TstTiempo)
