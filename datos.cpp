@@ -14,18 +14,32 @@ DATOS_CONTADORES(DATOS_CELDA_ENTERA)
 DATOS_REGISTROS(DATOS_CELDA_ENTERA)
 #undef DATOS_CELDA_ENTERA
 
+unsigned datos_num_escrituras;
+
 calidad datos_consultar_calidad() { return estado_calidad; }
-void datos_almacenar_calidad(calidad val) { estado_calidad = val; }
+void datos_almacenar_calidad(calidad val)
+{
+    estado_calidad = val;
+    ++datos_num_escrituras;
+}
 
 #define DATOS_ACCESO_ENUMERADO(senal, valor0, valor1, inicial)          \
     senal datos_consultar_##senal() { return estado_##senal; }           \
-    void datos_almacenar_##senal(senal val) { estado_##senal = val; }
+    void datos_almacenar_##senal(senal val)                             \
+    {                                                                    \
+        estado_##senal = val;                                            \
+        ++datos_num_escrituras;                                          \
+    }
 DATOS_BINARIAS(DATOS_ACCESO_ENUMERADO)
 #undef DATOS_ACCESO_ENUMERADO
 
 #define DATOS_ACCESO_ENTERO(celda)                               \
     int datos_consultar_##celda() { return celda; }              \
-    void datos_almacenar_##celda(int valor) { celda = valor; }
+    void datos_almacenar_##celda(int valor)                      \
+    {                                                            \
+        celda = valor;                                           \
+        ++datos_num_escrituras;                                  \
+    }
 DATOS_CONTADORES(DATOS_ACCESO_ENTERO)
 DATOS_REGISTROS(DATOS_ACCESO_ENTERO)
 #undef DATOS_ACCESO_ENTERO

@@ -171,11 +171,19 @@ inline int datos_consultar(int celda)
     std::memcpy(&valor, datos_direcciones[celda], sizeof valor);
     return valor;
 }
+// Every write to the store, through any of its functions, counts one: with
+// the count seen before, no cell has been written since. Those who read the
+// whole store at every scan (the scan's sample, the view, the DAQ card
+// panel) skip the reading at rest. The count wraps.
+extern unsigned datos_num_escrituras;
+inline unsigned datos_escrituras() { return datos_num_escrituras; }
+
 // The value must be one the cell's type holds (0 or 1 for a signal, 0 ... 3
 // for calidad).
 inline void datos_almacenar(int celda, int valor)
 {
     std::memcpy(datos_direcciones[celda], &valor, sizeof valor);
+    ++datos_num_escrituras;
 }
 
 // The cell of that name, or -1.

@@ -116,6 +116,8 @@ private slots:
     void inicializarSobrescribeSoloLoSuyo();
     void idaYVuelta_data();
     void idaYVuelta();
+    void cadaEscrituraCuenta_data();
+    void cadaEscrituraCuenta();
 };
 
 void TstDatos::todoCeroAntesDeInicializar()
@@ -182,6 +184,30 @@ void TstDatos::idaYVuelta()
         // The write is seen by the very next read, and by no other cell.
         QCOMPARE(foto(), esperado);
     }
+}
+
+void TstDatos::cadaEscrituraCuenta_data()
+{
+    valoresIniciales_data();
+}
+
+// Every write counts one, by the cell's own function or by its number, even
+// of the value it holds: the scan's sample and the views read the store
+// again only when the count has moved.
+void TstDatos::cadaEscrituraCuenta()
+{
+    QFETCH(int, fila);
+    const FilaCelda& c = celdas()[fila];
+    const int celda = datos_buscar_celda(c.nombre);
+    QVERIFY(celda >= 0);
+    QCOMPARE(datos_direcciones[celda], datos_celdas[celda].direccion);
+    const unsigned antes = datos_escrituras();
+    c.escribir(c.leer());
+    QCOMPARE(datos_escrituras(), antes + 1);
+    datos_almacenar(celda, c.valores.back());
+    QCOMPARE(datos_escrituras(), antes + 2);
+    QCOMPARE(c.leer(), c.valores.back());
+    QCOMPARE(datos_consultar(celda), c.valores.back());
 }
 
 QTEST_APPLESS_MAIN(TstDatos)
