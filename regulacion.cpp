@@ -21,6 +21,10 @@ static bool parada;
 
 static regulacion_observador* observador;
 
+static unsigned cambios_marcas;
+
+unsigned regulacion_cambios_marcas() { return cambios_marcas; }
+
 void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : time; }
 
 void regulacion_fijar_observador(regulacion_observador* nuevo) { observador = nuevo; }
@@ -139,6 +143,7 @@ static void evaluar(int id)
                 continue;
             origen = ETP_NO_MARCADA;
             grafcet_cambios = 1;
+            ++cambios_marcas;
             *d.etapas[tr.destino].marca = ETP_ACCION_PENDIENTE;
             datos_almacenar(d.registro, d.etapas[tr.destino].numero);
             if (tr.parada)
@@ -155,6 +160,7 @@ static void evaluar(int id)
             if (*etapa.marca != ETP_ACCION_PENDIENTE)
                 continue;
             *etapa.marca = ETP_MARCADA;
+            ++cambios_marcas;
             for (int a = 0; a < etapa.num_acciones; ++a)
                 ejecutar(etapa.acciones[a]);
             if (observador)
@@ -176,6 +182,7 @@ void regulacion_evaluar_M2() { evaluar(DIAGRAMA_M2); }
 // Counters cleared and every stage unmarked, or only the initial ones marked.
 static void marcar(bool iniciales)
 {
+    ++cambios_marcas;
     for (int* c : contadores)
         *c = 0;
     for (const diagrama& d : diagramas)

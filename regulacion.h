@@ -42,6 +42,12 @@ void regulacion_fijar_reloj(regulacion_reloj reloj);
 // The timer stamp of TIM1 ... TIM7 (indice 0 ... 6).
 grafcet_timer regulacion_temporizador(int indice);
 
+// Counts the controller's changes of the markings (a firing, its stage's
+// activation, Start, a cold start): with the count seen before, the markings
+// are as they were. Markings written from outside the controller are not
+// counted.
+unsigned regulacion_cambios_marcas();
+
 // Whether a literal of a chart holds now, and the value it looks at (the
 // cell's value, the seconds elapsed on the timer, or whether M2's last call
 // fired a stop), for explanations and chart views.
