@@ -24,19 +24,55 @@ const QColor kBus(250, 250, 236);
 
 } // namespace
 
-void HistoriaEscaneos::historia_anadir(long long k, const traza_muestra& muestra)
+HistoriaEscaneos::Muestra& HistoriaEscaneos::siguiente() const
 {
     Muestra& m = muestras[(primera + cuenta) % kEscaneos];
     if (cuenta == kEscaneos)
         primera = (primera + 1) % kEscaneos;
     else
         ++cuenta;
+    return m;
+}
+
+void HistoriaEscaneos::historia_anadir(long long k, const traza_muestra& muestra)
+{
+    desplegar();
+    Muestra& m = siguiente();
     m.scan = k;
     std::memcpy(m.celdas, muestra.celdas, sizeof m.celdas);
-    for (int d = 0, primera = 0; d < DIAGRAMA_NUM; ++d) {
-        const int siguiente = traza_primera_etapa(d + 1);
-        std::memcpy(m.etapas[d], muestra.etapas + primera, siguiente - primera);
-        primera = siguiente;
+    for (int d = 0, primera_etapa = 0; d < DIAGRAMA_NUM; ++d) {
+        const int siguiente_etapa = traza_primera_etapa(d + 1);
+        std::memcpy(m.etapas[d], muestra.etapas + primera_etapa, siguiente_etapa - primera_etapa);
+        primera_etapa = siguiente_etapa;
+    }
+}
+
+void HistoriaEscaneos::historia_repetir(long long k)
+{
+    if (cuenta == 0)
+        return;
+    const long long ultimo = muestras[(primera + cuenta - 1) % kEscaneos].scan + repetidos;
+    if (k == ultimo + 1) {
+        ++repetidos;
+        return;
+    }
+    desplegar();
+    const Muestra copia = muestras[(primera + cuenta - 1) % kEscaneos];
+    Muestra& m = siguiente();
+    m = copia;
+    m.scan = k;
+}
+
+// Only the last kEscaneos of them can stay.
+void HistoriaEscaneos::desplegar_repetidos() const
+{
+    const Muestra ultima = muestras[(primera + cuenta - 1) % kEscaneos];
+    const long long n = repetidos;
+    repetidos = 0;
+    for (long long i = n > kEscaneos ? n - kEscaneos + 1 : 1; i <= n; ++i) {
+        Muestra& m = siguiente();
+        m = ultima;
+        m.scan = ultima.scan + i;
     }
 }
 

@@ -30,17 +30,37 @@ public:
     // The store and the markings after scan k, as the scan's trace sample
     // holds them.
     void historia_anadir(long long k, const traza_muestra& muestra);
-    void historia_vaciar() { cuenta = 0; }
-    int historia_cuenta() const { return cuenta; }
+    // Scan k left the store and the markings as the scan added last. Kept as
+    // a count and spelled out only when the history is read: at rest, with
+    // the window closed, a scan costs the history nothing. With nothing
+    // added yet it keeps nothing.
+    void historia_repetir(long long k);
+    void historia_vaciar() { cuenta = 0; repetidos = 0; }
+    bool historia_vacia() const { return cuenta == 0; }
+    int historia_cuenta() const
+    {
+        desplegar();
+        return cuenta;
+    }
     // i = 0 the oldest kept, cuenta() - 1 the last scan.
     const Muestra& historia_muestra(int i) const
     {
+        desplegar();
         return muestras[(primera + i) % kEscaneos];
     }
 
 private:
-    Muestra muestras[kEscaneos];
-    int primera = 0, cuenta = 0;
+    void desplegar() const
+    {
+        if (repetidos)
+            desplegar_repetidos();
+    }
+    void desplegar_repetidos() const;
+    Muestra& siguiente() const;
+
+    mutable Muestra muestras[kEscaneos];
+    mutable int primera = 0, cuenta = 0;
+    mutable long long repetidos = 0;  // scans after the last one spelled out, all like it
 };
 
 // A row of the chronogram: a store cell, or a stage's marking.

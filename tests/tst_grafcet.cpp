@@ -11,6 +11,9 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cstring>
+#include <memory>
+
 #include "datos.h"
 #include "diagramas.h"
 #include "escaneo.h"
@@ -98,6 +101,8 @@ private slots:
     void filasDelCronograma_data();
     void filasDelCronograma();
     void cronogramaSigueLosEscaneos();
+    void historiaRepetida_data();
+    void historiaRepetida();
     void cronogramaDibujado();
     void nadaCambiaNadaSePinta();
     void accionYSalir();
@@ -429,6 +434,57 @@ void TstGrafcet::cronogramaSigueLosEscaneos()
     ventanas_scan(HistoriaEscaneos::kEscaneos + 5);
     QCOMPARE(h.historia_cuenta(), int(HistoriaEscaneos::kEscaneos));
     QCOMPARE(h.historia_muestra(0).scan, escaneo_actual() - HistoriaEscaneos::kEscaneos + 1);
+}
+
+void TstGrafcet::historiaRepetida_data()
+{
+    QTest::addColumn<int>("repetidos");
+    QTest::addColumn<int>("salto");  // scans skipped before one more repeated scan
+    QTest::newRow("a few") << 3 << 0;
+    QTest::newRow("up to a full history") << HistoriaEscaneos::kEscaneos - 1 << 0;
+    QTest::newRow("more than it keeps") << 2 * HistoriaEscaneos::kEscaneos + 7 << 0;
+    QTest::newRow("a scan number skipped") << 4 << 5;
+}
+
+// Scans that repeat the one before are kept as a count and spelled out when
+// read: the same scans and samples as when added one by one.
+void TstGrafcet::historiaRepetida()
+{
+    QFETCH(int, repetidos);
+    QFETCH(int, salto);
+    auto contada = std::make_unique<HistoriaEscaneos>();
+    auto anadida = std::make_unique<HistoriaEscaneos>();
+    contada->historia_repetir(0);
+    QVERIFY(contada->historia_vacia());
+
+    traza_muestra a{}, b{};
+    b.celdas[CELDA_motor1] = 1;
+    b.etapas[traza_primera_etapa(DIAGRAMA_M2) + 2] = 1;
+    long long k = 40;
+    contada->historia_anadir(k, a);
+    anadida->historia_anadir(k, a);
+    contada->historia_anadir(++k, b);
+    anadida->historia_anadir(k, b);
+    for (int i = 0; i < repetidos; ++i) {
+        contada->historia_repetir(++k);
+        anadida->historia_anadir(k, b);
+    }
+    k += salto;
+    contada->historia_repetir(++k);
+    anadida->historia_anadir(k, b);
+    contada->historia_anadir(++k, a);
+    anadida->historia_anadir(k, a);
+
+    QCOMPARE(contada->historia_cuenta(), anadida->historia_cuenta());
+    for (int i = 0; i < anadida->historia_cuenta(); ++i) {
+        const HistoriaEscaneos::Muestra& x = contada->historia_muestra(i);
+        const HistoriaEscaneos::Muestra& y = anadida->historia_muestra(i);
+        QCOMPARE(x.scan, y.scan);
+        QVERIFY(std::memcmp(x.celdas, y.celdas, sizeof x.celdas) == 0);
+        QVERIFY(std::memcmp(x.etapas, y.etapas, sizeof x.etapas) == 0);
+    }
+    QCOMPARE(contada->historia_muestra(contada->historia_cuenta() - 1).scan, k);
+    QCOMPARE(int(contada->historia_muestra(contada->historia_cuenta() - 2).etapas[DIAGRAMA_M2][2]), 1);
 }
 
 // The chronogram as drawn: a pulse of the quality sensor high in its own
