@@ -254,10 +254,20 @@ void ControlTiempo::controltiempo_despues()
 {
     const long long k = escaneo_actual();
     ultimo_escaneo = k;
-    traza_muestra m;
-    traza_tomar(m);
-    if (traza.empty() || traza.back().second != m)
-        traza.emplace_back(k, m);
+    // With nothing written to the store and no marking changed since the
+    // last sample, this scan's is the same, and neither is read again: at
+    // rest a scan costs the trace and the history two comparisons.
+    const unsigned escrituras = datos_escrituras(), marcas = regulacion_cambios_marcas();
+    const bool igual = !traza.empty() && escrituras == escrituras_muestra && marcas == marcas_muestra;
+    if (!igual) {
+        escrituras_muestra = escrituras;
+        marcas_muestra = marcas;
+        traza_muestra tomada;
+        traza_tomar(tomada);
+        if (traza.empty() || traza.back().second != tomada)
+            traza.emplace_back(k, tomada);
+    }
+    const traza_muestra& m = traza.back().second;
 
     // The inspection drew a grade in this scan: recorded when it is not the
     // one imposed already.
@@ -269,10 +279,12 @@ void ControlTiempo::controltiempo_despues()
         }
     }
 
-    if (grafcet_)
-        grafcet_->ventanagrafcet_escaneo(m);
+    if (igual && !historia.historia_vacia())
+        historia.historia_repetir(k);
     else
         historia.historia_anadir(k, m);
+    if (grafcet_)
+        grafcet_->ventanagrafcet_refrescar();
 
     if (motor) {
         motor->despues(k);

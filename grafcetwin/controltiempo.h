@@ -133,6 +133,9 @@ private:
 
     std::vector<std::pair<long long, traza_muestra>> traza;
     long long ultimo_escaneo = -1;
+    // The store's writes and the markings' changes counted when the last
+    // sample was taken.
+    unsigned escrituras_muestra = 0, marcas_muestra = 0;
 };
 
 #endif

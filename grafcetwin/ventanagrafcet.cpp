@@ -161,6 +161,11 @@ void VentanaGrafcet::ventanagrafcet_escaneo()
 void VentanaGrafcet::ventanagrafcet_escaneo(const traza_muestra& muestra)
 {
     historia_.historia_anadir(escaneo_actual(), muestra);
+    ventanagrafcet_refrescar();
+}
+
+void VentanaGrafcet::ventanagrafcet_refrescar()
+{
     if (!isVisible())
         return;
     vista_->vistagrafcet_refrescar();

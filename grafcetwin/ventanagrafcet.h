@@ -31,6 +31,9 @@ public:
     // has taken for the session's trace; without one, it is taken here.
     void ventanagrafcet_escaneo(const traza_muestra& muestra);
     void ventanagrafcet_escaneo();
+    // After a scan whose sample its keeper has put in the history already:
+    // the pictures, while shown.
+    void ventanagrafcet_refrescar();
 
     // A chart by its diagrama_id, or every chart (-1).
     void ventanagrafcet_mostrar(int diagrama);
