@@ -386,28 +386,27 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
     }
 }
 
-// --- What the view update reads: every store cell, every animation variable
-// and the picture cache's generation. An update that starts from what the one
-// before it left, when that one changed no animation variable and nothing
-// else has touched what it shows since, would give every item what it
-// already shows, and is skipped.
+// --- What the view update reads: the store (by its count of writes), every
+// animation variable and the picture cache's generation. An update that
+// starts from what the one before it left, when that one changed no
+// animation variable and nothing else has touched what it shows since, would
+// give every item what it already shows, and is skipped.
 
 #define ENTRADA_UNA(variable) +1
-constexpr std::size_t kEntradasVista = DATOS_NUM_CELDAS MAINWINDOW_ANIMACION(ENTRADA_UNA) + 1;
+constexpr std::size_t kEntradasVista = 1 MAINWINDOW_ANIMACION(ENTRADA_UNA) + 1;
 #undef ENTRADA_UNA
 
-using EntradasVista = std::array<int, kEntradasVista>;
+using EntradasVista = std::array<unsigned, kEntradasVista>;
 
 EntradasVista leerEntradasVista(unsigned generacion)
 {
     EntradasVista entradas{};
     std::size_t n = 0;
-    for (int celda = 0; celda < DATOS_NUM_CELDAS; ++celda)
-        entradas[n++] = datos_consultar(celda);
-#define ENTRADA_ANIMACION(variable) entradas[n++] = variable;
+    entradas[n++] = datos_escrituras();
+#define ENTRADA_ANIMACION(variable) entradas[n++] = unsigned(variable);
     MAINWINDOW_ANIMACION(ENTRADA_ANIMACION)
 #undef ENTRADA_ANIMACION
-    entradas[n] = int(generacion);
+    entradas[n] = generacion;
     return entradas;
 }
 

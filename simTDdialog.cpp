@@ -54,13 +54,14 @@ static_assert(std::size(celdas_lineas) == std::size(lineas), "one cell per line"
 const char* const LED_VERDE = "./img/led_verde.png";
 const char* const LED_ROJO = "./img/led_rojo.png";
 
-// What the last LED refresh showed: the panel, its lines' values and the
-// picture cache's generation. A refresh that would show the same is skipped;
-// a new panel forgets it.
+// What the last LED refresh showed: the panel, its lines' values, the
+// store's count of writes and the picture cache's generation. A refresh that
+// would show the same is skipped; a new panel forgets it.
 struct UltimoRefresco
 {
     const TarjetaDatos* panel = nullptr;
     std::array<int, std::size(lineas)> valores{};
+    unsigned escrituras = 0;  // the store's count of writes then: none since, nothing to read
     unsigned generacion = 0;
 };
 
@@ -181,12 +182,17 @@ TarjetaDatos::~TarjetaDatos()
 void TarjetaDatos::simTDdialog_timerActualizar()
 {
     const CacheImagenesLote lote;
-    UltimoRefresco ahora{this, {}, lote.generacion()};
+    if (ultimoRefresco.panel == this && ultimoRefresco.escrituras == datos_escrituras()
+        && ultimoRefresco.generacion == lote.generacion())
+        return;
+    UltimoRefresco ahora{this, {}, datos_escrituras(), lote.generacion()};
     for (std::size_t i = 0; i < std::size(lineas); ++i)
         ahora.valores[i] = datos_consultar(celdas_lineas[i]);
     if (ultimoRefresco.panel == this && ultimoRefresco.valores == ahora.valores
-        && ultimoRefresco.generacion == ahora.generacion)
+        && ultimoRefresco.generacion == ahora.generacion) {
+        ultimoRefresco.escrituras = ahora.escrituras;
         return;
+    }
     ultimoRefresco = ahora;
 
     const QIcon verde = cache_imagenes_cargar_icono(QString::fromLatin1(LED_VERDE));
