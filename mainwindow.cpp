@@ -5,12 +5,14 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QShortcut>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 
 #include "cache_imagenes.h"
@@ -151,7 +153,8 @@ void MainWindow::mainwindow_inicializar()
 // stage is marked, so the controller changes nothing.
 void MainWindow::mainwindow_timerActualizar()
 {
-    emit mainwindow_scanEmpieza();
+    if (receptores_escaneo)
+        emit mainwindow_scanEmpieza();
     // After the writes queued for this scan, so that a recording sees them
     // at this scan.
     tiempo->controltiempo_antes();
@@ -159,7 +162,33 @@ void MainWindow::mainwindow_timerActualizar()
     mainwindow_simCalidad();
     mainwindow_imgActualizar();
     tiempo->controltiempo_despues();
-    emit mainwindow_scanTermina();
+    if (receptores_escaneo)
+        emit mainwindow_scanTermina();
+}
+
+namespace {
+
+bool es_senal_de_escaneo(const QMetaMethod& senal)
+{
+    return senal == QMetaMethod::fromSignal(&MainWindow::mainwindow_scanEmpieza)
+           || senal == QMetaMethod::fromSignal(&MainWindow::mainwindow_scanTermina);
+}
+
+} // namespace
+
+void MainWindow::connectNotify(const QMetaMethod& senal)
+{
+    if (es_senal_de_escaneo(senal))
+        ++receptores_escaneo;
+    QMainWindow::connectNotify(senal);
+}
+
+void MainWindow::disconnectNotify(const QMetaMethod& senal)
+{
+    // An invalid method: every connection of the object went at once.
+    if (!senal.isValid() || es_senal_de_escaneo(senal))
+        receptores_escaneo = senal.isValid() ? std::max(0, receptores_escaneo - 1) : 0;
+    QMainWindow::disconnectNotify(senal);
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,16 @@ private slots:
     void on_actionIconStop_triggered();
     void on_actionIconTarjetaAdquisionDatos_triggered();
     void on_actionIconInfo_triggered();
+
+protected:
+    void connectNotify(const QMetaMethod& senal) override;
+    void disconnectNotify(const QMetaMethod& senal) override;
+
+private:
+    // Connections to the scan's two signals: with none (no Modbus server),
+    // the scan emits neither. A receiver destroyed without a disconnection
+    // leaves the count high, which only costs the emission.
+    int receptores_escaneo = 0;
 };
 
 // The program's main window, made by qMain.
