@@ -94,7 +94,7 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
     connect(accion_grabar, &QAction::triggered, this, &ControlTiempo::al_grabar);
     connect(accion_reproducir, &QAction::triggered, this, &ControlTiempo::al_reproducir);
     connect(accion_exportar, &QAction::triggered, this, &ControlTiempo::al_exportar);
-    connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
+    seguir_alternancia();
 
     // What the recording takes from the operator: Start, Stop and the
     // buttons by their signals, the lines of the DAQ card (or any other
@@ -188,6 +188,21 @@ void ControlTiempo::actualizar_intervalo()
         timer->setInterval(ms);
 }
 
+// At 8x the interval alternates 12 and 13 ms and is set anew after every
+// tick; at the other speeds it is whole, set once, and the tick needs no
+// second receiver.
+void ControlTiempo::seguir_alternancia()
+{
+    const double exacto = 100 / kVelocidades[velocidad];
+    const bool alterna = exacto != int(exacto);
+    if (alterna && !alternancia)
+        alternancia = connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
+    else if (!alterna && alternancia) {
+        disconnect(alternancia);
+        alternancia = QMetaObject::Connection();
+    }
+}
+
 void ControlTiempo::controltiempo_pausar(bool pausar)
 {
     if (accion_pausa->isChecked() != pausar) {
@@ -227,6 +242,7 @@ void ControlTiempo::controltiempo_fijar_velocidad(int i)
                                                     .arg(texto_velocidad(i))
                                                     .arg(100 / kVelocidades[i]));
         actualizar_intervalo();
+        seguir_alternancia();
     }
     // A speed chosen while paused runs at it.
     if (pausa)

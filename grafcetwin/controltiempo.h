@@ -89,6 +89,7 @@ private:
     void arranque_en_frio();
     void actualizar_reloj();
     void actualizar_intervalo();
+    void seguir_alternancia();
     void anotar(const escenario_sentencia& s);
     void volcar_salida();
     void terminar_reproduccion(const QString& motivo, bool completa);
@@ -119,6 +120,7 @@ private:
     int velocidad = 1;  // index into kVelocidades
     bool reloj_virtual = false;  // the clock last announced
     bool impar = false;          // 8x alternates 12 and 13 ms
+    QMetaObject::Connection alternancia;  // the tick to actualizar_intervalo, at 8x only
 
     bool grabando = false;
     std::vector<escenario_sentencia> grabacion;
