@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "datos.h"
 #include "densidad.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::atomic<unsigned> cambios_directorio{1};
 // a second at rest. A working directory that cannot be named (removed, say)
 // keeps no picture; one removed under the program is seen by the watch on
 // the folder above img.
-void revisar_directorio()
+ZIRAL_CALIENTE void revisar_directorio()
 {
     const unsigned cambios = cambios_directorio.load(std::memory_order_relaxed);
     if (cambios == cache.cambios_vistos)
@@ -198,7 +199,7 @@ QIcon cache_imagenes_cargar_icono(const QString& ruta)
     return cargar(ruta, &Entrada::icono, decodificar_icono);
 }
 
-CacheImagenesLote::CacheImagenesLote()
+ZIRAL_CALIENTE CacheImagenesLote::CacheImagenesLote()
 {
     if (cache.lotes++ == 0)
         revisar_directorio();
@@ -206,12 +207,12 @@ CacheImagenesLote::CacheImagenesLote()
         vaciar();
 }
 
-unsigned CacheImagenesLote::generacion() const
+ZIRAL_CALIENTE unsigned CacheImagenesLote::generacion() const
 {
     return cache.generacion;
 }
 
-CacheImagenesLote::~CacheImagenesLote()
+ZIRAL_CALIENTE CacheImagenesLote::~CacheImagenesLote()
 {
     --cache.lotes;
 }

@@ -24,7 +24,7 @@ void datos_almacenar_calidad(calidad val)
 }
 
 #define DATOS_ACCESO_ENUMERADO(senal, valor0, valor1, inicial)          \
-    senal datos_consultar_##senal() { return estado_##senal; }           \
+    ZIRAL_CALIENTE senal datos_consultar_##senal() { return estado_##senal; }           \
     void datos_almacenar_##senal(senal val)                             \
     {                                                                    \
         estado_##senal = val;                                            \
@@ -34,7 +34,7 @@ DATOS_BINARIAS(DATOS_ACCESO_ENUMERADO)
 #undef DATOS_ACCESO_ENUMERADO
 
 #define DATOS_ACCESO_ENTERO(celda)                               \
-    int datos_consultar_##celda() { return celda; }              \
+    ZIRAL_CALIENTE int datos_consultar_##celda() { return celda; }              \
     void datos_almacenar_##celda(int valor)                      \
     {                                                            \
         celda = valor;                                           \

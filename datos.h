@@ -176,6 +176,15 @@ inline int datos_consultar(int celda)
 // whole store at every scan (the scan's sample, the view, the DAQ card
 // panel) skip the reading at rest. The count wraps.
 extern unsigned datos_num_escrituras;
+
+// Marks the functions that every scan runs, at rest too. GCC and Clang put
+// such functions side by side in the program: after 100 ms of sleep every
+// code page and cache line a scan touches is cold, and gathered they are few.
+#if defined(__GNUC__)
+#define ZIRAL_CALIENTE [[gnu::hot]]
+#else
+#define ZIRAL_CALIENTE
+#endif
 inline unsigned datos_escrituras() { return datos_num_escrituras; }
 
 // The value must be one the cell's type holds (0 or 1 for a signal, 0 ... 3

@@ -41,13 +41,13 @@ const calidad kSorteos[4] = {DESCARTE, CALIDAD_1, CALIDAD_2, CALIDAD_3};
 
 } // namespace
 
-void escaneo_regulacion()
+ZIRAL_CALIENTE void escaneo_regulacion()
 {
     ++siguiente;
     regulacion_evaluar_scan();
 }
 
-int escaneo_inspeccion()
+ZIRAL_CALIENTE int escaneo_inspeccion()
 {
     if (datos_consultar_sensor_calidad() != SENSOR_ON)
         return -1;
@@ -62,8 +62,8 @@ void escaneo_ejecutar()
     escaneo_inspeccion();
 }
 
-long long escaneo_actual() { return siguiente - 1; }
-long long escaneo_total() { return siguiente; }
+ZIRAL_CALIENTE long long escaneo_actual() { return siguiente - 1; }
+ZIRAL_CALIENTE long long escaneo_total() { return siguiente; }
 
 void escaneo_imponer_calidad(int calidad) { impuesta = calidad >= 0 && calidad <= 3 ? calidad : -1; }
 int escaneo_calidad_impuesta() { return impuesta; }

@@ -151,7 +151,7 @@ void MainWindow::mainwindow_inicializar()
 
 // Runs whether or not the simulation is started: before the first Start no
 // stage is marked, so the controller changes nothing.
-void MainWindow::mainwindow_timerActualizar()
+ZIRAL_CALIENTE void MainWindow::mainwindow_timerActualizar()
 {
     if (receptores_escaneo)
         emit mainwindow_scanEmpieza();
@@ -427,7 +427,7 @@ constexpr std::size_t kEntradasVista = 1 MAINWINDOW_ANIMACION(ENTRADA_UNA) + 1;
 
 using EntradasVista = std::array<unsigned, kEntradasVista>;
 
-EntradasVista leerEntradasVista(unsigned generacion)
+ZIRAL_CALIENTE EntradasVista leerEntradasVista(unsigned generacion)
 {
     EntradasVista entradas{};
     std::size_t n = 0;
@@ -551,14 +551,14 @@ void MainWindow::mainwindow_simprocesoStop()
     txt_calidad->setPlainText(tr("Calidad azulejo: ..."));
 }
 
-void MainWindow::mainwindow_evaluarRegulacion()
+ZIRAL_CALIENTE void MainWindow::mainwindow_evaluarRegulacion()
 {
     escaneo_regulacion();
 }
 
 // The store side (the grade drawn into calidad) is the scan's own; the view
 // shows the tile at the inspection point and the grade drawn.
-void MainWindow::mainwindow_simCalidad()
+ZIRAL_CALIENTE void MainWindow::mainwindow_simCalidad()
 {
     const int sorteo = escaneo_inspeccion();
     if (sorteo < 0)
@@ -571,7 +571,7 @@ void MainWindow::mainwindow_simCalidad()
     ponerTexto(txt_calidad, tr(kTextosCalidad[cal]));
 }
 
-void MainWindow::mainwindow_imgActualizar()
+ZIRAL_CALIENTE void MainWindow::mainwindow_imgActualizar()
 {
     const CacheImagenesLote lote;
     const EntradasVista entradas = leerEntradasVista(lote.generacion());

@@ -23,7 +23,7 @@ static regulacion_observador* observador;
 
 static unsigned cambios_marcas;
 
-unsigned regulacion_cambios_marcas() { return cambios_marcas; }
+ZIRAL_CALIENTE unsigned regulacion_cambios_marcas() { return cambios_marcas; }
 
 void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : time; }
 
@@ -37,7 +37,7 @@ static bool transcurrido(grafcet_timer tim) { return difftime(reloj(nullptr), ti
 
 // Only the clock of a timed literal is read, and only when it is looked at,
 // so a timed stage reads the clock only while it is marked.
-static bool literal_cumple(const diagrama_literal& l)
+ZIRAL_CALIENTE static bool literal_cumple(const diagrama_literal& l)
 {
     switch (l.tipo) {
     case LITERAL_CELDA:
@@ -70,7 +70,7 @@ bool regulacion_literal_cumple(const diagrama_literal& l, int* visto)
 
 // A condition holds when all its literals hold, looked at in order and only
 // until one fails.
-static bool cumple(const diagrama_transicion& t)
+ZIRAL_CALIENTE static bool cumple(const diagrama_transicion& t)
 {
     for (int i = 0; i < t.num_literales; ++i)
         if (!literal_cumple(t.literales[i]))
@@ -111,7 +111,7 @@ struct Origenes {
     grafcet_etapa* de[DIAGRAMA_NUM][DIAGRAMA_MAX_TRANSICIONES];
 };
 
-static const Origenes& origenes()
+ZIRAL_CALIENTE static const Origenes& origenes()
 {
     static const Origenes o = [] {
         Origenes r{};
@@ -125,7 +125,7 @@ static const Origenes& origenes()
     return o;
 }
 
-static void evaluar(int id)
+ZIRAL_CALIENTE static void evaluar(int id)
 {
     const diagrama& d = diagramas[id];
     grafcet_etapa* const* const origen_de = origenes().de[id];
@@ -201,7 +201,7 @@ void regulacion_reiniciar()
     parada = false;
 }
 
-void regulacion_evaluar_scan()
+ZIRAL_CALIENTE void regulacion_evaluar_scan()
 {
     regulacion_evaluar_M1();
     if (datos_consultar_etapa_M1() != 1)

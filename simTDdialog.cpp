@@ -179,7 +179,7 @@ TarjetaDatos::~TarjetaDatos()
 
 // A button is given an LED only when it shows another one: a new icon
 // repaints the button even when nothing changes.
-void TarjetaDatos::simTDdialog_timerActualizar()
+ZIRAL_CALIENTE void TarjetaDatos::simTDdialog_timerActualizar()
 {
     const CacheImagenesLote lote;
     if (ultimoRefresco.panel == this && ultimoRefresco.escrituras == datos_escrituras()

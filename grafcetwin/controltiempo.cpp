@@ -252,7 +252,7 @@ void ControlTiempo::controltiempo_fijar_velocidad(int i)
 
 // --- The scan's hooks
 
-void ControlTiempo::controltiempo_antes()
+ZIRAL_CALIENTE void ControlTiempo::controltiempo_antes()
 {
     const long long k = escaneo_total();
     if (grabando)
@@ -266,7 +266,7 @@ void ControlTiempo::controltiempo_antes()
         motor->antes(k);
 }
 
-void ControlTiempo::controltiempo_despues()
+ZIRAL_CALIENTE void ControlTiempo::controltiempo_despues()
 {
     const long long k = escaneo_actual();
     ultimo_escaneo = k;

@@ -47,7 +47,7 @@ void HistoriaEscaneos::historia_anadir(long long k, const traza_muestra& muestra
     }
 }
 
-void HistoriaEscaneos::historia_repetir(long long k)
+ZIRAL_CALIENTE void HistoriaEscaneos::historia_repetir(long long k)
 {
     if (cuenta == 0)
         return;
