@@ -67,13 +67,13 @@ DATOS_BINARIAS(DATOS_TAMANO)
 #undef DATOS_TAMANO
 
 #define DATOS_INFO(senal, valor0, valor1, familia) \
-    {#senal, familia, 2, {#valor0, #valor1}, &estado_##senal},
+    {#senal, familia, 2, {#valor0, #valor1}},
 #define DATOS_INFO_SENSOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_SENSOR)
 #define DATOS_INFO_ORDEN(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_ORDEN)
 #define DATOS_INFO_FINAL(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_FINAL_CARRERA)
 #define DATOS_INFO_MOTOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_MOTOR)
 #define DATOS_INFO_EMPUJADOR(senal, valor0, valor1, inicial) DATOS_INFO(senal, valor0, valor1, FAMILIA_EMPUJADOR)
-#define DATOS_INFO_ENTERA(celda, familia) {#celda, familia, 0, {}, &celda},
+#define DATOS_INFO_ENTERA(celda, familia) {#celda, familia, 0, {}},
 #define DATOS_INFO_CONTADOR(celda) DATOS_INFO_ENTERA(celda, FAMILIA_CONTADOR)
 #define DATOS_INFO_REGISTRO(celda) DATOS_INFO_ENTERA(celda, FAMILIA_REGISTRO)
 
@@ -83,15 +83,12 @@ const datos_info_celda datos_celdas[DATOS_NUM_CELDAS] = {
     DATOS_FINALES_CARRERA(DATOS_INFO_FINAL)
     DATOS_MOTORES(DATOS_INFO_MOTOR)
     DATOS_EMPUJADORES(DATOS_INFO_EMPUJADOR)
-    {"calidad", FAMILIA_CALIDAD, 4, {"CALIDAD_1", "CALIDAD_2", "CALIDAD_3", "DESCARTE"},
-     &estado_calidad},
+    {"calidad", FAMILIA_CALIDAD, 4, {"CALIDAD_1", "CALIDAD_2", "CALIDAD_3", "DESCARTE"}},
     DATOS_CONTADORES(DATOS_INFO_CONTADOR)
     DATOS_REGISTROS(DATOS_INFO_REGISTRO)
 };
 
-// The same addresses side by side: the chart loop, the traces and the view
-// read cells by number on every scan, and this table fits in a few cache
-// lines where the descriptions above spread over forty.
+// The cells by number, apart from their descriptions (see datos.h).
 #define DATOS_DIRECCION(senal, valor0, valor1, inicial) &estado_##senal,
 #define DATOS_DIRECCION_ENTERA(celda) &celda,
 void* const datos_direcciones[DATOS_NUM_CELDAS] = {

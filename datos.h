@@ -154,14 +154,13 @@ struct datos_info_celda {
     // for the counters and registers.
     int num_valores;
     const char* valores[4];
-    // The cell itself, an int-sized enumeration or an int; read and written
-    // as its number without a call, since the chart loop reads cells by
-    // number on every scan.
-    void* direccion;
 };
 
 extern const datos_info_celda datos_celdas[DATOS_NUM_CELDAS];
-// datos_celdas[c].direccion for every cell, packed.
+// Every cell itself, an int-sized enumeration or an int, in datos_celda
+// order: read and written as its number without a call, since the chart loop,
+// the scan's sample and the views read cells by number on every scan. Apart
+// from the descriptions, so that those reads touch a few cache lines.
 extern void* const datos_direcciones[DATOS_NUM_CELDAS];
 
 inline bool datos_es_binaria(int celda) { return celda >= 0 && celda < DATOS_NUM_BINARIAS; }

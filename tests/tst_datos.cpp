@@ -200,7 +200,6 @@ void TstDatos::cadaEscrituraCuenta()
     const FilaCelda& c = celdas()[fila];
     const int celda = datos_buscar_celda(c.nombre);
     QVERIFY(celda >= 0);
-    QCOMPARE(datos_direcciones[celda], datos_celdas[celda].direccion);
     const unsigned antes = datos_escrituras();
     c.escribir(c.leer());
     QCOMPARE(datos_escrituras(), antes + 1);
