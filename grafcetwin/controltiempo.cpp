@@ -111,36 +111,15 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
 ControlTiempo::~ControlTiempo()
 {
     qApp->removeEventFilter(this);
-    if (grafcet_)
-        delete grafcet_;
-    else
-        regulacion_fijar_observador(nullptr);
-}
-
-void ControlTiempo::Franqueos::franqueo(int diagrama, int transicion)
-{
-    const long long k = escaneo_actual();
-    if (k != scan) {
-        scan = k;
-        for (auto& d : hechos)
-            for (bool& t : d)
-                t = false;
-    }
-    hechos[diagrama][transicion] = true;
+    delete grafcet_;
+    regulacion_fijar_observador(nullptr);
 }
 
 VentanaGrafcet* ControlTiempo::grafcet()
 {
     if (grafcet_)
         return grafcet_;
-    // The window takes the controller's observer over; it is told of the
-    // firings of the scan that has just run, as if it had seen them.
-    grafcet_ = new VentanaGrafcet(historia, nullptr);
-    if (franqueos.scan >= 0 && franqueos.scan == escaneo_actual())
-        for (int d = 0; d < DIAGRAMA_NUM; ++d)
-            for (int t = 0; t < DIAGRAMA_MAX_TRANSICIONES; ++t)
-                if (franqueos.hechos[d][t])
-                    grafcet_->vista()->vistagrafcet_franqueo(d, t, franqueos.scan);
+    grafcet_ = new VentanaGrafcet(historia, franqueos, nullptr);
     connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
     // Salir ends the program with its last window, this one included.
     connect(principal->ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);

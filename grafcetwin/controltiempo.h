@@ -12,6 +12,7 @@
 #include "escenario.h"
 #include "regulacion.h"
 #include "traza.h"
+#include "vistagrafcet.h"
 
 class MainWindow;
 class QAction;
@@ -98,19 +99,11 @@ private:
     void al_exportar();
     bool es_mando_del_operador(QObject* objeto) const;
 
-    // The firings of the last scan while the Grafcet window is not built.
-    struct Franqueos final : regulacion_observador {
-        long long scan = -1;
-        bool hechos[DIAGRAMA_NUM][DIAGRAMA_MAX_TRANSICIONES] = {};
-        void franqueo(int diagrama, int transicion) override;
-        void activacion(int, int) override {}
-    };
-
     MainWindow* principal;
     QToolBar* barra_;
     VentanaGrafcet* grafcet_ = nullptr;
     HistoriaEscaneos historia;
-    Franqueos franqueos;
+    FranqueosEscaneo franqueos;  // the controller's observer, for the Grafcet window
     QAction *accion_grafcet, *accion_pausa, *accion_un_escaneo, *accion_grabar, *accion_reproducir,
         *accion_exportar;
     QActionGroup* grupo_velocidad;

@@ -15,12 +15,8 @@
 #include "plcopen.h"
 #include "vistagrafcet.h"
 
-void VentanaGrafcet::Observador::franqueo(int diagrama, int transicion)
-{
-    vista->vistagrafcet_franqueo(diagrama, transicion, escaneo_actual());
-}
-
-VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent)
+VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscaneo& franqueos,
+                               QWidget* parent)
     : QMainWindow(parent), historia_(historia)
 {
     setObjectName(QStringLiteral("VentanaGrafcet"));
@@ -76,7 +72,7 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent)
     auto* desplazable = new QScrollArea(horizontal);
     desplazable->setObjectName(QStringLiteral("saDiagramas"));
     desplazable->setBackgroundRole(QPalette::Base);
-    vista_ = new VistaGrafcet;
+    vista_ = new VistaGrafcet(franqueos);
     desplazable->setWidget(vista_);
     detalle_ = new QTextBrowser(horizontal);
     detalle_->setObjectName(QStringLiteral("txtDetalle"));
@@ -99,9 +95,6 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent)
     columna->addWidget(divisor, 1);
     setCentralWidget(central);
 
-    observador.vista = vista_;
-    regulacion_fijar_observador(&observador);
-
     connect(selector_, &QComboBox::currentIndexChanged, this,
             [this](int i) { ventanagrafcet_mostrar(selector_->itemData(i).toInt()); });
     connect(vista_, &VistaGrafcet::vistagrafcet_transicionElegida, this,
@@ -109,10 +102,7 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent)
     ventanagrafcet_mostrar(-1);
 }
 
-VentanaGrafcet::~VentanaGrafcet()
-{
-    regulacion_fijar_observador(nullptr);
-}
+VentanaGrafcet::~VentanaGrafcet() = default;
 
 void VentanaGrafcet::ventanagrafcet_mostrar(int diagrama)
 {

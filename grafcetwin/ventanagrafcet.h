@@ -11,6 +11,7 @@ class QMenu;
 class QScrollArea;
 class QTextBrowser;
 class VistaGrafcet;
+struct FranqueosEscaneo;
 
 // The Grafcet window: the chart (or all nine) drawn live from the chart
 // tables, the literals of the transition last clicked with the store's
@@ -23,7 +24,10 @@ class VentanaGrafcet : public QMainWindow
 public:
     // The chronogram's history is kept by whoever builds the window, so
     // that it outlives a window not built yet.
-    explicit VentanaGrafcet(HistoriaEscaneos& historia, QWidget* parent = nullptr);
+    // So is the record of the last scan's firings, which the controller's
+    // observer keeps.
+    explicit VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscaneo& franqueos,
+                            QWidget* parent = nullptr);
     ~VentanaGrafcet() override;
 
     // After every scan, shown or not: the chronogram's history always, the
@@ -59,12 +63,6 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    struct Observador final : regulacion_observador {
-        VistaGrafcet* vista = nullptr;
-        void franqueo(int diagrama, int transicion) override;
-        void activacion(int, int) override {}
-    };
-
     void ventanagrafcet_detalle();
 
     VistaGrafcet* vista_;
@@ -73,7 +71,6 @@ private:
     QComboBox* selector_;
     QMenu* menu_archivo;
     HistoriaEscaneos& historia_;
-    Observador observador;
     QString texto_detalle;
 };
 

@@ -46,7 +46,8 @@ void marca_bloquea(QPainter& p, QRectF r)
 
 } // namespace
 
-VistaGrafcet::VistaGrafcet(QWidget* parent) : QWidget(parent)
+VistaGrafcet::VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent)
+    : QWidget(parent), franqueos(franqueos)
 {
     setObjectName(QStringLiteral("vistaGrafcet"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -90,25 +91,26 @@ const plano_diagrama* VistaGrafcet::vistagrafcet_plano_de(int d) const
     return nullptr;
 }
 
-void VistaGrafcet::vistagrafcet_franqueo(int d, int t, long long k)
+void FranqueosEscaneo::franqueo(int d, int t)
 {
-    if (k != franqueos_scan) {
-        franqueos = {};
-        franqueos_scan = k;
+    const long long k = escaneo_actual();
+    if (k != scan) {
+        hechos = {};
+        scan = k;
     }
-    franqueos[d][t] = true;
+    hechos[d][t] = true;
 }
 
 VistaGrafcet::Estado VistaGrafcet::leer(int id) const
 {
     const diagrama& d = diagramas[id];
     Estado e;
-    const bool recientes = franqueos_scan == escaneo_actual();
+    const bool recientes = franqueos.scan == escaneo_actual();
     for (int i = 0; i < d.num_etapas; ++i)
         e.marcadas[i] = *d.etapas[i].marca == ETP_MARCADA;
     for (int t = 0; t < d.num_transiciones; ++t) {
         const diagrama_transicion& tr = d.transiciones[t];
-        e.disparadas[t] = recientes && franqueos[id][t];
+        e.disparadas[t] = recientes && franqueos.hechos[id][t];
         if (!e.marcadas[tr.origen])
             continue;
         for (int i = 0; i < tr.num_literales; ++i)

@@ -9,6 +9,7 @@
 
 #include "diagramas.h"
 #include "plano.h"
+#include "regulacion.h"
 
 class QPainter;
 
@@ -17,21 +18,27 @@ class QPainter;
 // scan is marked, and for each transition whose source is marked every
 // literal carries a tick when it holds or a cross, in bold, when it blocks.
 // It is repainted only where that picture changed.
+// The transitions fired in the last scan, as the controller's observer tells
+// them: kept by whoever owns the observer, read by the view.
+struct FranqueosEscaneo final : regulacion_observador {
+    long long scan = -2;  // the scan of the firings below
+    std::array<std::array<bool, DIAGRAMA_MAX_TRANSICIONES>, DIAGRAMA_NUM> hechos{};
+    void franqueo(int diagrama, int transicion) override;
+    void activacion(int, int) override {}
+};
+
 class VistaGrafcet : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit VistaGrafcet(QWidget* parent = nullptr);
+    explicit VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent = nullptr);
 
     enum { LITERAL_SIN_MARCA = 0, LITERAL_CUMPLE = 1, LITERAL_BLOQUEA = 2 };
 
     // One chart (a diagrama_id) or all of them (-1).
     void vistagrafcet_mostrar(int diagrama);
     int vistagrafcet_diagrama() const { return mostrado; }
-
-    // Told by the controller's observer: transition t of chart d fired in scan k.
-    void vistagrafcet_franqueo(int d, int t, long long k);
 
     // Reads the markings and the literals anew and repaints what changed;
     // returns whether anything did.
@@ -88,9 +95,7 @@ private:
     plano_pagina pagina;
     int mostrado = -1;
     std::array<Estado, DIAGRAMA_NUM> estado{};
-    // The firings of the scan franqueos_scan, by chart and transition.
-    std::array<std::array<bool, DIAGRAMA_MAX_TRANSICIONES>, DIAGRAMA_NUM> franqueos{};
-    long long franqueos_scan = -2;
+    const FranqueosEscaneo& franqueos;
     int elegida_d = -1, elegida_t = -1;
     int pintados = 0;
 };
