@@ -21,7 +21,7 @@
 #include "densidad.h"
 #include "escaneo.h"
 #include "escenario.h"
-#include "grafcetwin/controltiempo.h"
+#include "controltiempo.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"

@@ -20,8 +20,8 @@
 
 #include "../tests/etapas.h"
 #include "configdialog.h"
-#include "grafcetwin/controltiempo.h"
-#include "grafcetwin/ventanagrafcet.h"
+#include "controltiempo.h"
+#include "ventanagrafcet.h"
 #include "datos.h"
 #include "mainwindow.h"
 #include "regulacion.h"
