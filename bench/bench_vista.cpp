@@ -26,6 +26,7 @@
 #include "mainwindow.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
+#include "vistasupervision.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -72,8 +73,13 @@ void (*const kRegistros[])(int) = {datos_almacenar_etapa_APL1, datos_almacenar_e
 void (*const kContadores[])(int) = {datos_almacenar_cnt1, datos_almacenar_cnt2,
                                     datos_almacenar_cnt3, datos_almacenar_cnt4,
                                     datos_almacenar_cnt5, datos_almacenar_cnt6};
-int* const kAPL[] = {&APL1, &APL2, &APL3, &APL4, &APL5, &APL6};
-int* const kY[] = {&Yapilador1, &Yapilador2, &Yapilador3, &Yapilador4, &Yapilador5, &Yapilador6};
+int EstadoAnimacion::* const kAPL[] = {&EstadoAnimacion::APL1, &EstadoAnimacion::APL2, &EstadoAnimacion::APL3,
+                                      &EstadoAnimacion::APL4, &EstadoAnimacion::APL5, &EstadoAnimacion::APL6};
+int EstadoAnimacion::* const kY[] = {&EstadoAnimacion::Yapilador1, &EstadoAnimacion::Yapilador2,
+                                    &EstadoAnimacion::Yapilador3, &EstadoAnimacion::Yapilador4,
+                                    &EstadoAnimacion::Yapilador5, &EstadoAnimacion::Yapilador6};
+
+EstadoAnimacion& animacion() { return principal->vista().estado(); }
 
 // The busiest moment: all six stackers going down with full piles, the
 // outfeed conveyor carrying stacker 1's pile, a tile travelling, every
@@ -110,7 +116,7 @@ void maquinaOcupada()
     datos_almacenar_fc5(FC5_ON);
     datos_almacenar_fc6(FC6_ON);
     datos_almacenar_fc7(FC7_ON);
-    mov_azulejo = 1;
+    animacion().mov_azulejo = 1;
     principal->mainwindow_timerActualizar();  // puts the pile on the outfeed conveyor
 }
 
@@ -118,12 +124,12 @@ void maquinaOcupada()
 void aMitadDeCamino()
 {
     for (int n = 0; n < 6; ++n) {
-        *kAPL[n] = 26;
-        *kY[n] = 120;
+        animacion().*kAPL[n] = 26;
+        animacion().*kY[n] = 120;
     }
-    PILA1 = 200;
-    Xpila1 = 297;
-    Xazulejo = 400;
+    animacion().PILA1 = 200;
+    animacion().Xpila1 = 297;
+    animacion().Xazulejo = 400;
 }
 
 void BM_barrido_reposo(benchmark::State& state)
@@ -139,9 +145,9 @@ void BM_barrido_ocupado(benchmark::State& state)
         aMitadDeCamino();
         principal->mainwindow_timerActualizar();
     });
-    bool todoEnMarcha = Xpila1 == 299 && principal->img_pila_azulejosM2->isVisible();
-    for (int* y : kY)
-        todoEnMarcha = todoEnMarcha && *y == 121;
+    bool todoEnMarcha = animacion().Xpila1 == 299 && principal->vista().elementos().img_pila_azulejosM2->isVisible();
+    for (int EstadoAnimacion::*y : kY)
+        todoEnMarcha = todoEnMarcha && animacion().*y == 121;
     if (!todoEnMarcha)
         state.SkipWithError("the stackers or the outfeed pile did not move");
 }
@@ -167,14 +173,14 @@ void BM_barrido_ocupado_con_grafcet(benchmark::State& state)
 {
     maquinaOcupada();
     principal->show();
-    principal->tiempo->grafcet()->show();
+    principal->tiempo().grafcet()->show();
     QCoreApplication::processEvents();
     medir(state, [] {
         aMitadDeCamino();
         principal->mainwindow_timerActualizar();
         QCoreApplication::processEvents();
     });
-    principal->tiempo->grafcet()->hide();
+    principal->tiempo().grafcet()->hide();
     principal->hide();
 }
 
@@ -205,7 +211,7 @@ void BM_barrido_cambiante_con_grafcet(benchmark::State& state)
 {
     maquinaEnReposo();
     principal->show();
-    VentanaGrafcet* grafcet = principal->tiempo->grafcet();
+    VentanaGrafcet* grafcet = principal->tiempo().grafcet();
     grafcet->ventanagrafcet_mostrar(static_cast<int>(state.range(0)));
     grafcet->show();
     QCoreApplication::processEvents();
@@ -244,7 +250,7 @@ int main(int argc, char** argv)
     principal = new MainWindow(nullptr);
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);
-    principal->timer->stop();
+    principal->pausar(true);
     td->my_timer->stop();
 
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,7 @@
 #include "configdialog.h"
 #include "datos.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -78,7 +79,7 @@ const Uso kUsos[] = {
     {"pusher in the scene", "ext_OFF.png",
      [] {
          ventanas_scan();
-         return centro(principal->img_ext1->pixmap().toImage());
+         return centro(ventanas_elementos().img_ext1->pixmap().toImage());
      }},
     {"PARO face", "button_red2.png",
      [] {
@@ -192,7 +193,7 @@ struct Estado {
 Estado estado_actual()
 {
     Estado e;
-    for (QGraphicsItem* item : principal->escena->items(Qt::AscendingOrder)) {
+    for (QGraphicsItem* item : principal->vista().escena()->items(Qt::AscendingOrder)) {
         if (auto* imagen = dynamic_cast<QGraphicsPixmapItem*>(item))
             e.imagenes.append(imagen->pixmap().cacheKey());
         if (auto* texto = dynamic_cast<QGraphicsTextItem*>(item))
@@ -342,7 +343,7 @@ void TstCacheImagenes::refrescoSinCambios()
 
     const Estado antes = estado_actual();
     int cambios = 0;
-    connect(principal->escena, &QGraphicsScene::changed, this, [&cambios] { ++cambios; });
+    connect(principal->vista().escena(), &QGraphicsScene::changed, this, [&cambios] { ++cambios; });
     Repintados repintados;
     qApp->installEventFilter(&repintados);
     for (int i = 0; i < 4; ++i) {
@@ -372,8 +373,8 @@ void TstCacheImagenes::movidoPorOtro_data()
 void TstCacheImagenes::movidoPorOtro()
 {
     QFETCH(int, caso);
-    QGraphicsPixmapItem* const items[] = {principal->img_apilador3, principal->img_pila_azulejos2,
-                                          principal->img_pila_azulejos5};
+    QGraphicsPixmapItem* const items[] = {ventanas_elementos().img_apilador3, ventanas_elementos().img_pila_azulejos2,
+                                          ventanas_elementos().img_pila_azulejos5};
     QGraphicsPixmapItem* item = items[caso];
     ventanas_scan(3);
     const QPointF pos = item->pos();

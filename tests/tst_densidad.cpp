@@ -10,6 +10,7 @@
 #include "datos.h"
 #include "densidad.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -159,14 +160,14 @@ void TstDensidad::escena()
         QPointF pos;
     };
     const Item items[] = {
-        {principal->img_estructura, "estructura.png", {41, 0}},
-        {principal->img_azulejo, "azulejo.png", {0, 39}},
-        {principal->img_fc1, "fc_ON.png", {138, 20}},
-        {principal->img_fc26, "fc_ON.png", {704, 51}},
-        {principal->img_apilador3, "apilador.png", {350, 43}},
-        {principal->img_pila_azulejos2, "pila_azulejos1.png", {202, 44}},
-        {principal->img_pila_azulejosM2, "pila_azulejos10.png", {97, 119}},
-        {principal->img_ext7, "ext_OFF.png", {857, 22}},
+        {ventanas_elementos().img_estructura, "estructura.png", {41, 0}},
+        {ventanas_elementos().img_azulejo, "azulejo.png", {0, 39}},
+        {ventanas_elementos().img_fc1, "fc_ON.png", {138, 20}},
+        {ventanas_elementos().img_fc26, "fc_ON.png", {704, 51}},
+        {ventanas_elementos().img_apilador3, "apilador.png", {350, 43}},
+        {ventanas_elementos().img_pila_azulejos2, "pila_azulejos1.png", {202, 44}},
+        {ventanas_elementos().img_pila_azulejosM2, "pila_azulejos10.png", {97, 119}},
+        {ventanas_elementos().img_ext7, "ext_OFF.png", {857, 22}},
     };
     for (const Item& i : items) {
         const QString ruta = QStringLiteral("./img/") + QString::fromLatin1(i.fichero);
@@ -175,7 +176,7 @@ void TstDensidad::escena()
         QCOMPARE(i.item->boundingRect(), QRectF(QPointF(0, 0), QSizeF(tamanoDe(ruta))));
     }
     int imagenes = 0;
-    for (QGraphicsItem* i : principal->escena->items()) {
+    for (QGraphicsItem* i : principal->vista().escena()->items()) {
         if (auto* p = qgraphicsitem_cast<QGraphicsPixmapItem*>(i)) {
             ++imagenes;
             QCOMPARE(p->pixmap().devicePixelRatio(), 2.0);
@@ -190,9 +191,9 @@ void TstDensidad::escenaAlTrabajar()
     datos_almacenar_ext3(EXT3_ON);
     datos_almacenar_cnt1(4);
     ventanas_scan();
-    comprobarDoble(principal->img_ext3->pixmap(), QStringLiteral("./img/ext_ON.png"));
-    comprobarDoble(principal->img_pila_azulejos1->pixmap(), QStringLiteral("./img/pila_azulejos4.png"));
-    comprobarDoble(principal->img_ext4->pixmap(), QStringLiteral("./img/ext_OFF.png"));
+    comprobarDoble(ventanas_elementos().img_ext3->pixmap(), QStringLiteral("./img/ext_ON.png"));
+    comprobarDoble(ventanas_elementos().img_pila_azulejos1->pixmap(), QStringLiteral("./img/pila_azulejos4.png"));
+    comprobarDoble(ventanas_elementos().img_ext4->pixmap(), QStringLiteral("./img/ext_OFF.png"));
 }
 
 void TstDensidad::etiquetas()
@@ -262,7 +263,7 @@ void TstDensidad::nitidoEnPantalla()
 
     // The motors at the left end of the machine, alone in the scene there.
     auto* vista = principal->findChild<QGraphicsView*>("gvVista");
-    principal->img_azulejo->hide();
+    ventanas_elementos().img_azulejo->hide();
     const QRectF zona(0, 46, 40, 50);
     const QPointF origen = vista->viewportTransform().map(zona.topLeft()) * 2;
     const QImage pantalla = vista->viewport()->grab().toImage().copy(

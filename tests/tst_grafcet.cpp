@@ -22,11 +22,12 @@
 #include "ventanagrafcet.h"
 #include "vistagrafcet.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "ventanas.h"
 
 namespace {
 
-VentanaGrafcet* ventana() { return principal->tiempo->grafcet(); }
+VentanaGrafcet* ventana() { return principal->tiempo().grafcet(); }
 VistaGrafcet* vista() { return ventana()->vista(); }
 
 const plano_transicion& transicion(int d, int t)

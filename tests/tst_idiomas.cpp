@@ -10,11 +10,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include "configdialog.h"
+#include "controltiempo.h"
+#include "datos.h"
 #include "idioma.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -94,6 +98,8 @@ private slots:
     void ingles();
     void espanol();
     void sinTraduccion();
+    void leyendaPendiente_data();
+    void leyendaPendiente();
 };
 
 void TstIdiomas::cleanup()
@@ -187,9 +193,9 @@ void TstIdiomas::ingles()
     QCOMPARE(ayuda("actionIconTarjetaAdquisionDatos"), QString("Data acquisition card"));
     QCOMPARE(principal->findChild<QAction*>("actionPausa")->text(), QString("Pause"));
     QCOMPARE(principal->findChild<QAction*>("actionGrabar")->text(), QString("Record"));
-    QCOMPARE(principal->txt_calidad->toPlainText(), QString("Tile quality: ..."));
+    QCOMPARE(ventanas_elementos().txt_calidad->toPlainText(), QString("Tile quality: ..."));
     // The store's names and the motor captions are the program's vocabulary.
-    QCOMPARE(principal->txt_motor11->toPlainText(), QString("M11_ON!"));
+    QCOMPARE(ventanas_elementos().txt_motor11->toPlainText(), QString("M11_ON!"));
     rotulosCaben(principal);
 
     QCOMPARE(td->windowTitle(), QString("Data Acquisition Card"));
@@ -251,6 +257,53 @@ void TstIdiomas::sinTraduccion()
     QCOMPARE(td->windowTitle(), QString("Tarjeta de Adquisición de Datos"));
     QCOMPARE(ayuda("actionIconSalir"), QString("Salir"));
     QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
+}
+
+// The quality caption goes back to pending in the program's language, by
+// whichever way the view comes back to rest: Stop, and the cold start of a
+// recording or a replay.
+void TstIdiomas::leyendaPendiente_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("paso");
+    QTest::addColumn<QString>("pendiente");
+    for (const char* paso : {"stop", "record", "replay"}) {
+        QTest::addRow("es %s", paso) << "es" << paso << "Calidad azulejo: ...";
+        QTest::addRow("en %s", paso) << "en" << paso << "Tile quality: ...";
+    }
+}
+
+void TstIdiomas::leyendaPendiente()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, paso);
+    QFETCH(QString, pendiente);
+    QVERIFY(idioma_instalar(idioma));
+    ventanas_crear();
+    ventanas_parar_timers();
+    ventanas_arrancar_linea();
+    // A tile at the inspection point: the caption shows its grade.
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    ventanas_scan();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    const QGraphicsTextItem* leyenda = ventanas_elementos().txt_calidad;
+    QVERIFY(leyenda->toPlainText() != pendiente);
+    QVERIFY(leyenda->toPlainText().startsWith(pendiente.left(pendiente.size() - 3)));
+
+    QTemporaryDir carpeta;
+    const QString escenario = carpeta.filePath(QStringLiteral("uno.esc"));
+    if (paso == QLatin1String("stop")) {
+        ventanas_accion("actionIconStop");
+    } else if (paso == QLatin1String("record")) {
+        QVERIFY(principal->tiempo().controltiempo_grabar());
+    } else {
+        QFile f(escenario);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("at 0 start\nat 1 expect marcha = OFF\n");
+        f.close();
+        QVERIFY(principal->tiempo().controltiempo_reproducir(escenario));
+    }
+    QCOMPARE(leyenda->toPlainText(), pendiente);
 }
 
 QTEST_MAIN(TstIdiomas)

@@ -18,6 +18,7 @@
 #include "datos.h"
 #include "grafcet.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -149,9 +150,9 @@ void TstMainWindow::arranque()
     QVERIFY(td->isHidden());
     QVERIFY(config->isHidden());
 
-    QVERIFY(principal->timer->isActive());
-    QCOMPARE(principal->timer->interval(), 100);
-    QVERIFY(!principal->timer->isSingleShot());
+    QVERIFY(ventanas_temporizador()->isActive());
+    QCOMPARE(ventanas_temporizador()->interval(), 100);
+    QVERIFY(!ventanas_temporizador()->isSingleShot());
 
     QVERIFY(accion("actionIconStart")->isEnabled());
     QVERIFY(accion("actionIconConfig")->isEnabled());
@@ -668,13 +669,6 @@ void TstMainWindow::habilitacion()
 void TstMainWindow::stopStartConservaElAlmacen()
 {
     ventanas_parar_timers();
-    // The quality caption belongs to the supervision scene; stand one in if
-    // this build has none.
-    QGraphicsScene escena_prueba;
-    const bool propio = principal->txt_calidad == nullptr;
-    if (propio)
-        principal->txt_calidad = escena_prueba.addText(QString::fromUtf8("Calidad azulejo: 1"));
-
     ventanas_arrancar_linea();
     ventanas_pulsar(principal, "btModo");
     ventanas_scan();
@@ -686,7 +680,7 @@ void TstMainWindow::stopStartConservaElAlmacen()
     ventanas_accion("actionIconStop");
     QCOMPARE(ultima_linea(), QString("simulación proceso... STOP!"));
     QCOMPARE(color_ultima_linea(), QColor(Qt::red));
-    QCOMPARE(principal->txt_calidad->toPlainText(), QString("Calidad azulejo: ..."));
+    QCOMPARE(ventanas_elementos().txt_calidad->toPlainText(), QString("Calidad azulejo: ..."));
 
     ventanas_accion("actionIconStart");
     QCOMPARE(ultima_linea(), QString("START! simulación proceso..."));
@@ -703,9 +697,6 @@ void TstMainWindow::stopStartConservaElAlmacen()
     QCOMPARE(datos_consultar_etapa_APL3(), 33);
     for (const Etapa& e : etapas)
         QCOMPARE(*e.marca, int(es_inicial(e.numero) ? ETP_MARCADA : ETP_NO_MARCADA));
-
-    if (propio)
-        principal->txt_calidad = nullptr;
 }
 
 // Stop only takes the controls from the operator: the scan timer and the
@@ -716,10 +707,10 @@ void TstMainWindow::stopNoParaElCiclo()
     ventanas_arrancar_linea();
     ventanas_scan();
     QCOMPARE(datos_consultar_etapa_M1(), 1);
-    principal->timer->start();
+    ventanas_temporizador()->start();
 
     ventanas_accion("actionIconStop");
-    QVERIFY(principal->timer->isActive());
+    QVERIFY(ventanas_temporizador()->isActive());
     QCOMPARE(datos_consultar_etapa_M1(), 1);
     QCOMPARE(datos_consultar_motor1(), M1_ON);
 
@@ -751,18 +742,18 @@ void TstMainWindow::ordenDelScan()
     CarpetaImgPrueba img;
     ventanas_parar_timers();
     ventanas_scan();
-    QVERIFY(!principal->txt_motor1->isVisible());
+    QVERIFY(!ventanas_elementos().txt_motor1->isVisible());
 
     ventanas_arrancar_linea();
     ventanas_scan();
     QCOMPARE(datos_consultar_motor1(), M1_ON);
-    QVERIFY(principal->txt_motor1->isVisible());
+    QVERIFY(ventanas_elementos().txt_motor1->isVisible());
 
     datos_almacenar_sensor_calidad(SENSOR_ON);
     ventanas_scan();
     QCOMPARE(datos_consultar_etapa_M1(), 2);
-    QCOMPARE(mov_azulejo, 1);
-    QCOMPARE(Xazulejo, 1);
+    QCOMPARE(ventanas_animacion().mov_azulejo, 1);
+    QCOMPARE(ventanas_animacion().Xazulejo, 1);
 }
 
 // The line run by the operator on the real timers: the quality sensor played

@@ -26,6 +26,7 @@
 #include "enlace_modbus.h"
 #include "escaneo.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
@@ -88,7 +89,7 @@ QList<int> esperados_registros(std::uint32_t scans)
     QList<int> v;
     for (const Celda& c : kRegistros)
         v.append(c.consultar() & 0xFFFF);
-    for (int total : {num_PRIMERA, num_SEGUNDA, num_TERCERA, num_DESCARTE, num_TOTAL})
+    for (int total : {ventanas_animacion().num_PRIMERA, ventanas_animacion().num_SEGUNDA, ventanas_animacion().num_TERCERA, ventanas_animacion().num_DESCARTE, ventanas_animacion().num_TOTAL})
         v.append(total & 0xFFFF);
     v.append(int(scans & 0xFFFF));
     v.append(int(scans >> 16));
@@ -656,10 +657,10 @@ void TstModbus::lectura()
         datos_almacenar_cnt6(7);
         datos_almacenar_calidad(DESCARTE);
         datos_almacenar_fc17(FC17_ON);
-        num_APL1 = 40000;
-        num_APL2 = 30000; // PRIMERA 70000 wraps to 4464
-        num_APL5 = 12;
-        num_DESCARTE = 65535;
+        ventanas_animacion().num_APL1 = 40000;
+        ventanas_animacion().num_APL2 = 30000; // PRIMERA 70000 wraps to 4464
+        ventanas_animacion().num_APL5 = 12;
+        ventanas_animacion().num_DESCARTE = 65535;
         ventanas_scan();
     }
 
@@ -800,13 +801,13 @@ void TstModbus::escrituraVistaYPanel()
     ventanas_refrescar_tarjeta();
     auto* p01 = td->findChild<QPushButton*>(QStringLiteral("pbP01"));
     QVERIFY(CarpetaImgPrueba::muestra(p01->icon(), "led_rojo.png"));
-    QVERIFY(!principal->img_fc1->isVisible());
+    QVERIFY(!ventanas_elementos().img_fc1->isVisible());
 
     const QJsonArray r =
         pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 1}, {"valor", true}}}));
     QCOMPARE(r[0][QStringLiteral("ok")].toInt(), 1);
     ventanas_scan();
-    QVERIFY(principal->img_fc1->isVisible());
+    QVERIFY(ventanas_elementos().img_fc1->isVisible());
     ventanas_refrescar_tarjeta();
     QVERIFY(CarpetaImgPrueba::muestra(p01->icon(), "led_verde.png"));
 

@@ -9,6 +9,7 @@
 #include "configdialog.h"
 #include "datos.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "regulacion.h"
 #include "reloj_falso.h"
 #include "simTDdialog.h"
@@ -83,15 +84,15 @@ class TstRecorrido : public QObject
             .split(QLatin1Char('\n'));
     }
 
-    QString leyenda() const { return w->txt_calidad->toPlainText(); }
+    QString leyenda() const { return w->vista().elementos().txt_calidad->toPlainText(); }
 
     // Motor texts shown, by motor number.
     QList<int> motoresEnMarcha() const
     {
         const QList<QPair<int, QGraphicsTextItem*>> textos = {
-            {1, w->txt_motor1},   {2, w->txt_motor2},   {11, w->txt_motor11},
-            {12, w->txt_motor12}, {13, w->txt_motor13}, {14, w->txt_motor14},
-            {15, w->txt_motor15}, {16, w->txt_motor16}};
+            {1, w->vista().elementos().txt_motor1},   {2, w->vista().elementos().txt_motor2},   {11, w->vista().elementos().txt_motor11},
+            {12, w->vista().elementos().txt_motor12}, {13, w->vista().elementos().txt_motor13}, {14, w->vista().elementos().txt_motor14},
+            {15, w->vista().elementos().txt_motor15}, {16, w->vista().elementos().txt_motor16}};
         QList<int> r;
         for (const auto& t : textos)
             if (t.second->isVisible())
@@ -116,8 +117,8 @@ class TstRecorrido : public QObject
         do {
             escanear();
             ++veces;
-            QVERIFY(w->img_azulejo->isVisible());
-            QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+            QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+            QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
         } while (leyenda() != buscada && veces < 200);
         QCOMPARE(leyenda(), buscada);
         if (qstrcmp(grado, "PRIMERA") == 0)
@@ -128,11 +129,11 @@ class TstRecorrido : public QObject
     // The tile rides the band one unit per scan until it stands at x.
     void llevarAzulejoA(int x)
     {
-        while (w->img_azulejo->pos().x() < x) {
-            const qreal antes = w->img_azulejo->pos().x();
+        while (w->vista().elementos().img_azulejo->pos().x() < x) {
+            const qreal antes = w->vista().elementos().img_azulejo->pos().x();
             escanear();
-            QCOMPARE(w->img_azulejo->pos().x(), antes + 1);
-            QVERIFY(w->img_azulejo->isVisible());
+            QCOMPARE(w->vista().elementos().img_azulejo->pos().x(), antes + 1);
+            QVERIFY(w->vista().elementos().img_azulejo->isVisible());
         }
     }
 
@@ -147,7 +148,7 @@ class TstRecorrido : public QObject
         escanear();
         QVERIFY(lampara->isVisible());
         QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_ON.png"));
-        QVERIFY(!w->img_azulejo->isVisible());
+        QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
         if (captura_)
             captura(captura_);
         clic(td, linea);
@@ -155,7 +156,7 @@ class TstRecorrido : public QObject
         escanear();
         QVERIFY(!lampara->isVisible());
         QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_OFF.png"));
-        QVERIFY(!w->img_azulejo->isVisible());
+        QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
     }
 
     // One tile of the grade given, from the inspection to the station at x.
@@ -224,10 +225,10 @@ void TstRecorrido::arranque()
                                       QStringLiteral("Modo funcionamiento proceso: MANUAL")}));
     auto* marcha = w->findChild<QPushButton*>(QStringLiteral("btMarcha"));
     QVERIFY(mismaImagen(marcha->icon().pixmap(QSize(128, 128)), "./img/button_green2.png"));
-    for (QGraphicsPixmapItem* superior : {w->img_fc21, w->img_fc22, w->img_fc23, w->img_fc24,
-                                          w->img_fc25, w->img_fc26})
+    for (QGraphicsPixmapItem* superior : {w->vista().elementos().img_fc21, w->vista().elementos().img_fc22, w->vista().elementos().img_fc23, w->vista().elementos().img_fc24,
+                                          w->vista().elementos().img_fc25, w->vista().elementos().img_fc26})
         QVERIFY(superior->isVisible());
-    QVERIFY(!w->img_azulejo->isVisible());
+    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
 }
 
 // Inspected first quality, it travels to station 1 and is pushed onto it.
@@ -236,13 +237,13 @@ void TstRecorrido::primerAzulejo()
     inspeccionar("PRIMERA");
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     escanear();
-    QCOMPARE(w->img_azulejo->pos(), QPointF(1, 39));
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(1, 39));
     llevarAzulejoA(97);
-    empujar("pbP01", w->img_fc1, w->img_ext1, "2_empuje.png");
+    empujar("pbP01", w->vista().elementos().img_fc1, w->vista().elementos().img_ext1, "2_empuje.png");
     QCOMPARE(lcd("lcdPRIMERA"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 1);
     QCOMPARE(lcd("lcdCNT1"), 0);  // the chart writes the count from before this tile
-    QVERIFY(!w->img_pila_azulejos1->isVisible());
+    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
 }
 
@@ -250,18 +251,18 @@ void TstRecorrido::primerAzulejo()
 void TstRecorrido::pilaCompleta()
 {
     for (int n = 2; n <= 11; ++n) {
-        azulejo("PRIMERA", 97, "pbP01", w->img_fc1, w->img_ext1);
+        azulejo("PRIMERA", 97, "pbP01", w->vista().elementos().img_fc1, w->vista().elementos().img_ext1);
         QCOMPARE(lcd("lcdPRIMERA"), n);
         const int cuenta = n - 1;
         QCOMPARE(lcd("lcdCNT1"), cuenta);
-        QVERIFY(w->img_pila_azulejos1->isVisible());
+        QVERIFY(w->vista().elementos().img_pila_azulejos1->isVisible());
         if (cuenta < 10) {
-            QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, 44));
-            QCOMPARE(w->img_apilador1->pos(), QPointF(104, 44 + 5 * cuenta));
+            QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, 44));
+            QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 44 + 5 * cuenta));
             QCOMPARE(motoresEnMarcha(), QList<int>{1});
         }
     }
-    QVERIFY(mismaImagen(w->img_pila_azulejos1->pixmap(), "./img/pila_azulejos10.png"));
+    QVERIFY(mismaImagen(w->vista().elementos().img_pila_azulejos1->pixmap(), "./img/pila_azulejos10.png"));
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 11}));
     QCOMPARE(lcd("lcdTOTAL"), 11);
 }
@@ -269,32 +270,32 @@ void TstRecorrido::pilaCompleta()
 // Stacker and pile go down together; fc21 off as it leaves, fc11 on at the bottom.
 void TstRecorrido::bajada()
 {
-    const qreal y0 = w->img_apilador1->pos().y();
+    const qreal y0 = w->vista().elementos().img_apilador1->pos().y();
     QCOMPARE(y0, 95.0);  // on its way since the push ended
     clic(td, "pbP21");
     escanear();
-    QVERIFY(!w->img_fc21->isVisible());
-    while (w->img_apilador1->pos().y() < 167) {
-        const qreal y = w->img_apilador1->pos().y();
+    QVERIFY(!w->vista().elementos().img_fc21->isVisible());
+    while (w->vista().elementos().img_apilador1->pos().y() < 167) {
+        const qreal y = w->vista().elementos().img_apilador1->pos().y();
         escanear();
-        QCOMPARE(w->img_apilador1->pos().y(), y + 1);
-        QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, y + 1 - 50));
-        QVERIFY(w->img_pila_azulejos1->isVisible());
+        QCOMPARE(w->vista().elementos().img_apilador1->pos().y(), y + 1);
+        QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, y + 1 - 50));
+        QVERIFY(w->vista().elementos().img_pila_azulejos1->isVisible());
         if (y + 1 == 130)
             captura("3_bajada.png");
     }
-    QCOMPARE(w->img_pila_azulejos1->pos(), QPointF(97, 117));
+    QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, 117));
     escanear(3);
-    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 167));
-    QVERIFY(!w->img_pila_azulejosM2->isVisible());
+    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 167));
+    QVERIFY(!w->vista().elementos().img_pila_azulejosM2->isVisible());
 
     clic(td, "pbP11");
     escanear();
-    QVERIFY(w->img_fc11->isVisible());
-    QVERIFY(!w->img_pila_azulejos1->isVisible());
-    QVERIFY(w->img_pila_azulejosM2->isVisible());
-    QCOMPARE(w->img_pila_azulejosM2->pos(), QPointF(99, 119));
-    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 163));
+    QVERIFY(w->vista().elementos().img_fc11->isVisible());
+    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
+    QVERIFY(w->vista().elementos().img_pila_azulejosM2->isVisible());
+    QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), QPointF(99, 119));
+    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 163));
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2, 11}));
 }
 
@@ -302,52 +303,52 @@ void TstRecorrido::bajada()
 void TstRecorrido::subidaYEvacuacion()
 {
     clic(td, "pbP11");  // the stacker has left its lower limit
-    while (w->img_apilador1->pos().y() > 43) {
-        const QPointF pila = w->img_pila_azulejosM2->pos();
-        const qreal y = w->img_apilador1->pos().y();
+    while (w->vista().elementos().img_apilador1->pos().y() > 43) {
+        const QPointF pila = w->vista().elementos().img_pila_azulejosM2->pos();
+        const qreal y = w->vista().elementos().img_apilador1->pos().y();
         escanear();
-        QCOMPARE(w->img_apilador1->pos().y(), y - 1);
-        QCOMPARE(w->img_pila_azulejosM2->pos(), pila + QPointF(2, 0));
+        QCOMPARE(w->vista().elementos().img_apilador1->pos().y(), y - 1);
+        QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), pila + QPointF(2, 0));
         if (y - 1 == 100)
             captura("4_evacuacion.png");
     }
-    QVERIFY(!w->img_fc11->isVisible());
+    QVERIFY(!w->vista().elementos().img_fc11->isVisible());
     clic(td, "pbP21");
     escanear();
-    QVERIFY(w->img_fc21->isVisible());
+    QVERIFY(w->vista().elementos().img_fc21->isVisible());
     QCOMPARE(lcd("lcdCNT1"), 0);
     QCOMPARE(lcd("lcdPRIMERA"), 11);
-    QCOMPARE(w->img_apilador1->pos(), QPointF(104, 43));
-    QVERIFY(!w->img_pila_azulejos1->isVisible());
+    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 43));
+    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
 }
 
 // The pile rides on to the end of the conveyor; fc17 stops it and it is gone.
 void TstRecorrido::finDeLaEvacuacion()
 {
-    while (w->img_pila_azulejosM2->pos().x() < 849) {
-        const qreal x = w->img_pila_azulejosM2->pos().x();
+    while (w->vista().elementos().img_pila_azulejosM2->pos().x() < 849) {
+        const qreal x = w->vista().elementos().img_pila_azulejosM2->pos().x();
         escanear();
-        QCOMPARE(w->img_pila_azulejosM2->pos().x(), x + 2);
+        QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos().x(), x + 2);
     }
     escanear(3);
-    QCOMPARE(w->img_pila_azulejosM2->pos(), QPointF(849, 119));
-    QVERIFY(w->img_pila_azulejosM2->isVisible());
+    QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), QPointF(849, 119));
+    QVERIFY(w->vista().elementos().img_pila_azulejosM2->isVisible());
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
     clic(td, "pbP17");
     escanear();
-    QVERIFY(w->img_fc17->isVisible());
-    QVERIFY(!w->img_pila_azulejosM2->isVisible());
+    QVERIFY(w->vista().elementos().img_fc17->isVisible());
+    QVERIFY(!w->vista().elementos().img_pila_azulejosM2->isVisible());
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     clic(td, "pbP17");  // the pile taken off the end
     escanear();
-    QVERIFY(!w->img_fc17->isVisible());
+    QVERIFY(!w->vista().elementos().img_fc17->isVisible());
 }
 
 // A discard tile passes every station and leaves at the discard pusher.
 void TstRecorrido::descarte()
 {
-    azulejo("DESCARTE", 840, "pbP07", w->img_fc7, w->img_ext7);
+    azulejo("DESCARTE", 840, "pbP07", w->vista().elementos().img_fc7, w->vista().elementos().img_ext7);
     QCOMPARE(lcd("lcdDESCARTE"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 11);
     QCOMPARE(lcd("lcdPRIMERA"), 11);
@@ -356,7 +357,7 @@ void TstRecorrido::descarte()
 // A second-quality tile goes to station 3, whose pile starts.
 void TstRecorrido::segundaCalidad()
 {
-    azulejo("SEGUNDA", 343, "pbP03", w->img_fc3, w->img_ext3);
+    azulejo("SEGUNDA", 343, "pbP03", w->vista().elementos().img_fc3, w->vista().elementos().img_ext3);
     QCOMPARE(lcd("lcdSEGUNDA"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 12);
     QCOMPARE(lcd("lcdCNT3"), 0);

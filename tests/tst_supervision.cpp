@@ -13,10 +13,10 @@
 #include "datos.h"
 #include "etapas.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "regulacion.h"
 #include "reloj_falso.h"
 #include "simTDdialog.h"
-#include "ui_mainwindow.h"
 #include "ventanas.h"
 
 // The supervision view against a real MainWindow: the scene as it is built,
@@ -55,9 +55,10 @@ struct Puesto {
     int empuje, bajada, subida, evacuacion;
     void (*inferior)(int);
     void (*superior)(int);
-    int *apl, *y, *pila, *xpila, *tomas;
-    QGraphicsPixmapItem* MainWindow::*apilador;
-    QGraphicsPixmapItem* MainWindow::*imgPila;
+    int EstadoAnimacion::*apl, EstadoAnimacion::*y, EstadoAnimacion::*pila, EstadoAnimacion::*xpila,
+        EstadoAnimacion::*tomas;
+    QGraphicsPixmapItem* ElementosEscena::*apilador;
+    QGraphicsPixmapItem* ElementosEscena::*imgPila;
 };
 
 template <typename T, void (*escribir)(T)>
@@ -69,8 +70,10 @@ void escribirInt(int v)
 #define PUESTO(n, columna, inferior, superior)                                             \
     {columna, columna + 7, datos_almacenar_etapa_APL##n, datos_almacenar_cnt##n, 10 * n + 1, \
      10 * n + 3, 10 * n + 4, 100 + n, escribirInt<inferior, datos_almacenar_##inferior>,  \
-     escribirInt<superior, datos_almacenar_##superior>, &APL##n, &Yapilador##n, &PILA##n,  \
-     &Xpila##n, &num_APL##n, &MainWindow::img_apilador##n, &MainWindow::img_pila_azulejos##n}
+     escribirInt<superior, datos_almacenar_##superior>, &EstadoAnimacion::APL##n,            \
+     &EstadoAnimacion::Yapilador##n, &EstadoAnimacion::PILA##n, &EstadoAnimacion::Xpila##n,   \
+     &EstadoAnimacion::num_APL##n, &ElementosEscena::img_apilador##n,                         \
+     &ElementosEscena::img_pila_azulejos##n}
 const Puesto kPuestos[] = {
     PUESTO(1, 97, fc11, fc21),  PUESTO(2, 202, fc12, fc22), PUESTO(3, 343, fc13, fc23),
     PUESTO(4, 448, fc14, fc24), PUESTO(5, 590, fc15, fc25), PUESTO(6, 695, fc16, fc26),
@@ -244,20 +247,20 @@ const FilaEscena kFilasEscena[] = {
 QList<QGraphicsItem*> itemsPorFila(MainWindow& v)
 {
     QGraphicsItem* maquina = nullptr;
-    for (QGraphicsItem* i : v.escena->items())
+    for (QGraphicsItem* i : v.vista().escena()->items())
         if (i->zValue() == -1)
             maquina = i;
-    return {maquina,        v.img_estructura, v.txt_calidad,   v.img_azulejo,    v.img_fc1,
-            v.img_fc2,      v.img_fc3,        v.img_fc4,       v.img_fc5,        v.img_fc6,
-            v.img_fc7,      v.img_fc11,       v.img_fc12,      v.img_fc13,       v.img_fc14,
-            v.img_fc15,     v.img_fc16,       v.img_fc17,      v.img_fc21,       v.img_fc22,
-            v.img_fc23,     v.img_fc24,       v.img_fc25,      v.img_fc26,       v.img_apilador1,
-            v.img_pila_azulejos1, v.img_apilador2, v.img_pila_azulejos2, v.img_apilador3,
-            v.img_pila_azulejos3, v.img_apilador4, v.img_pila_azulejos4, v.img_apilador5,
-            v.img_pila_azulejos5, v.img_apilador6, v.img_pila_azulejos6, v.img_pila_azulejosM2,
-            v.img_ext1,     v.img_ext2,       v.img_ext3,      v.img_ext4,       v.img_ext5,
-            v.img_ext6,     v.img_ext7,       v.txt_motor1,    v.txt_motor2,     v.txt_motor11,
-            v.txt_motor12,  v.txt_motor13,    v.txt_motor14,   v.txt_motor15,    v.txt_motor16};
+    return {maquina,        v.vista().elementos().img_estructura, v.vista().elementos().txt_calidad,   v.vista().elementos().img_azulejo,    v.vista().elementos().img_fc1,
+            v.vista().elementos().img_fc2,      v.vista().elementos().img_fc3,        v.vista().elementos().img_fc4,       v.vista().elementos().img_fc5,        v.vista().elementos().img_fc6,
+            v.vista().elementos().img_fc7,      v.vista().elementos().img_fc11,       v.vista().elementos().img_fc12,      v.vista().elementos().img_fc13,       v.vista().elementos().img_fc14,
+            v.vista().elementos().img_fc15,     v.vista().elementos().img_fc16,       v.vista().elementos().img_fc17,      v.vista().elementos().img_fc21,       v.vista().elementos().img_fc22,
+            v.vista().elementos().img_fc23,     v.vista().elementos().img_fc24,       v.vista().elementos().img_fc25,      v.vista().elementos().img_fc26,       v.vista().elementos().img_apilador1,
+            v.vista().elementos().img_pila_azulejos1, v.vista().elementos().img_apilador2, v.vista().elementos().img_pila_azulejos2, v.vista().elementos().img_apilador3,
+            v.vista().elementos().img_pila_azulejos3, v.vista().elementos().img_apilador4, v.vista().elementos().img_pila_azulejos4, v.vista().elementos().img_apilador5,
+            v.vista().elementos().img_pila_azulejos5, v.vista().elementos().img_apilador6, v.vista().elementos().img_pila_azulejos6, v.vista().elementos().img_pila_azulejosM2,
+            v.vista().elementos().img_ext1,     v.vista().elementos().img_ext2,       v.vista().elementos().img_ext3,      v.vista().elementos().img_ext4,       v.vista().elementos().img_ext5,
+            v.vista().elementos().img_ext6,     v.vista().elementos().img_ext7,       v.vista().elementos().txt_motor1,    v.vista().elementos().txt_motor2,     v.vista().elementos().txt_motor11,
+            v.vista().elementos().txt_motor12,  v.vista().elementos().txt_motor13,    v.vista().elementos().txt_motor14,   v.vista().elementos().txt_motor15,    v.vista().elementos().txt_motor16};
 }
 
 }  // namespace
@@ -279,7 +282,7 @@ void TstSupervision::escenaInicial()
     const FilaEscena& e = kFilasEscena[fila];
     QGraphicsItem* item = itemsPorFila(*w).at(fila);
     QVERIFY(item);
-    QCOMPARE(item->scene(), w->escena);
+    QCOMPARE(item->scene(), w->vista().escena());
     QCOMPARE(item->pos(), QPointF(e.x, e.y));
     QCOMPARE(item->zValue(), e.z);
     QCOMPARE(item->isVisible(), e.visible);
@@ -299,27 +302,27 @@ void TstSupervision::escenaInicial()
 void TstSupervision::escenaOrdenYTextos()
 {
     const QList<QGraphicsItem*> filas = itemsPorFila(*w);
-    QCOMPARE(w->escena->items().size(), 52);
+    QCOMPARE(w->vista().escena()->items().size(), 52);
     QList<QGraphicsItem*> apilado = filas;
     apilado.move(1, apilado.size() - 1);  // the pillars, z = 1, on top of everything
-    QCOMPARE(w->escena->items(Qt::AscendingOrder), apilado);
+    QCOMPARE(w->vista().escena()->items(Qt::AscendingOrder), apilado);
 
-    QCOMPARE(w->ui->gvVista->scene(), w->escena);
-    QVERIFY(w->ui->gvVista->transform().isIdentity());
-    QVERIFY(w->ui->gvVista->isVisibleTo(w));
+    QCOMPARE(w->findChild<QGraphicsView*>(QStringLiteral("gvVista"))->scene(), w->vista().escena());
+    QVERIFY(w->findChild<QGraphicsView*>(QStringLiteral("gvVista"))->transform().isIdentity());
+    QVERIFY(w->findChild<QGraphicsView*>(QStringLiteral("gvVista"))->isVisibleTo(w));
     // No scene rectangle of its own: it follows the items (machine and caption).
-    const QRectF r = w->escena->sceneRect();
+    const QRectF r = w->vista().escena()->sceneRect();
     QCOMPARE(r.left(), 0.0);
     QCOMPARE(r.top(), -50.0);
     QCOMPARE(r.width(), 920.0);
     QCOMPARE(r.bottom(), 217.0);
-    w->img_pila_azulejosM2->setPos(1000, 119);
-    QVERIFY(w->escena->sceneRect().right() > 1000);
+    w->vista().elementos().img_pila_azulejosM2->setPos(1000, 119);
+    QVERIFY(w->vista().escena()->sceneRect().right() > 1000);
 }
 
 void TstSupervision::primerBarrido()
 {
-    QVERIFY(w->img_pila_azulejos2->isVisible());
+    QVERIFY(w->vista().elementos().img_pila_azulejos2->isVisible());
     escanear();
     const QList<QGraphicsItem*> filas = itemsPorFila(*w);
     for (int f = 0; f < filas.size(); ++f) {
@@ -344,9 +347,9 @@ namespace {
 void comprobarGrado(MainWindow& v)
 {
     const calidad c = datos_consultar_calidad();
-    QCOMPARE(v.txt_calidad->toPlainText(), QString::fromUtf8(kTextosGrado[c]));
+    QCOMPARE(v.vista().elementos().txt_calidad->toPlainText(), QString::fromUtf8(kTextosGrado[c]));
     const calidad porNumero[] = {DESCARTE, CALIDAD_1, CALIDAD_2, CALIDAD_3};
-    QCOMPARE(c, porNumero[cal]);
+    QCOMPARE(c, porNumero[ventanas_animacion().cal]);
 }
 
 }  // namespace
@@ -355,23 +358,23 @@ void TstSupervision::inspeccionConLineaParada()
 {
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
-    QVERIFY(w->img_azulejo->isVisible());
-    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
-    QCOMPARE(mov_azulejo, 1);
+    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(ventanas_animacion().mov_azulejo, 1);
     comprobarGrado(*w);
 
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     escanear(5);  // etapa_M1 is 0: the tile waits
-    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
-    QCOMPARE(Xazulejo, 0);
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(ventanas_animacion().Xazulejo, 0);
 
     datos_almacenar_etapa_M1(1);
     for (int x = 0; x < 4; ++x) {
         escanear();
-        QCOMPARE(w->img_azulejo->pos(), QPointF(x, 39));
-        QCOMPARE(Xazulejo, x + 1);
+        QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(x, 39));
+        QCOMPARE(ventanas_animacion().Xazulejo, x + 1);
     }
-    QVERIFY(w->img_azulejo->isVisible());
+    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
 }
 
 void TstSupervision::inspeccionesSeguidas()
@@ -384,25 +387,25 @@ void TstSupervision::inspeccionesSeguidas()
     for (int i = 0; i < 12; ++i) {
         escanear();
         comprobarGrado(*w);
-        QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
-        vistos.insert(w->txt_calidad->toPlainText());
+        QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+        vistos.insert(w->vista().elementos().txt_calidad->toPlainText());
     }
     QVERIFY(vistos.size() > 1);
 
     const calidad ultima = datos_consultar_calidad();
-    const QString texto = w->txt_calidad->toPlainText();
+    const QString texto = w->vista().elementos().txt_calidad->toPlainText();
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     datos_almacenar_etapa_M1(1);
     escanear(20);
     QCOMPARE(datos_consultar_calidad(), ultima);
-    QCOMPARE(w->txt_calidad->toPlainText(), texto);
+    QCOMPARE(w->vista().elementos().txt_calidad->toPlainText(), texto);
     // The inspection scans themselves advanced it once (etapa_M1 2).
-    QCOMPARE(w->img_azulejo->pos(), QPointF(20, 39));
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(20, 39));
 
     // A new inspection while the tile travels brings it back to the head.
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
-    QCOMPARE(w->img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
 }
 
 void TstSupervision::avanceDelAzulejo_data()
@@ -422,13 +425,13 @@ void TstSupervision::avanceDelAzulejo()
     QFETCH(int, etapaM1);
     QFETCH(int, movimiento);
     QFETCH(int, avance);
-    Xazulejo = 200;
-    mov_azulejo = movimiento;
-    w->img_azulejo->setPos(150, 39);
+    ventanas_animacion().Xazulejo = 200;
+    ventanas_animacion().mov_azulejo = movimiento;
+    w->vista().elementos().img_azulejo->setPos(150, 39);
     datos_almacenar_etapa_M1(etapaM1);
     escanear(10);
-    QCOMPARE(Xazulejo, 200 + 10 * avance);
-    QCOMPARE(w->img_azulejo->pos(), avance ? QPointF(209, 39) : QPointF(150, 39));
+    QCOMPARE(ventanas_animacion().Xazulejo, 200 + 10 * avance);
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), avance ? QPointF(209, 39) : QPointF(150, 39));
 }
 
 void TstSupervision::tomaDelAzulejo_data()
@@ -447,36 +450,38 @@ void TstSupervision::tomaDelAzulejo()
                                       datos_almacenar_etapa_APL3, datos_almacenar_etapa_APL4,
                                       datos_almacenar_etapa_APL5, datos_almacenar_etapa_APL6,
                                       datos_almacenar_etapa_DESCARTE};
-    int* const tomas[] = {&num_APL1, &num_APL2, &num_APL3, &num_APL4,
-                          &num_APL5, &num_APL6, &num_DESCARTE};
+    int EstadoAnimacion::* const tomas[] = {
+        &EstadoAnimacion::num_APL1, &EstadoAnimacion::num_APL2, &EstadoAnimacion::num_APL3,
+        &EstadoAnimacion::num_APL4, &EstadoAnimacion::num_APL5, &EstadoAnimacion::num_APL6,
+        &EstadoAnimacion::num_DESCARTE};
 
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     datos_almacenar_etapa_M1(1);
     escanear(30);
-    QCOMPARE(Xazulejo, 30);
+    QCOMPARE(ventanas_animacion().Xazulejo, 30);
 
     // Any other stage of the same register takes nothing.
     registros[destino - 1](empuje + 1);
     escanear();
-    QVERIFY(w->img_azulejo->isVisible());
+    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
 
     registros[destino - 1](empuje);
     escanear();
-    QVERIFY(!w->img_azulejo->isVisible());
-    QCOMPARE(w->img_azulejo->pos(), QPointF(31, 39));  // advanced once more, then taken
-    QCOMPARE(Xazulejo, 32);
-    QCOMPARE(mov_azulejo, 0);
+    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(31, 39));  // advanced once more, then taken
+    QCOMPARE(ventanas_animacion().Xazulejo, 32);
+    QCOMPARE(ventanas_animacion().mov_azulejo, 0);
     escanear(2);
-    QCOMPARE(Xazulejo, 32);
+    QCOMPARE(ventanas_animacion().Xazulejo, 32);
     for (int d = 0; d < 7; ++d)
-        QCOMPARE(*tomas[d], d == destino - 1 ? 3 : 0);
+        QCOMPARE(ventanas_animacion().*tomas[d], d == destino - 1 ? 3 : 0);
 
     registros[destino - 1](empuje + 1);
     escanear(3);
-    QCOMPARE(*tomas[destino - 1], 3);
-    QVERIFY(!w->img_azulejo->isVisible());
+    QCOMPARE(ventanas_animacion().*tomas[destino - 1], 3);
+    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
 }
 
 namespace {
@@ -503,14 +508,14 @@ void TstSupervision::tomaPorElGrafcet()
     datos_almacenar_fc1(FC1_ON);
     escanear(4);  // the clock stands still: the pusher stays out
     QCOMPARE(datos_consultar_etapa_APL1(), 11);
-    QCOMPARE(num_APL1, 4);
-    QVERIFY(!w->img_azulejo->isVisible());
+    QCOMPARE(ventanas_animacion().num_APL1, 4);
+    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
     datos_almacenar_fc1(FC1_OFF);
     ++reloj_ahora;
     escanear(3);
     QCOMPARE(datos_consultar_etapa_APL1(), 10);
-    QCOMPARE(num_APL1, 4);
-    QCOMPARE(w->ui->lcdPRIMERA->intValue(), 4);
+    QCOMPARE(ventanas_animacion().num_APL1, 4);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 4);
 }
 
 // A push stage entered and left within one evaluation: the eleventh tile of a
@@ -525,7 +530,7 @@ void TstSupervision::empujeNoVisto()
     escanear();
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     escanear(5);
-    const int x = Xazulejo;
+    const int x = ventanas_animacion().Xazulejo;
     datos_almacenar_calidad(CALIDAD_1);
     datos_almacenar_fc1(FC1_ON);
     reloj_avances = 1;  // the second turns over between the push and its test
@@ -534,12 +539,12 @@ void TstSupervision::empujeNoVisto()
     datos_almacenar_fc1(FC1_OFF);
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);
-    QCOMPARE(num_APL1, 0);
-    QVERIFY(w->img_azulejo->isVisible());
+    QCOMPARE(ventanas_animacion().num_APL1, 0);
+    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
     escanear(2);
-    QCOMPARE(Xazulejo, x + 3);
-    QCOMPARE(mov_azulejo, 1);
-    QCOMPARE(w->img_azulejo->pos(), QPointF(x + 2, 39));
+    QCOMPARE(ventanas_animacion().Xazulejo, x + 3);
+    QCOMPARE(ventanas_animacion().mov_azulejo, 1);
+    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(x + 2, 39));
 }
 
 // Two runs of the program draw the same grades: the generator is never
@@ -582,8 +587,8 @@ void TstSupervision::pilaPorContador()
 {
     const Puesto& p = puesto();
     QFETCH(int, c);
-    QGraphicsPixmapItem* pila = w->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w->*p.apilador;
+    QGraphicsPixmapItem* pila = ventanas_elementos().*p.imgPila;
+    QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
 
     // From a shown pile standing off its place, so that every move shows.
     p.contador(1);
@@ -600,8 +605,8 @@ void TstSupervision::pilaPorContador()
     QCOMPARE(apilador->pos(), QPointF(p.apiladorX, yApilador));
     if (c > 0)
         QVERIFY(mismaImagen(pila->pixmap(), pilaArchivo(c)));
-    QCOMPARE(*p.apl, 0);
-    QCOMPARE(*p.y, 0);
+    QCOMPARE(ventanas_animacion().*p.apl, 0);
+    QCOMPARE(ventanas_animacion().*p.y, 0);
 
     // Counts above 1 change the picture but not the visibility.
     p.contador(0);
@@ -618,8 +623,8 @@ void TstSupervision::contadorFueraDeRango()
         escanear();
         p.contador(4);
         escanear();
-        QGraphicsPixmapItem* pila = w->*p.imgPila;
-        QGraphicsPixmapItem* apilador = w->*p.apilador;
+        QGraphicsPixmapItem* pila = ventanas_elementos().*p.imgPila;
+        QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
         pila->setPos(p.columna, 61);
         apilador->setPos(p.apiladorX, 101);
         for (int c : {-1, 11, 100}) {
@@ -650,28 +655,28 @@ void TstSupervision::bajada_data() { filasPorPuesto(); }
 void TstSupervision::bajada()
 {
     const Puesto& p = puesto();
-    QGraphicsPixmapItem* pila = w->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w->*p.apilador;
+    QGraphicsPixmapItem* pila = ventanas_elementos().*p.imgPila;
+    QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
     empezarBajada(p);
     for (int k = 1; k <= 73; ++k) {
         escanear();
-        QCOMPARE(*p.y, 94 + k);
+        QCOMPARE(ventanas_animacion().*p.y, 94 + k);
         QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 94 + k));
         QCOMPARE(pila->pos(), QPointF(p.columna, 44 + k));
     }
-    QCOMPARE(*p.y, 167);
+    QCOMPARE(ventanas_animacion().*p.y, 167);
     QCOMPARE(pila->pos().y(), 117.0);
     QVERIFY(pila->isVisible());
     QVERIFY(mismaImagen(pila->pixmap(), pilaArchivo(10)));
     escanear(5);
-    QCOMPARE(*p.y, 167);
-    QCOMPARE(*p.apl, 73);
+    QCOMPARE(ventanas_animacion().*p.y, 167);
+    QCOMPARE(ventanas_animacion().*p.apl, 73);
     QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 167));
 
     // The other stackers stay where their counters put them.
     for (const Puesto& otro : kPuestos)
         if (&otro != &p)
-            QCOMPARE((w->*otro.apilador)->pos(), QPointF(otro.apiladorX, 43));
+            QCOMPARE((ventanas_elementos().*otro.apilador)->pos(), QPointF(otro.apiladorX, 43));
 }
 
 // Cut short by the lower limit, the travel down leaves its step counter; the
@@ -680,29 +685,29 @@ void TstSupervision::bajada()
 void TstSupervision::bajadaCortadaYSubida()
 {
     const Puesto& p = kPuestos[2];
-    QGraphicsPixmapItem* pila = w->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w->*p.apilador;
+    QGraphicsPixmapItem* pila = ventanas_elementos().*p.imgPila;
+    QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
     empezarBajada(p);
     escanear(20);
-    QCOMPARE(*p.y, 114);
+    QCOMPARE(ventanas_animacion().*p.y, 114);
     p.inferior(0);
     escanear(3);
-    QCOMPARE(*p.y, 114);
-    QCOMPARE(*p.apl, 20);
+    QCOMPARE(ventanas_animacion().*p.y, 114);
+    QCOMPARE(ventanas_animacion().*p.apl, 20);
     QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 114));
     QVERIFY(pila->isVisible());
 
     p.etapa(p.subida);
     escanear();
-    QCOMPARE(*p.apl, 19);
-    QCOMPARE(*p.y, 183);
+    QCOMPARE(ventanas_animacion().*p.apl, 19);
+    QCOMPARE(ventanas_animacion().*p.y, 183);
     QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 183));
     QVERIFY(!pila->isVisible());
-    QList<int> alturas{*p.y};
-    while (*p.y > 43 && alturas.size() < 1000) {
+    QList<int> alturas{ventanas_animacion().*p.y};
+    while (ventanas_animacion().*p.y > 43 && alturas.size() < 1000) {
         escanear();
-        alturas << *p.y;
-        QCOMPARE(apilador->pos(), QPointF(p.apiladorX, *p.y));
+        alturas << ventanas_animacion().*p.y;
+        QCOMPARE(apilador->pos(), QPointF(p.apiladorX, ventanas_animacion().*p.y));
     }
     QList<int> esperadas;
     for (int y = 183; y >= 167; --y)
@@ -710,9 +715,9 @@ void TstSupervision::bajadaCortadaYSubida()
     for (int y = 163; y >= 43; --y)
         esperadas << y;
     QCOMPARE(alturas, esperadas);
-    QCOMPARE(*p.apl, -121);
+    QCOMPARE(ventanas_animacion().*p.apl, -121);
     escanear(3);
-    QCOMPARE(*p.y, 43);
+    QCOMPARE(ventanas_animacion().*p.y, 43);
     QVERIFY(!pila->isVisible());
 }
 
@@ -721,17 +726,17 @@ void TstSupervision::bajadaCortadaYSubida()
 void TstSupervision::superiorAntesDe43()
 {
     const Puesto& p = kPuestos[0];
-    QGraphicsPixmapItem* pila = w->*p.imgPila;
-    QGraphicsPixmapItem* apilador = w->*p.apilador;
+    QGraphicsPixmapItem* pila = ventanas_elementos().*p.imgPila;
+    QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
     p.contador(10);
     p.superior(1);
     p.etapa(p.bajada);
     escanear(80);
-    QCOMPARE(*p.y, 167);
+    QCOMPARE(ventanas_animacion().*p.y, 167);
     p.etapa(p.subida);
     escanear(30);
-    QCOMPARE(*p.y, 134);
-    QCOMPARE(*p.apl, -30);
+    QCOMPARE(ventanas_animacion().*p.y, 134);
+    QCOMPARE(ventanas_animacion().*p.apl, -30);
 
     // The chart clears the counter and waits again; the subida stops.
     p.superior(0);
@@ -739,18 +744,18 @@ void TstSupervision::superiorAntesDe43()
     p.etapa(10);
     escanear();
     QCOMPARE(apilador->pos(), QPointF(p.apiladorX, 43));
-    QCOMPARE(*p.y, 134);
-    QCOMPARE(*p.apl, -30);
+    QCOMPARE(ventanas_animacion().*p.y, 134);
+    QCOMPARE(ventanas_animacion().*p.apl, -30);
 
     p.contador(10);
     p.superior(1);
     p.etapa(p.bajada);
     escanear();
-    QCOMPARE(*p.apl, -29);
-    QCOMPARE(*p.y, 65);
+    QCOMPARE(ventanas_animacion().*p.apl, -29);
+    QCOMPARE(ventanas_animacion().*p.y, 65);
     QCOMPARE(pila->pos(), QPointF(p.columna, 15));
     int pasos = 1;
-    while (*p.y < 167 && pasos < 1000) {
+    while (ventanas_animacion().*p.y < 167 && pasos < 1000) {
         escanear();
         ++pasos;
     }
@@ -765,41 +770,41 @@ void TstSupervision::evacuacion_data() { filasPorPuesto(); }
 void TstSupervision::evacuacion()
 {
     const Puesto& p = puesto();
-    QGraphicsPixmapItem* m2 = w->img_pila_azulejosM2;
+    QGraphicsPixmapItem* m2 = w->vista().elementos().img_pila_azulejosM2;
     datos_almacenar_etapa_M2(p.evacuacion);
     escanear();
     QVERIFY(m2->isVisible());
     QCOMPARE(m2->pos(), QPointF(p.columna + 2, 119));
-    QCOMPARE(*p.pila, 2);
+    QCOMPARE(ventanas_animacion().*p.pila, 2);
     int pasos = 1;
-    while (*p.xpila <= 848 && pasos < 1000) {
+    while (ventanas_animacion().*p.xpila <= 848 && pasos < 1000) {
         escanear();
         ++pasos;
-        QCOMPARE(m2->pos(), QPointF(*p.xpila, 119));
-        QCOMPARE(*p.xpila, p.columna + *p.pila);
+        QCOMPARE(m2->pos(), QPointF(ventanas_animacion().*p.xpila, 119));
+        QCOMPARE(ventanas_animacion().*p.xpila, p.columna + ventanas_animacion().*p.pila);
     }
     const int fin = p.columna % 2 ? 849 : 850;
-    QCOMPARE(*p.xpila, fin);
+    QCOMPARE(ventanas_animacion().*p.xpila, fin);
     QCOMPARE(pasos, (fin - p.columna) / 2);
     escanear(5);
     QCOMPARE(m2->pos(), QPointF(fin, 119));
     QVERIFY(m2->isVisible());
     for (const Puesto& otro : kPuestos)
         if (&otro != &p)
-            QCOMPARE(*otro.pila, 0);
+            QCOMPARE(ventanas_animacion().*otro.pila, 0);
 
     datos_almacenar_etapa_M2(100);
     escanear();
     QVERIFY(!m2->isVisible());
     for (const Puesto& q : kPuestos) {
-        QCOMPARE(*q.pila, 0);
-        QCOMPARE(*q.xpila, 0);
+        QCOMPARE(ventanas_animacion().*q.pila, 0);
+        QCOMPARE(ventanas_animacion().*q.xpila, 0);
     }
 }
 
 void TstSupervision::evacuacionParadaPorFc17()
 {
-    QGraphicsPixmapItem* m2 = w->img_pila_azulejosM2;
+    QGraphicsPixmapItem* m2 = w->vista().elementos().img_pila_azulejosM2;
     datos_almacenar_etapa_M2(101);
     escanear(100);
     QCOMPARE(m2->pos(), QPointF(297, 119));
@@ -807,29 +812,29 @@ void TstSupervision::evacuacionParadaPorFc17()
     escanear(10);
     QCOMPARE(m2->pos(), QPointF(297, 119));
     QVERIFY(m2->isVisible());
-    QVERIFY(w->img_fc17->isVisible());
+    QVERIFY(w->vista().elementos().img_fc17->isVisible());
     datos_almacenar_etapa_M2(100);
     escanear();
     QVERIFY(!m2->isVisible());
-    QCOMPARE(PILA1, 0);
-    QCOMPARE(Xpila1, 0);
+    QCOMPARE(ventanas_animacion().PILA1, 0);
+    QCOMPARE(ventanas_animacion().Xpila1, 0);
 }
 
 // A stacker's second full pile goes down, up and out exactly like its first.
 void TstSupervision::segundaPila()
 {
     const Puesto& p = kPuestos[4];
-    QGraphicsPixmapItem* apilador = w->*p.apilador;
+    QGraphicsPixmapItem* apilador = ventanas_elementos().*p.apilador;
     QList<QList<QPointF>> ciclos;
     for (int vez = 0; vez < 2; ++vez) {
         QList<QPointF> recorrido;
         auto paso = [&] {
             escanear();
-            recorrido << apilador->pos() << (w->*p.imgPila)->pos()
-                      << (w->img_pila_azulejosM2->isVisible() ? w->img_pila_azulejosM2->pos()
+            recorrido << apilador->pos() << (ventanas_elementos().*p.imgPila)->pos()
+                      << (w->vista().elementos().img_pila_azulejosM2->isVisible() ? w->vista().elementos().img_pila_azulejosM2->pos()
                                                               : QPointF(-1, -1))
-                      << QPointF((w->*p.imgPila)->isVisible(),
-                                 w->img_pila_azulejosM2->isVisible());
+                      << QPointF((ventanas_elementos().*p.imgPila)->isVisible(),
+                                 w->vista().elementos().img_pila_azulejosM2->isVisible());
         };
         p.contador(10);
         p.inferior(1);
@@ -868,12 +873,12 @@ namespace {
 struct Indicador {
     const char* nombre;
     void (*escribir)(int);
-    QGraphicsItem* (*item)(MainWindow&);
+    QGraphicsItem* (*item)(const ElementosEscena&);
 };
 
 #define INDICADOR(senal, prefijo)                                      \
     {#senal, escribirInt<senal, datos_almacenar_##senal>,            \
-     [](MainWindow& v) -> QGraphicsItem* { return v.prefijo##senal; }},
+     [](const ElementosEscena& v) -> QGraphicsItem* { return v.prefijo##senal; }},
 #define LAMPARA(senal, on, off, inicial) INDICADOR(senal, img_)
 #define EMPUJADOR(senal, on, off, inicial) INDICADOR(senal, img_)
 #define MOTOR(senal, on, off, inicial) INDICADOR(senal, txt_)
@@ -926,11 +931,11 @@ void TstSupervision::visibilidad()
     tabla[k].escribir(0);
     escanear();
     for (int j = 0; j < n; ++j)
-        QVERIFY2(tabla[j].item(*w)->isVisible() == (j == k), tabla[j].nombre);
+        QVERIFY2(tabla[j].item(ventanas_elementos())->isVisible() == (j == k), tabla[j].nombre);
     tabla[k].escribir(1);
     escanear();
     for (int j = 0; j < n; ++j)
-        QVERIFY(!tabla[j].item(*w)->isVisible());
+        QVERIFY(!tabla[j].item(ventanas_elementos())->isVisible());
 }
 
 void TstSupervision::empujadores_data() { filasPorNombre("k", kEmpujadores); }
@@ -942,20 +947,20 @@ void TstSupervision::empujadores()
     kEmpujadores[k].escribir(0);
     escanear();
     for (int j = 0; j < int(std::size(kEmpujadores)); ++j) {
-        QGraphicsItem* item = kEmpujadores[j].item(*w);
+        QGraphicsItem* item = kEmpujadores[j].item(ventanas_elementos());
         QVERIFY2(j == k ? extendido(item) : recogido(item), kEmpujadores[j].nombre);
         QVERIFY(item->isVisible());
     }
     kEmpujadores[k].escribir(1);
     escanear();
     for (const Indicador& e : kEmpujadores)
-        QVERIFY(recogido(e.item(*w)));
+        QVERIFY(recogido(e.item(ventanas_elementos())));
 }
 
 // Take-overs by hand through the push stages; the discard stays out of the total.
 void TstSupervision::contadores()
 {
-    Ui::MainWindow* ui = w->ui;
+    auto lcd_de = [this](const char* nombre) { return w->findChild<QLCDNumber*>(QLatin1String(nombre)); };
     const struct {
         void (*registro)(int);
         int empuje, escaneos;
@@ -971,17 +976,17 @@ void TstSupervision::contadores()
         t.registro(0);
     }
     escanear();
-    QCOMPARE(ui->lcdPRIMERA->intValue(), 3);
-    QCOMPARE(ui->lcdSEGUNDA->intValue(), 4);
-    QCOMPARE(ui->lcdTERCERA->intValue(), 5);
-    QCOMPARE(ui->lcdDESCARTE->intValue(), 5);
-    QCOMPARE(ui->lcdTOTAL->intValue(), 12);
-    QCOMPARE(num_TOTAL, 12);
+    QCOMPARE(lcd_de("lcdPRIMERA")->intValue(), 3);
+    QCOMPARE(lcd_de("lcdSEGUNDA")->intValue(), 4);
+    QCOMPARE(lcd_de("lcdTERCERA")->intValue(), 5);
+    QCOMPARE(lcd_de("lcdDESCARTE")->intValue(), 5);
+    QCOMPARE(lcd_de("lcdTOTAL")->intValue(), 12);
+    QCOMPARE(ventanas_animacion().num_TOTAL, 12);
 
     void (*const cnt[])(int) = {datos_almacenar_cnt1, datos_almacenar_cnt2, datos_almacenar_cnt3,
                                 datos_almacenar_cnt4, datos_almacenar_cnt5, datos_almacenar_cnt6};
-    QLCDNumber* const lcd[] = {ui->lcdCNT1, ui->lcdCNT2, ui->lcdCNT3,
-                               ui->lcdCNT4, ui->lcdCNT5, ui->lcdCNT6};
+    QLCDNumber* const lcd[] = {lcd_de("lcdCNT1"), lcd_de("lcdCNT2"), lcd_de("lcdCNT3"),
+                               lcd_de("lcdCNT4"), lcd_de("lcdCNT5"), lcd_de("lcdCNT6")};
     for (int n = 0; n < 6; ++n)
         cnt[n](n + 3);
     escanear();
@@ -997,13 +1002,13 @@ void TstSupervision::contadorVuelveACero()
     datos_almacenar_etapa_APL1(13);
     datos_almacenar_cnt1(10);
     escanear();
-    QCOMPARE(w->ui->lcdCNT1->intValue(), 10);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdCNT1"))->intValue(), 10);
     datos_almacenar_etapa_APL1(10);
     datos_almacenar_cnt1(0);
     escanear();
-    QCOMPARE(w->ui->lcdCNT1->intValue(), 0);
-    QCOMPARE(w->ui->lcdPRIMERA->intValue(), 2);
-    QCOMPARE(w->ui->lcdTOTAL->intValue(), 2);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdCNT1"))->intValue(), 0);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 2);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdTOTAL"))->intValue(), 2);
 }
 
 // The pusher pictures are read from ./img at every scan: another folder's
@@ -1011,7 +1016,7 @@ void TstSupervision::contadorVuelveACero()
 void TstSupervision::imagenLeidaEnCadaUso()
 {
     escanear();
-    QVERIFY(recogido(w->img_ext4));
+    QVERIFY(recogido(w->vista().elementos().img_ext4));
     const QString anterior = QDir::currentPath();
     QTemporaryDir otra;
     QVERIFY(QDir(otra.path()).mkdir(QStringLiteral("img")));
@@ -1020,11 +1025,11 @@ void TstSupervision::imagenLeidaEnCadaUso()
     QVERIFY(magenta.save(otra.filePath(QStringLiteral("img/ext_OFF.png"))));
     QVERIFY(QDir::setCurrent(otra.path()));
     escanear();
-    const QImage vista = w->img_ext4->pixmap().toImage();
+    const QImage vista = w->vista().elementos().img_ext4->pixmap().toImage();
     QVERIFY(QDir::setCurrent(anterior));
     QCOMPARE(vista.pixelColor(8, 6), QColor(Qt::magenta));
     escanear();
-    QVERIFY(recogido(w->img_ext4));
+    QVERIFY(recogido(w->vista().elementos().img_ext4));
 }
 
 // Child run for mismaSecuencia: the grades of sixteen inspections.
@@ -1035,7 +1040,7 @@ static int imprimirSecuencia()
     datos_almacenar_sensor_calidad(SENSOR_ON);
     for (int i = 0; i < 16; ++i) {
         principal->mainwindow_simCalidad();
-        std::printf(i ? " %d" : "%d", cal);
+        std::printf(i ? " %d" : "%d", ventanas_animacion().cal);
     }
     std::printf("\n");
     ventanas_destruir();

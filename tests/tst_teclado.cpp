@@ -14,6 +14,7 @@
 #include "configdialog.h"
 #include "datos.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -476,7 +477,7 @@ void TstTeclado::nombresDeLosContadores()
     QCOMPARE(nombreAccesible(primera), QString("PRIMERA: 0"));
     QCOMPARE(nombreAccesible(apilador1), QString("apilador 1: 0"));
     QCOMPARE(nombreAccesible(principal->findChild<QLCDNumber*>("lcdTOTAL")), QString("TOTAL: 0"));
-    num_APL1 = 2;
+    ventanas_animacion().num_APL1 = 2;
     datos_almacenar_cnt1(2);
     ventanas_scan();
     QCOMPARE(nombreAccesible(primera), QString("PRIMERA: 2"));

@@ -21,6 +21,7 @@
 #include "ventanagrafcet.h"
 #include "vistagrafcet.h"
 #include "mainwindow.h"
+#include "vistasupervision.h"
 #include "simTDdialog.h"
 #include "traza.h"
 #include "vcd.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-ControlTiempo* tiempo() { return principal->tiempo; }
+ControlTiempo* tiempo() { return &principal->tiempo(); }
 
 QTextEdit* registro() { return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes")); }
 
@@ -166,8 +167,8 @@ void TstTiempo::barraTiempo()
                                  "Grabar", "Reproducir", "Exportar traza"}));
     QVERIFY(accion("actionVelocidad1")->isChecked());
     QVERIFY(!accion("actionPausa")->isChecked());
-    QCOMPARE(principal->timer->interval(), 100);
-    QVERIFY(principal->timer->isActive());
+    QCOMPARE(ventanas_temporizador()->interval(), 100);
+    QVERIFY(ventanas_temporizador()->isActive());
     QVERIFY(!escaneo_reloj_virtual());
 }
 
@@ -181,10 +182,10 @@ void TstTiempo::unEscaneo()
     const int desde = lineas();
     pulsar_tiempo("actionUnEscaneo");
     QCOMPARE(escaneo_total(), antes + 1);
-    QVERIFY(!principal->timer->isActive());
+    QVERIFY(!ventanas_temporizador()->isActive());
     QVERIFY(accion("actionPausa")->isChecked());
     QCOMPARE(datos_consultar_etapa_M1(), 2);
-    QVERIFY(principal->img_azulejo->isVisible());
+    QVERIFY(ventanas_elementos().img_azulejo->isVisible());
     QCOMPARE(lineas_desde(desde), (QStringList{QString("Escaneo en pausa tras el escaneo %1").arg(antes - 1),
                                               "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)",
                                               QString("Un escaneo: escaneo %1").arg(antes)}));
@@ -193,7 +194,7 @@ void TstTiempo::unEscaneo()
     pulsar_tiempo("actionUnEscaneo");
     QCOMPARE(escaneo_total(), antes + 2);
     QCOMPARE(datos_consultar_etapa_M1(), 1);
-    QCOMPARE(Xazulejo, 2);  // set to 0 at the inspection, then a step each scan
+    QCOMPARE(ventanas_animacion().Xazulejo, 2);  // set to 0 at the inspection, then a step each scan
     QTest::qWait(300);
     QCOMPARE(escaneo_total(), antes + 2);
 }
@@ -208,27 +209,27 @@ void TstTiempo::pausaCongela()
     datos_almacenar_sensor_calidad(SENSOR_ON);
     QTRY_COMPARE(datos_consultar_etapa_M1(), 2);
     datos_almacenar_sensor_calidad(SENSOR_OFF);
-    QTRY_VERIFY(Xazulejo > 3);
+    QTRY_VERIFY(ventanas_animacion().Xazulejo > 3);
     pulsar_tiempo("actionPausa");
-    QVERIFY(!principal->timer->isActive());
+    QVERIFY(!ventanas_temporizador()->isActive());
     QCoreApplication::processEvents();
     const long long k = escaneo_total();
-    const int x = Xazulejo;
-    const QPointF azulejo = principal->img_azulejo->pos();
+    const int x = ventanas_animacion().Xazulejo;
+    const QPointF azulejo = ventanas_elementos().img_azulejo->pos();
     const int pintados = tiempo()->grafcet()->vista()->vistagrafcet_pintados();
     const int crono = tiempo()->grafcet()->cronograma()->cronograma_pintados();
     QTest::qWait(500);
     QCOMPARE(escaneo_total(), k);
-    QCOMPARE(Xazulejo, x);
-    QCOMPARE(principal->img_azulejo->pos(), azulejo);
+    QCOMPARE(ventanas_animacion().Xazulejo, x);
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), azulejo);
     QCOMPARE(tiempo()->grafcet()->vista()->vistagrafcet_pintados(), pintados);
     QCOMPARE(tiempo()->grafcet()->cronograma()->cronograma_pintados(), crono);
     const int desde = lineas();
     pulsar_tiempo("actionPausa");
-    QVERIFY(principal->timer->isActive());
+    QVERIFY(ventanas_temporizador()->isActive());
     QCOMPARE(lineas_desde(desde), (QStringList{"Escaneo en marcha a 1×", "Reloj de las etapas temporizadas: calendario"}));
     QTRY_VERIFY(escaneo_total() > k);
-    QTRY_VERIFY(Xazulejo > x);
+    QTRY_VERIFY(ventanas_animacion().Xazulejo > x);
 }
 
 void TstTiempo::velocidades_data()
@@ -255,7 +256,7 @@ void TstTiempo::velocidades()
     pulsar_tiempo(qPrintable(QString("actionVelocidad%1").arg(indice)));
     QVERIFY(accion(qPrintable(QString("actionVelocidad%1").arg(indice)))->isChecked());
     QCOMPARE(tiempo()->controltiempo_velocidad(), ControlTiempo::kVelocidades[indice]);
-    QCOMPARE(principal->timer->interval(), intervalo);
+    QCOMPARE(ventanas_temporizador()->interval(), intervalo);
     QCOMPARE(escaneo_reloj_virtual(), virtual_);
     QCOMPARE(lineas_desde(desde),
              (QStringList{QString("Velocidad de escaneo: %1 (un escaneo cada %2 ms)").arg(texto).arg(100.0 / ControlTiempo::kVelocidades[indice]),
@@ -263,9 +264,9 @@ void TstTiempo::velocidades()
     if (indice == 4) {
         // 12.5 ms: 12 and 13 in turn, eight scans in 100 ms.
         QList<int> vistos;
-        connect(principal->timer, &QTimer::timeout, this, [&vistos] { vistos << principal->timer->interval(); });
+        connect(ventanas_temporizador(), &QTimer::timeout, this, [&vistos] { vistos << ventanas_temporizador()->interval(); });
         QTRY_VERIFY(vistos.size() >= 8);
-        principal->timer->stop();
+        ventanas_temporizador()->stop();
         int suma = 0;
         for (int i = 0; i < 8; ++i)
             suma += vistos[i];
@@ -274,7 +275,7 @@ void TstTiempo::velocidades()
     }
     const int vuelta = lineas();
     pulsar_tiempo("actionVelocidad1");
-    QCOMPARE(principal->timer->interval(), 100);
+    QCOMPARE(ventanas_temporizador()->interval(), 100);
     QVERIFY(!escaneo_reloj_virtual());
     QCOMPARE(lineas_desde(vuelta), (QStringList{"Velocidad de escaneo: 1× (un escaneo cada 100 ms)",
                                                "Reloj de las etapas temporizadas: calendario"}));
@@ -286,13 +287,13 @@ void TstTiempo::velocidades()
 void TstTiempo::cuatroPorCien()
 {
     pulsar_tiempo("actionVelocidad3");
-    QCOMPARE(principal->timer->interval(), 25);
+    QCOMPARE(ventanas_temporizador()->interval(), 25);
     int tics = 0;
-    connect(principal->timer, &QTimer::timeout, this, [&tics] { ++tics; });
+    connect(ventanas_temporizador(), &QTimer::timeout, this, [&tics] { ++tics; });
     const long long k0 = escaneo_total();
     const time_t s0 = escaneo_ahora();
     QTRY_VERIFY_WITH_TIMEOUT(tics >= 40, 20000);
-    principal->timer->stop();
+    ventanas_temporizador()->stop();
     QCOMPARE(escaneo_total() - k0, (long long)tics);
     // The second shown at the switch lasts ten scans from there on.
     QCOMPARE(escaneo_ahora() - s0, time_t((escaneo_total() - k0 - 1) / 10));

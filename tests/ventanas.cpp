@@ -19,6 +19,7 @@
 #include "mainwindow.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
+#include "vistasupervision.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -34,10 +35,6 @@ static void como_proceso_nuevo()
     GRAFCET_ETAPAS(VENTANAS_DESMARCAR)
 #undef VENTANAS_DESMARCAR
     contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
-
-#define VENTANAS_CERO_ANIMACION(variable) variable = 0;
-    MAINWINDOW_ANIMACION(VENTANAS_CERO_ANIMACION)
-#undef VENTANAS_CERO_ANIMACION
 }
 
 void ventanas_crear()
@@ -62,9 +59,18 @@ void ventanas_destruir()
 
 void ventanas_parar_timers()
 {
-    principal->timer->stop();
+    ventanas_temporizador()->stop();
     td->my_timer->stop();
 }
+
+QTimer* ventanas_temporizador()
+{
+    return principal->findChild<QTimer*>(QStringLiteral("temporizadorEscaneo"));
+}
+
+const ElementosEscena& ventanas_elementos() { return principal->vista().elementos(); }
+
+EstadoAnimacion& ventanas_animacion() { return principal->vista().estado(); }
 
 void ventanas_scan(int veces)
 {

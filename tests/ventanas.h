@@ -7,15 +7,18 @@
 #include <functional>
 
 class QIcon;
+class QTimer;
 class QWidget;
+struct ElementosEscena;
+struct EstadoAnimacion;
 
 // The program's three windows for a test, made the way qMain makes them and
 // kept in the same globals (principal, td, config, which this fixture
 // defines since main.cpp is not linked into tests).
 //
 // ventanas_crear() first puts back what a fresh process starts from: every
-// store cell, chart stage, pile counter and animation variable to its
-// start-up value. Then datos_inicializar(), the main window shown, the DAQ
+// store cell, chart stage and pile counter to its start-up value (the
+// animation state is the new main window's own). Then datos_inicializar(), the main window shown, the DAQ
 // card panel and the configuration dialog made hidden. Their timers run as
 // in the program, but only while the event loop runs (QTest::qWait); a test
 // that wants to drive the scans itself calls ventanas_parar_timers().
@@ -23,6 +26,11 @@ void ventanas_crear();
 void ventanas_destruir(); // deletes the three windows, globals back to nullptr
 
 void ventanas_parar_timers();
+// The main window's scan timer, and its supervision view's scene items and
+// animation state.
+QTimer* ventanas_temporizador();
+const ElementosEscena& ventanas_elementos();
+EstadoAnimacion& ventanas_animacion();
 void ventanas_scan(int veces = 1); // what the main window's timer runs, n times
 void ventanas_refrescar_tarjeta(); // what the DAQ card panel's timer runs
 

@@ -15,10 +15,8 @@
 
 #include "datos.h"
 #include "escaneo.h"
-#include "mainwindow.h"
-#include "simTDdialog.h"
-#include "ui_mainwindow.h"
 #include "ventanagrafcet.h"
+#include "ventanaprincipal.h"
 #include "vistagrafcet.h"
 
 const double ControlTiempo::kVelocidades[kNumVelocidades] = {0.5, 1, 2, 4, 8};
@@ -29,24 +27,19 @@ const char* const kTextosVelocidad[ControlTiempo::kNumVelocidades] = {"0.5×", "
 
 QString texto_velocidad(int i) { return QString::fromUtf8(kTextosVelocidad[i]); }
 
-QPushButton* Ui::MainWindow::* const kBotones[] = {&Ui::MainWindow::btMarcha, &Ui::MainWindow::btParo,
-                                                   &Ui::MainWindow::btModo};
-static_assert(std::size(kBotones) == BOTON_MODO + 1, "one button per escenario_boton");
-
 } // namespace
 
-ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(ventana)
+ControlTiempo::ControlTiempo(VentanaPrincipal& ventana) : QObject(&ventana), principal(ventana)
 {
-    Ui::MainWindow* ui = principal->ui;
-    barra_ = new QToolBar(tr("Tiempo"), principal);
+    barra_ = new QToolBar(tr("Tiempo"), &principal);
     barra_->setObjectName(QStringLiteral("toolBarTiempo"));
     barra_->setIconSize(QSize(36, 36));
     barra_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    principal->addToolBar(Qt::TopToolBarArea, barra_);
+    principal.addToolBar(Qt::TopToolBarArea, barra_);
 
     regulacion_fijar_observador(&franqueos);
 
-    QStyle* estilo = principal->style();
+    QStyle* estilo = principal.style();
     accion_grafcet = barra_->addAction(QIcon(QStringLiteral(":/img/icon_grafcet.png")), tr("Grafcet"));
     accion_grafcet->setObjectName(QStringLiteral("actionIconGrafcet"));
     accion_grafcet->setToolTip(tr("Diagramas Grafcet en vivo y cronograma"));
@@ -94,18 +87,14 @@ ControlTiempo::ControlTiempo(MainWindow* ventana) : QObject(ventana), principal(
     connect(accion_grabar, &QAction::triggered, this, &ControlTiempo::al_grabar);
     connect(accion_reproducir, &QAction::triggered, this, &ControlTiempo::al_reproducir);
     connect(accion_exportar, &QAction::triggered, this, &ControlTiempo::al_exportar);
-    seguir_alternancia();
 
     // What the recording takes from the operator: Start, Stop and the
-    // buttons by their signals, the lines of the DAQ card (or any other
-    // writer of an input) by the store's change between scans.
-    connect(ui->actionIconStart, &QAction::triggered, this,
-            [this] { anotar(escenario_start(escaneo_total())); });
-    connect(ui->actionIconStop, &QAction::triggered, this,
-            [this] { anotar(escenario_stop(escaneo_total())); });
-    for (int b = 0; b <= BOTON_MODO; ++b)
-        connect(ui->*kBotones[b], &QPushButton::clicked, this,
-                [this, b] { anotar(escenario_press(escaneo_total(), escenario_boton(b))); });
+    // buttons as the window carries them out, the lines of the DAQ card (or
+    // any other writer of an input) by the store's change between scans.
+    connect(&principal, &VentanaPrincipal::arrancada, this, [this] { anotar(escenario_start(escaneo_total())); });
+    connect(&principal, &VentanaPrincipal::parada, this, [this] { anotar(escenario_stop(escaneo_total())); });
+    connect(&principal, &VentanaPrincipal::pulsado, this,
+            [this](int b) { anotar(escenario_press(escaneo_total(), escenario_boton(b))); });
 }
 
 ControlTiempo::~ControlTiempo()
@@ -120,9 +109,9 @@ VentanaGrafcet* ControlTiempo::grafcet()
     if (grafcet_)
         return grafcet_;
     grafcet_ = new VentanaGrafcet(historia, franqueos, nullptr);
-    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, principal, &MainWindow::mainwindow_mensaje);
+    connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, &principal, &VentanaPrincipal::mensaje);
     // Salir ends the program with its last window, this one included.
-    connect(principal->ui->actionIconSalir, &QAction::triggered, grafcet_, &QWidget::close);
+    connect(&principal, &VentanaPrincipal::saliendo, grafcet_, &QWidget::close);
     return grafcet_;
 }
 
@@ -148,38 +137,9 @@ void ControlTiempo::actualizar_reloj()
     if (quiere_virtual == reloj_virtual)
         return;
     reloj_virtual = quiere_virtual;
-    principal->mainwindow_mensaje(
+    principal.mensaje(
         Qt::blue, quiere_virtual ? tr("Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)")
                                  : tr("Reloj de las etapas temporizadas: calendario"));
-}
-
-void ControlTiempo::actualizar_intervalo()
-{
-    QTimer* timer = principal->timer;
-    const double exacto = 100 / kVelocidades[velocidad];
-    int ms = int(exacto);
-    // 12.5 ms at 8x: 12 and 13 in turn.
-    if (exacto != ms) {
-        impar = !impar;
-        ms += impar ? 0 : 1;
-    }
-    if (timer->interval() != ms)
-        timer->setInterval(ms);
-}
-
-// At 8x the interval alternates 12 and 13 ms and is set anew after every
-// tick; at the other speeds it is whole, set once, and the tick needs no
-// second receiver.
-void ControlTiempo::seguir_alternancia()
-{
-    const double exacto = 100 / kVelocidades[velocidad];
-    const bool alterna = exacto != int(exacto);
-    if (alterna && !alternancia)
-        alternancia = connect(principal->timer, &QTimer::timeout, this, &ControlTiempo::actualizar_intervalo);
-    else if (!alterna && alternancia) {
-        disconnect(alternancia);
-        alternancia = QMetaObject::Connection();
-    }
 }
 
 void ControlTiempo::controltiempo_pausar(bool pausar)
@@ -191,13 +151,11 @@ void ControlTiempo::controltiempo_pausar(bool pausar)
     if (pausar == pausa)
         return;
     pausa = pausar;
+    principal.pausar(pausa);
     if (pausa) {
-        principal->timer->stop();
-        principal->mainwindow_mensaje(Qt::blue, tr("Escaneo en pausa tras el escaneo %1").arg(escaneo_actual()));
+        principal.mensaje(Qt::blue, tr("Escaneo en pausa tras el escaneo %1").arg(escaneo_actual()));
     } else {
-        actualizar_intervalo();
-        principal->timer->start();
-        principal->mainwindow_mensaje(Qt::blue, tr("Escaneo en marcha a %1").arg(texto_velocidad(velocidad)));
+        principal.mensaje(Qt::blue, tr("Escaneo en marcha a %1").arg(texto_velocidad(velocidad)));
     }
     actualizar_reloj();
 }
@@ -205,8 +163,8 @@ void ControlTiempo::controltiempo_pausar(bool pausar)
 void ControlTiempo::controltiempo_un_escaneo()
 {
     controltiempo_pausar(true);
-    principal->mainwindow_timerActualizar();
-    principal->mainwindow_mensaje(Qt::blue, tr("Un escaneo: escaneo %1").arg(escaneo_actual()));
+    principal.escanear();
+    principal.mensaje(Qt::blue, tr("Un escaneo: escaneo %1").arg(escaneo_actual()));
 }
 
 void ControlTiempo::controltiempo_fijar_velocidad(int i)
@@ -216,12 +174,10 @@ void ControlTiempo::controltiempo_fijar_velocidad(int i)
     acciones_velocidad[i]->setChecked(true);
     if (i != velocidad) {
         velocidad = i;
-        impar = false;
-        principal->mainwindow_mensaje(Qt::blue, tr("Velocidad de escaneo: %1 (un escaneo cada %2 ms)")
+        principal.mensaje(Qt::blue, tr("Velocidad de escaneo: %1 (un escaneo cada %2 ms)")
                                                     .arg(texto_velocidad(i))
                                                     .arg(100 / kVelocidades[i]));
-        actualizar_intervalo();
-        seguir_alternancia();
+        principal.fijar_periodo(100 / kVelocidades[i]);
     }
     // A speed chosen while paused runs at it.
     if (pausa)
@@ -293,18 +249,9 @@ ZIRAL_CALIENTE void ControlTiempo::controltiempo_despues()
 
 void ControlTiempo::arranque_en_frio()
 {
-    Ui::MainWindow* ui = principal->ui;
     escenario_arranque_en_frio();
     // The panel as at program start: stopped, the view at rest.
-    if (ui->actionIconStop->isEnabled())
-        principal->mainwindow_simprocesoStop();
-    ui->actionIconLED->setIcon(QIcon(QStringLiteral(":/img/led_gris.png")));
-#define CONTROLTIEMPO_CERO(variable) variable = 0;
-    MAINWINDOW_ANIMACION(CONTROLTIEMPO_CERO)
-#undef CONTROLTIEMPO_CERO
-    principal->img_azulejo->hide();
-    principal->img_pila_azulejosM2->hide();
-    principal->txt_calidad->setPlainText(QStringLiteral("Calidad azulejo: ..."));
+    principal.reposo();
     traza.clear();
     ultimo_escaneo = -1;
     if (grafcet_)
@@ -334,7 +281,7 @@ bool ControlTiempo::controltiempo_grabar()
     if (grabando)
         return false;
     if (motor) {
-        principal->mainwindow_mensaje(Qt::red, tr("No se puede grabar durante una reproducción"));
+        principal.mensaje(Qt::red, tr("No se puede grabar durante una reproducción"));
         accion_grabar->setChecked(false);
         return false;
     }
@@ -346,7 +293,7 @@ bool ControlTiempo::controltiempo_grabar()
     calidad_grabada = -1;
     accion_grabar->setChecked(true);
     accion_reproducir->setEnabled(false);
-    principal->mainwindow_mensaje(Qt::blue, tr("Grabación: arranque en frío (almacén, etapas, contadores y "
+    principal.mensaje(Qt::blue, tr("Grabación: arranque en frío (almacén, etapas, contadores y "
                                                "reloj virtual a cero); la sesión se graba desde el escaneo 0"));
     actualizar_reloj();
     return true;
@@ -361,29 +308,29 @@ bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
     accion_reproducir->setEnabled(true);
     actualizar_reloj();
     if (ultimo_escaneo < 0) {
-        principal->mainwindow_mensaje(Qt::red, tr("Grabación vacía: no se ha ejecutado ningún escaneo"));
+        principal.mensaje(Qt::red, tr("Grabación vacía: no se ha ejecutado ningún escaneo"));
         return false;
     }
     if (fichero.isEmpty()) {
-        principal->mainwindow_mensaje(Qt::red, tr("Grabación descartada: no se eligió fichero"));
+        principal.mensaje(Qt::red, tr("Grabación descartada: no se eligió fichero"));
         return false;
     }
     std::ofstream f(fichero.toStdString(), std::ios::binary);
     f << controltiempo_texto_grabacion();
     f.close();
     if (!f) {
-        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
+        principal.mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
         return false;
     }
     int pendientes = 0;
     for (const escenario_sentencia& s : grabacion)
         pendientes += s.desde > ultimo_escaneo;
-    principal->mainwindow_mensaje(Qt::blue, tr("Grabación guardada en %1: escaneos 0 a %2, %3 sentencias")
+    principal.mensaje(Qt::blue, tr("Grabación guardada en %1: escaneos 0 a %2, %3 sentencias")
                                                 .arg(fichero)
                                                 .arg(ultimo_escaneo)
                                                 .arg(grabacion.size() - pendientes));
     if (pendientes)
-        principal->mainwindow_mensaje(Qt::red, tr("%1 mandos posteriores al último escaneo no se graban")
+        principal.mensaje(Qt::red, tr("%1 mandos posteriores al último escaneo no se graban")
                                                    .arg(pendientes));
     return true;
 }
@@ -395,7 +342,7 @@ void ControlTiempo::al_grabar(bool activar)
         return;
     }
     const QString fichero = QFileDialog::getSaveFileName(
-        principal, tr("Guardar grabación"), QStringLiteral("sesion.esc"), tr("Escenarios (*.esc);;Todos (*)"));
+        &principal, tr("Guardar grabación"), QStringLiteral("sesion.esc"), tr("Escenarios (*.esc);;Todos (*)"));
     controltiempo_guardar_grabacion(fichero);
 }
 
@@ -405,21 +352,21 @@ bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
 {
     accion_reproducir->setChecked(motor != nullptr);
     if (motor || grabando) {
-        principal->mainwindow_mensaje(Qt::red, grabando ? tr("No se puede reproducir durante una grabación")
+        principal.mensaje(Qt::red, grabando ? tr("No se puede reproducir durante una grabación")
                                                         : tr("Ya hay una reproducción en curso"));
         return false;
     }
     std::ifstream f(fichero.toStdString(), std::ios::binary);
     if (!f) {
-        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede abrir el escenario").arg(fichero));
+        principal.mensaje(Qt::red, tr("%1: no se puede abrir el escenario").arg(fichero));
         return false;
     }
     escenario_programa leido;
     std::vector<std::string> errores;
     if (!escenario_analizar(fichero.toStdString(), f, leido, errores)) {
         for (const std::string& e : errores)
-            principal->mainwindow_mensaje(Qt::red, QString::fromStdString(e));
-        principal->mainwindow_mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
+            principal.mensaje(Qt::red, QString::fromStdString(e));
+        principal.mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
                                                    .arg(errores.size()));
         return false;
     }
@@ -433,7 +380,7 @@ bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
     accion_reproducir->setChecked(true);
     accion_grabar->setEnabled(false);
     qApp->installEventFilter(this);
-    principal->mainwindow_mensaje(Qt::blue, tr("Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3")
+    principal.mensaje(Qt::blue, tr("Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3")
                                                 .arg(fichero)
                                                 .arg(programa.fin)
                                                 .arg(texto_velocidad(velocidad)));
@@ -457,7 +404,7 @@ void ControlTiempo::volcar_salida()
                 fallos_leidos = i + 1;
                 break;
             }
-        principal->mainwindow_mensaje(fallo ? Qt::red : Qt::blue, QString::fromStdString(linea));
+        principal.mensaje(fallo ? Qt::red : Qt::blue, QString::fromStdString(linea));
     }
 }
 
@@ -472,9 +419,9 @@ void ControlTiempo::terminar_reproduccion(const QString& motivo, bool completa)
     accion_reproducir->setChecked(false);
     accion_grabar->setEnabled(true);
     if (completa)
-        principal->mainwindow_mensaje(bien ? Qt::green : Qt::red, tr("Reproducción terminada: %1").arg(resumen));
+        principal.mensaje(bien ? Qt::green : Qt::red, tr("Reproducción terminada: %1").arg(resumen));
     else
-        principal->mainwindow_mensaje(Qt::red, tr("Reproducción parada %1: %2").arg(motivo, resumen));
+        principal.mensaje(Qt::red, tr("Reproducción parada %1: %2").arg(motivo, resumen));
     actualizar_reloj();
 }
 
@@ -490,36 +437,17 @@ void ControlTiempo::al_reproducir(bool activar)
         return;
     }
     accion_reproducir->setChecked(false);
-    const QString fichero = QFileDialog::getOpenFileName(principal, tr("Reproducir escenario"), QString(),
+    const QString fichero = QFileDialog::getOpenFileName(&principal, tr("Reproducir escenario"), QString(),
                                                          tr("Escenarios (*.esc);;Todos (*)"));
     if (!fichero.isEmpty())
         controltiempo_reproducir(fichero);
 }
 
-bool ControlTiempo::arrancar()
-{
-    if (!principal->ui->actionIconStart->isEnabled())
-        return false;
-    principal->ui->actionIconStart->trigger();
-    return true;
-}
+bool ControlTiempo::arrancar() { return principal.arrancar(); }
 
-bool ControlTiempo::parar()
-{
-    if (!principal->ui->actionIconStop->isEnabled())
-        return false;
-    principal->ui->actionIconStop->trigger();
-    return true;
-}
+bool ControlTiempo::parar() { return principal.parar(); }
 
-bool ControlTiempo::pulsar(escenario_boton boton)
-{
-    QPushButton* b = principal->ui->*kBotones[boton];
-    if (!b->isEnabled())
-        return false;
-    b->click();
-    return true;
-}
+bool ControlTiempo::pulsar(escenario_boton boton) { return principal.pulsar(boton); }
 
 void ControlTiempo::fijar_entrada(int celda, bool on)
 {
@@ -528,22 +456,6 @@ void ControlTiempo::fijar_entrada(int celda, bool on)
 }
 
 void ControlTiempo::imponer_calidad(int calidad) { escaneo_imponer_calidad(calidad); }
-
-// During a replay the operator's controls (the panel's buttons, Start and
-// Stop, the DAQ card's lines) take no click and no key.
-bool ControlTiempo::es_mando_del_operador(QObject* objeto) const
-{
-    auto* w = qobject_cast<QWidget*>(objeto);
-    if (!w)
-        return false;
-    Ui::MainWindow* ui = principal->ui;
-    if (td && w->window() == td)
-        return true;
-    if (ui->gbControl->isAncestorOf(w))
-        return true;
-    QToolBar* barra = ui->toolBar;
-    return w == barra->widgetForAction(ui->actionIconStart) || w == barra->widgetForAction(ui->actionIconStop);
-}
 
 bool ControlTiempo::eventFilter(QObject* objeto, QEvent* evento)
 {
@@ -557,11 +469,13 @@ bool ControlTiempo::eventFilter(QObject* objeto, QEvent* evento)
     default:
         return false;
     }
-    if (!motor || !es_mando_del_operador(objeto))
+    // During a replay the operator's controls (the panel's buttons, Start and
+    // Stop, the DAQ card's lines) take no click and no key.
+    if (!motor || !principal.es_mando_del_operador(objeto))
         return false;
     if (evento->type() == QEvent::MouseButtonPress ||
         (evento->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(evento)->isAutoRepeat()))
-        principal->mainwindow_mensaje(Qt::red, tr("Reproducción en curso: los mandos del operador no responden "
+        principal.mensaje(Qt::red, tr("Reproducción en curso: los mandos del operador no responden "
                                                   "hasta que termine o se pare"));
     return true;
 }
@@ -571,12 +485,12 @@ bool ControlTiempo::eventFilter(QObject* objeto, QEvent* evento)
 bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
 {
     if (traza.empty()) {
-        principal->mainwindow_mensaje(Qt::red, tr("No hay traza que exportar: no se ha ejecutado ningún escaneo"));
+        principal.mensaje(Qt::red, tr("No hay traza que exportar: no se ha ejecutado ningún escaneo"));
         return false;
     }
     std::ofstream f(fichero.toStdString(), std::ios::binary);
     if (!f) {
-        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
+        principal.mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
         return false;
     }
     {
@@ -587,10 +501,10 @@ bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
     }
     f.close();
     if (!f) {
-        principal->mainwindow_mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
+        principal.mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
         return false;
     }
-    principal->mainwindow_mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3")
+    principal.mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3")
                                                 .arg(fichero)
                                                 .arg(traza.front().first)
                                                 .arg(ultimo_escaneo));
@@ -599,7 +513,7 @@ bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
 
 void ControlTiempo::al_exportar()
 {
-    const QString fichero = QFileDialog::getSaveFileName(principal, tr("Exportar traza"), QStringLiteral("traza.vcd"),
+    const QString fichero = QFileDialog::getSaveFileName(&principal, tr("Exportar traza"), QStringLiteral("traza.vcd"),
                                                          tr("VCD (*.vcd);;Todos (*)"));
     if (!fichero.isEmpty())
         controltiempo_exportar_traza(fichero);

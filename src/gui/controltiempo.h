@@ -14,7 +14,7 @@
 #include "traza.h"
 #include "vistagrafcet.h"
 
-class MainWindow;
+class VentanaPrincipal;
 class QAction;
 class QActionGroup;
 class QToolBar;
@@ -33,7 +33,7 @@ class ControlTiempo : public QObject, private escenario_maquina
     Q_OBJECT
 
 public:
-    explicit ControlTiempo(MainWindow* principal);
+    explicit ControlTiempo(VentanaPrincipal& principal);
     ~ControlTiempo() override;
 
     static constexpr int kNumVelocidades = 5;
@@ -89,17 +89,14 @@ private:
 
     void arranque_en_frio();
     void actualizar_reloj();
-    void actualizar_intervalo();
-    void seguir_alternancia();
     void anotar(const escenario_sentencia& s);
     void volcar_salida();
     void terminar_reproduccion(const QString& motivo, bool completa);
     void al_grabar(bool activar);
     void al_reproducir(bool activar);
     void al_exportar();
-    bool es_mando_del_operador(QObject* objeto) const;
 
-    MainWindow* principal;
+    VentanaPrincipal& principal;
     QToolBar* barra_;
     VentanaGrafcet* grafcet_ = nullptr;
     HistoriaEscaneos historia;
@@ -112,8 +109,6 @@ private:
     bool pausa = false;
     int velocidad = 1;  // index into kVelocidades
     bool reloj_virtual = false;  // the clock last announced
-    bool impar = false;          // 8x alternates 12 and 13 ms
-    QMetaObject::Connection alternancia;  // the tick to actualizar_intervalo, at 8x only
 
     bool grabando = false;
     std::vector<escenario_sentencia> grabacion;

@@ -2,19 +2,18 @@
 
 #include "datos.h"
 #include "escaneo.h"
-#include "mainwindow.h"
+#include "ventanaprincipal.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
 
-EnlaceModbus::EnlaceModbus(ServidorModbus& s, MainWindow& v, bool e, QObject* parent)
+EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObject* parent)
     : QObject(parent), servidor(s), ventana(v), escritura(e)
 {
-    connect(&ventana, &MainWindow::mainwindow_scanEmpieza, this,
-            &EnlaceModbus::aplicar_escrituras);
-    connect(&ventana, &MainWindow::mainwindow_scanTermina, this, &EnlaceModbus::publicar);
+    connect(&ventana, &VentanaPrincipal::escaneo_empieza, this, &EnlaceModbus::aplicar_escrituras);
+    connect(&ventana, &VentanaPrincipal::escaneo_termina, this, &EnlaceModbus::publicar);
     publicar();
     const QString donde = QString::fromStdString(servidor.donde());
-    ventana.mainwindow_mensaje(
+    ventana.mensaje(
         Qt::black, escritura ? tr("Servidor Modbus TCP en %1: entradas escribibles en modo "
                                   "MANUAL con la simulación en marcha")
                                    .arg(donde)
@@ -23,7 +22,7 @@ EnlaceModbus::EnlaceModbus(ServidorModbus& s, MainWindow& v, bool e, QObject* pa
 
 bool EnlaceModbus::escritura_permitida() const
 {
-    return escritura && ventana.mainwindow_simulacionIniciada() && datos_consultar_modo() == MANU;
+    return escritura && ventana.simulacion_iniciada() && datos_consultar_modo() == MANU;
 }
 
 // A write is answered from the snapshot's conditions; should the operator
@@ -35,7 +34,7 @@ void EnlaceModbus::aplicar_escrituras()
     if (llegadas.empty())
         return;
     if (!escritura_permitida()) {
-        ventana.mainwindow_mensaje(
+        ventana.mensaje(
             Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación está parada o el "
                         "selector en AUTO")
                          .arg(llegadas.size()));
@@ -48,8 +47,7 @@ void EnlaceModbus::aplicar_escrituras()
 void EnlaceModbus::publicar()
 {
     InstantaneaModbus foto;
-    const TotalesVista totales{num_PRIMERA, num_SEGUNDA, num_TERCERA, num_DESCARTE, num_TOTAL};
-    mapa_tomar_instantanea(foto, totales, static_cast<std::uint32_t>(escaneo_total()),
+    mapa_tomar_instantanea(foto, ventana.totales(), static_cast<std::uint32_t>(escaneo_total()),
                            escritura_permitida());
     servidor.publicar(foto);
 }

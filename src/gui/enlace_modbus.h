@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-class MainWindow;
+class VentanaPrincipal;
 class ServidorModbus;
 
 // Ties the Modbus server to the main window's scan: at the start of a scan
@@ -17,7 +17,7 @@ class EnlaceModbus : public QObject
 public:
     // `escritura`: the program was started with --modbus-write. Logs where
     // the server listens and publishes a first snapshot.
-    EnlaceModbus(ServidorModbus& servidor, MainWindow& ventana, bool escritura,
+    EnlaceModbus(ServidorModbus& servidor, VentanaPrincipal& ventana, bool escritura,
                  QObject* parent = nullptr);
 
     // Writes are taken while the program allows them, the simulation is
@@ -29,7 +29,7 @@ private:
     void publicar();
 
     ServidorModbus& servidor;
-    MainWindow& ventana;
+    VentanaPrincipal& ventana;
     bool escritura;
 };
 
