@@ -12,6 +12,7 @@
 #     against the bare window decoding once the same pictures: those of the
 #     forms (the bundle) and those that ziral reads from ./img on its way up
 #     (found with strace). Each picture file ziral opens twice is reported.
+#     Beside it, the peak resident memory at that moment.
 #  3. System calls per second in steady state (strace -c -f), all of them and
 #     those that look up the file system (stat, access, open, getcwd...).
 #
@@ -54,7 +55,7 @@ fi
 
 segundos=${1:-10}
 vueltas=${2:-5}
-programa=${ZIRAL:-build/ziral}
+programa=${ZIRAL:-build/src/ziral}
 vacia=build/bench/ventana_vacia
 sonda=$PWD/build/bench/sonda_reposo.so
 for f in "$programa" "$vacia" "$sonda"; do
@@ -88,7 +89,7 @@ ZIRAL_SONDA=arranque ZIRAL_SONDA_SALIDA="$trabajo/arranque" ZIRAL_SONDA_T0=0 \
     -E LD_PRELOAD="$sonda" "$programa" >/dev/null 2>&1 || true
 sed -n 's/.*openat([^"]*"\([^"]*img\/[^"]*\)".* = [0-9][0-9]*$/\1/p' "$trabajo/aperturas" > "$trabajo/abiertas"
 sort "$trabajo/abiertas" | uniq -d | sed 's/^/read twice on the way up: /'
-mapfile -t imagenes < <(grep -oh '":/img/[^"]*"\|>:/img/[^<]*<' ./*.ui | tr -d '"<>' | sort -u; sort -u "$trabajo/abiertas")
+mapfile -t imagenes < <(grep -ohr --include='*.ui' '":/img/[^"]*"\|>:/img/[^<]*<' src | tr -d '"<>' | sort -u; sort -u "$trabajo/abiertas")
 echo "pictures decoded on the way up: $(sort -u "$trabajo/abiertas" | wc -l) from ./img, $(( ${#imagenes[@]} - $(sort -u "$trabajo/abiertas" | wc -l) )) from the bundle"
 
 echo
@@ -113,7 +114,7 @@ for plataforma in offscreen xcb; do
     done
 done
 
-# arrancar PLATFORM COMMAND...: "wall-ms cpu-ms" of one start-up to first paint.
+# arrancar PLATFORM COMMAND...: "wall-ms cpu-ms peak-kB" of one start-up to first paint.
 arrancar() {
     local plataforma=$1 salida
     shift
@@ -125,7 +126,8 @@ arrancar() {
 
 echo
 echo "2. Start-up to the end of the first paint, ms (median of $vueltas runs)"
-printf '%-10s %10s %10s %7s %10s %10s %7s\n' platform "ziral wall" "bare wall" ratio "ziral CPU" "bare CPU" ratio
+printf '%-10s %10s %10s %7s %10s %10s %7s %9s %9s %7s\n' platform "ziral wall" "bare wall" ratio \
+    "ziral CPU" "bare CPU" ratio "ziral MB" "bare MB" ratio
 for plataforma in offscreen xcb; do
     arrancar "$plataforma" "$programa" >/dev/null  # the files into the page cache
     for ((v = 0; v < vueltas; ++v)); do
@@ -136,9 +138,12 @@ for plataforma in offscreen xcb; do
     pc=$(awk '{ print $2 }' "$trabajo/p" | mediana)
     vp=$(awk '{ print $1 }' "$trabajo/v" | mediana)
     vc=$(awk '{ print $2 }' "$trabajo/v" | mediana)
+    pm=$(awk '{ print $3 / 1024 }' "$trabajo/p" | mediana)
+    vm=$(awk '{ print $3 / 1024 }' "$trabajo/v" | mediana)
     rm -f "$trabajo/p" "$trabajo/v"
-    awk -v a="$plataforma" -v pp="$pp" -v pc="$pc" -v vp="$vp" -v vc="$vc" 'BEGIN {
-        printf "%-10s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f\n", a, pp, vp, pp / vp, pc, vc, pc / vc }'
+    awk -v a="$plataforma" -v pp="$pp" -v pc="$pc" -v vp="$vp" -v vc="$vc" -v pm="$pm" -v vm="$vm" 'BEGIN {
+        printf "%-10s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %9.1f %9.1f %7.2f\n", a, pp, vp, pp / vp, pc, vc, pc / vc,
+            pm, vm, (vm > 0 ? pm / vm : 0) }'
 done
 
 # llamadas PLATFORM COMMAND...: "all file-system" system calls per second.

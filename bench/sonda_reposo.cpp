@@ -3,8 +3,8 @@
 // application object's construction and, by ZIRAL_SONDA:
 //
 //   arranque  at the end of the first paint of a window, writes one line
-//             "<wall ms since ZIRAL_SONDA_T0> <process CPU ms>" to the file
-//             ZIRAL_SONDA_SALIDA and ends the process at once;
+//             "<wall ms since ZIRAL_SONDA_T0> <process CPU ms> <peak resident
+//             kB>" to the file ZIRAL_SONDA_SALIDA and ends the process at once;
 //   marcha    once the event loop runs, does what the operator does to run
 //             the line: Start, then PARO released, then MARCHA (nothing in
 //             a window without those controls).
@@ -30,12 +30,26 @@ double sonda_ms(clockid_t reloj)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The process's peak resident set so far, in kB (VmHWM), or 0.
+long sonda_pico_kb()
+{
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char linea[256];
+        while (std::fgets(linea, sizeof linea, f))
+            if (std::sscanf(linea, "VmHWM: %ld", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
 void sonda_terminar_arranque()
 {
     const double pared = sonda_ms(CLOCK_REALTIME) - std::atof(qgetenv("ZIRAL_SONDA_T0")) / 1e6;
     const double cpu = sonda_ms(CLOCK_PROCESS_CPUTIME_ID);
     if (FILE* f = std::fopen(qgetenv("ZIRAL_SONDA_SALIDA").constData(), "w")) {
-        std::fprintf(f, "%.3f %.3f\n", pared, cpu);
+        std::fprintf(f, "%.3f %.3f %ld\n", pared, cpu, sonda_pico_kb());
         std::fclose(f);
     }
     _exit(0);

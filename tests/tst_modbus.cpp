@@ -89,7 +89,8 @@ QList<int> esperados_registros(std::uint32_t scans)
     QList<int> v;
     for (const Celda& c : kRegistros)
         v.append(c.consultar() & 0xFFFF);
-    for (int total : {ventanas_animacion().num_PRIMERA, ventanas_animacion().num_SEGUNDA, ventanas_animacion().num_TERCERA, ventanas_animacion().num_DESCARTE, ventanas_animacion().num_TOTAL})
+    const EstadoAnimacion& a = ventanas_animacion();
+    for (int total : {a.num_PRIMERA, a.num_SEGUNDA, a.num_TERCERA, a.num_DESCARTE, a.num_TOTAL})
         v.append(total & 0xFFFF);
     v.append(int(scans & 0xFFFF));
     v.append(int(scans >> 16));

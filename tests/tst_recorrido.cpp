@@ -84,15 +84,16 @@ class TstRecorrido : public QObject
             .split(QLatin1Char('\n'));
     }
 
-    QString leyenda() const { return w->vista().elementos().txt_calidad->toPlainText(); }
+    QString leyenda() const { return ventanas_elementos().txt_calidad->toPlainText(); }
 
     // Motor texts shown, by motor number.
     QList<int> motoresEnMarcha() const
     {
+        const ElementosEscena& v = ventanas_elementos();
         const QList<QPair<int, QGraphicsTextItem*>> textos = {
-            {1, w->vista().elementos().txt_motor1},   {2, w->vista().elementos().txt_motor2},   {11, w->vista().elementos().txt_motor11},
-            {12, w->vista().elementos().txt_motor12}, {13, w->vista().elementos().txt_motor13}, {14, w->vista().elementos().txt_motor14},
-            {15, w->vista().elementos().txt_motor15}, {16, w->vista().elementos().txt_motor16}};
+            {1, v.txt_motor1},   {2, v.txt_motor2},   {11, v.txt_motor11},
+            {12, v.txt_motor12}, {13, v.txt_motor13}, {14, v.txt_motor14},
+            {15, v.txt_motor15}, {16, v.txt_motor16}};
         QList<int> r;
         for (const auto& t : textos)
             if (t.second->isVisible())
@@ -117,8 +118,8 @@ class TstRecorrido : public QObject
         do {
             escanear();
             ++veces;
-            QVERIFY(w->vista().elementos().img_azulejo->isVisible());
-            QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+            QVERIFY(ventanas_elementos().img_azulejo->isVisible());
+            QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(0, 39));
         } while (leyenda() != buscada && veces < 200);
         QCOMPARE(leyenda(), buscada);
         if (qstrcmp(grado, "PRIMERA") == 0)
@@ -129,11 +130,11 @@ class TstRecorrido : public QObject
     // The tile rides the band one unit per scan until it stands at x.
     void llevarAzulejoA(int x)
     {
-        while (w->vista().elementos().img_azulejo->pos().x() < x) {
-            const qreal antes = w->vista().elementos().img_azulejo->pos().x();
+        while (ventanas_elementos().img_azulejo->pos().x() < x) {
+            const qreal antes = ventanas_elementos().img_azulejo->pos().x();
             escanear();
-            QCOMPARE(w->vista().elementos().img_azulejo->pos().x(), antes + 1);
-            QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+            QCOMPARE(ventanas_elementos().img_azulejo->pos().x(), antes + 1);
+            QVERIFY(ventanas_elementos().img_azulejo->isVisible());
         }
     }
 
@@ -148,7 +149,7 @@ class TstRecorrido : public QObject
         escanear();
         QVERIFY(lampara->isVisible());
         QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_ON.png"));
-        QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+        QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
         if (captura_)
             captura(captura_);
         clic(td, linea);
@@ -156,7 +157,7 @@ class TstRecorrido : public QObject
         escanear();
         QVERIFY(!lampara->isVisible());
         QVERIFY(mismaImagen(empujador->pixmap(), "./img/ext_OFF.png"));
-        QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+        QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
     }
 
     // One tile of the grade given, from the inspection to the station at x.
@@ -225,10 +226,10 @@ void TstRecorrido::arranque()
                                       QStringLiteral("Modo funcionamiento proceso: MANUAL")}));
     auto* marcha = w->findChild<QPushButton*>(QStringLiteral("btMarcha"));
     QVERIFY(mismaImagen(marcha->icon().pixmap(QSize(128, 128)), "./img/button_green2.png"));
-    for (QGraphicsPixmapItem* superior : {w->vista().elementos().img_fc21, w->vista().elementos().img_fc22, w->vista().elementos().img_fc23, w->vista().elementos().img_fc24,
-                                          w->vista().elementos().img_fc25, w->vista().elementos().img_fc26})
+    const ElementosEscena& v = ventanas_elementos();
+    for (QGraphicsPixmapItem* superior : {v.img_fc21, v.img_fc22, v.img_fc23, v.img_fc24, v.img_fc25, v.img_fc26})
         QVERIFY(superior->isVisible());
-    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
 }
 
 // Inspected first quality, it travels to station 1 and is pushed onto it.
@@ -237,13 +238,13 @@ void TstRecorrido::primerAzulejo()
     inspeccionar("PRIMERA");
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     escanear();
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(1, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(1, 39));
     llevarAzulejoA(97);
-    empujar("pbP01", w->vista().elementos().img_fc1, w->vista().elementos().img_ext1, "2_empuje.png");
+    empujar("pbP01", ventanas_elementos().img_fc1, ventanas_elementos().img_ext1, "2_empuje.png");
     QCOMPARE(lcd("lcdPRIMERA"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 1);
     QCOMPARE(lcd("lcdCNT1"), 0);  // the chart writes the count from before this tile
-    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
+    QVERIFY(!ventanas_elementos().img_pila_azulejos1->isVisible());
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
 }
 
@@ -251,18 +252,18 @@ void TstRecorrido::primerAzulejo()
 void TstRecorrido::pilaCompleta()
 {
     for (int n = 2; n <= 11; ++n) {
-        azulejo("PRIMERA", 97, "pbP01", w->vista().elementos().img_fc1, w->vista().elementos().img_ext1);
+        azulejo("PRIMERA", 97, "pbP01", ventanas_elementos().img_fc1, ventanas_elementos().img_ext1);
         QCOMPARE(lcd("lcdPRIMERA"), n);
         const int cuenta = n - 1;
         QCOMPARE(lcd("lcdCNT1"), cuenta);
-        QVERIFY(w->vista().elementos().img_pila_azulejos1->isVisible());
+        QVERIFY(ventanas_elementos().img_pila_azulejos1->isVisible());
         if (cuenta < 10) {
-            QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, 44));
-            QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 44 + 5 * cuenta));
+            QCOMPARE(ventanas_elementos().img_pila_azulejos1->pos(), QPointF(97, 44));
+            QCOMPARE(ventanas_elementos().img_apilador1->pos(), QPointF(104, 44 + 5 * cuenta));
             QCOMPARE(motoresEnMarcha(), QList<int>{1});
         }
     }
-    QVERIFY(mismaImagen(w->vista().elementos().img_pila_azulejos1->pixmap(), "./img/pila_azulejos10.png"));
+    QVERIFY(mismaImagen(ventanas_elementos().img_pila_azulejos1->pixmap(), "./img/pila_azulejos10.png"));
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 11}));
     QCOMPARE(lcd("lcdTOTAL"), 11);
 }
@@ -270,32 +271,32 @@ void TstRecorrido::pilaCompleta()
 // Stacker and pile go down together; fc21 off as it leaves, fc11 on at the bottom.
 void TstRecorrido::bajada()
 {
-    const qreal y0 = w->vista().elementos().img_apilador1->pos().y();
+    const qreal y0 = ventanas_elementos().img_apilador1->pos().y();
     QCOMPARE(y0, 95.0);  // on its way since the push ended
     clic(td, "pbP21");
     escanear();
-    QVERIFY(!w->vista().elementos().img_fc21->isVisible());
-    while (w->vista().elementos().img_apilador1->pos().y() < 167) {
-        const qreal y = w->vista().elementos().img_apilador1->pos().y();
+    QVERIFY(!ventanas_elementos().img_fc21->isVisible());
+    while (ventanas_elementos().img_apilador1->pos().y() < 167) {
+        const qreal y = ventanas_elementos().img_apilador1->pos().y();
         escanear();
-        QCOMPARE(w->vista().elementos().img_apilador1->pos().y(), y + 1);
-        QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, y + 1 - 50));
-        QVERIFY(w->vista().elementos().img_pila_azulejos1->isVisible());
+        QCOMPARE(ventanas_elementos().img_apilador1->pos().y(), y + 1);
+        QCOMPARE(ventanas_elementos().img_pila_azulejos1->pos(), QPointF(97, y + 1 - 50));
+        QVERIFY(ventanas_elementos().img_pila_azulejos1->isVisible());
         if (y + 1 == 130)
             captura("3_bajada.png");
     }
-    QCOMPARE(w->vista().elementos().img_pila_azulejos1->pos(), QPointF(97, 117));
+    QCOMPARE(ventanas_elementos().img_pila_azulejos1->pos(), QPointF(97, 117));
     escanear(3);
-    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 167));
-    QVERIFY(!w->vista().elementos().img_pila_azulejosM2->isVisible());
+    QCOMPARE(ventanas_elementos().img_apilador1->pos(), QPointF(104, 167));
+    QVERIFY(!ventanas_elementos().img_pila_azulejosM2->isVisible());
 
     clic(td, "pbP11");
     escanear();
-    QVERIFY(w->vista().elementos().img_fc11->isVisible());
-    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
-    QVERIFY(w->vista().elementos().img_pila_azulejosM2->isVisible());
-    QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), QPointF(99, 119));
-    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 163));
+    QVERIFY(ventanas_elementos().img_fc11->isVisible());
+    QVERIFY(!ventanas_elementos().img_pila_azulejos1->isVisible());
+    QVERIFY(ventanas_elementos().img_pila_azulejosM2->isVisible());
+    QCOMPARE(ventanas_elementos().img_pila_azulejosM2->pos(), QPointF(99, 119));
+    QCOMPARE(ventanas_elementos().img_apilador1->pos(), QPointF(104, 163));
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2, 11}));
 }
 
@@ -303,52 +304,52 @@ void TstRecorrido::bajada()
 void TstRecorrido::subidaYEvacuacion()
 {
     clic(td, "pbP11");  // the stacker has left its lower limit
-    while (w->vista().elementos().img_apilador1->pos().y() > 43) {
-        const QPointF pila = w->vista().elementos().img_pila_azulejosM2->pos();
-        const qreal y = w->vista().elementos().img_apilador1->pos().y();
+    while (ventanas_elementos().img_apilador1->pos().y() > 43) {
+        const QPointF pila = ventanas_elementos().img_pila_azulejosM2->pos();
+        const qreal y = ventanas_elementos().img_apilador1->pos().y();
         escanear();
-        QCOMPARE(w->vista().elementos().img_apilador1->pos().y(), y - 1);
-        QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), pila + QPointF(2, 0));
+        QCOMPARE(ventanas_elementos().img_apilador1->pos().y(), y - 1);
+        QCOMPARE(ventanas_elementos().img_pila_azulejosM2->pos(), pila + QPointF(2, 0));
         if (y - 1 == 100)
             captura("4_evacuacion.png");
     }
-    QVERIFY(!w->vista().elementos().img_fc11->isVisible());
+    QVERIFY(!ventanas_elementos().img_fc11->isVisible());
     clic(td, "pbP21");
     escanear();
-    QVERIFY(w->vista().elementos().img_fc21->isVisible());
+    QVERIFY(ventanas_elementos().img_fc21->isVisible());
     QCOMPARE(lcd("lcdCNT1"), 0);
     QCOMPARE(lcd("lcdPRIMERA"), 11);
-    QCOMPARE(w->vista().elementos().img_apilador1->pos(), QPointF(104, 43));
-    QVERIFY(!w->vista().elementos().img_pila_azulejos1->isVisible());
+    QCOMPARE(ventanas_elementos().img_apilador1->pos(), QPointF(104, 43));
+    QVERIFY(!ventanas_elementos().img_pila_azulejos1->isVisible());
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
 }
 
 // The pile rides on to the end of the conveyor; fc17 stops it and it is gone.
 void TstRecorrido::finDeLaEvacuacion()
 {
-    while (w->vista().elementos().img_pila_azulejosM2->pos().x() < 849) {
-        const qreal x = w->vista().elementos().img_pila_azulejosM2->pos().x();
+    while (ventanas_elementos().img_pila_azulejosM2->pos().x() < 849) {
+        const qreal x = ventanas_elementos().img_pila_azulejosM2->pos().x();
         escanear();
-        QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos().x(), x + 2);
+        QCOMPARE(ventanas_elementos().img_pila_azulejosM2->pos().x(), x + 2);
     }
     escanear(3);
-    QCOMPARE(w->vista().elementos().img_pila_azulejosM2->pos(), QPointF(849, 119));
-    QVERIFY(w->vista().elementos().img_pila_azulejosM2->isVisible());
+    QCOMPARE(ventanas_elementos().img_pila_azulejosM2->pos(), QPointF(849, 119));
+    QVERIFY(ventanas_elementos().img_pila_azulejosM2->isVisible());
     QCOMPARE(motoresEnMarcha(), (QList<int>{1, 2}));
     clic(td, "pbP17");
     escanear();
-    QVERIFY(w->vista().elementos().img_fc17->isVisible());
-    QVERIFY(!w->vista().elementos().img_pila_azulejosM2->isVisible());
+    QVERIFY(ventanas_elementos().img_fc17->isVisible());
+    QVERIFY(!ventanas_elementos().img_pila_azulejosM2->isVisible());
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     clic(td, "pbP17");  // the pile taken off the end
     escanear();
-    QVERIFY(!w->vista().elementos().img_fc17->isVisible());
+    QVERIFY(!ventanas_elementos().img_fc17->isVisible());
 }
 
 // A discard tile passes every station and leaves at the discard pusher.
 void TstRecorrido::descarte()
 {
-    azulejo("DESCARTE", 840, "pbP07", w->vista().elementos().img_fc7, w->vista().elementos().img_ext7);
+    azulejo("DESCARTE", 840, "pbP07", ventanas_elementos().img_fc7, ventanas_elementos().img_ext7);
     QCOMPARE(lcd("lcdDESCARTE"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 11);
     QCOMPARE(lcd("lcdPRIMERA"), 11);
@@ -357,7 +358,7 @@ void TstRecorrido::descarte()
 // A second-quality tile goes to station 3, whose pile starts.
 void TstRecorrido::segundaCalidad()
 {
-    azulejo("SEGUNDA", 343, "pbP03", w->vista().elementos().img_fc3, w->vista().elementos().img_ext3);
+    azulejo("SEGUNDA", 343, "pbP03", ventanas_elementos().img_fc3, ventanas_elementos().img_ext3);
     QCOMPARE(lcd("lcdSEGUNDA"), 1);
     QCOMPARE(lcd("lcdTOTAL"), 12);
     QCOMPARE(lcd("lcdCNT3"), 0);

@@ -244,23 +244,24 @@ const FilaEscena kFilasEscena[] = {
 
 // The members in the rows' order; the machine picture has none and is found
 // as the one item at z = -1.
-QList<QGraphicsItem*> itemsPorFila(MainWindow& v)
+QList<QGraphicsItem*> itemsPorFila(MainWindow& w)
 {
     QGraphicsItem* maquina = nullptr;
-    for (QGraphicsItem* i : v.vista().escena()->items())
+    for (QGraphicsItem* i : w.vista().escena()->items())
         if (i->zValue() == -1)
             maquina = i;
-    return {maquina,        v.vista().elementos().img_estructura, v.vista().elementos().txt_calidad,   v.vista().elementos().img_azulejo,    v.vista().elementos().img_fc1,
-            v.vista().elementos().img_fc2,      v.vista().elementos().img_fc3,        v.vista().elementos().img_fc4,       v.vista().elementos().img_fc5,        v.vista().elementos().img_fc6,
-            v.vista().elementos().img_fc7,      v.vista().elementos().img_fc11,       v.vista().elementos().img_fc12,      v.vista().elementos().img_fc13,       v.vista().elementos().img_fc14,
-            v.vista().elementos().img_fc15,     v.vista().elementos().img_fc16,       v.vista().elementos().img_fc17,      v.vista().elementos().img_fc21,       v.vista().elementos().img_fc22,
-            v.vista().elementos().img_fc23,     v.vista().elementos().img_fc24,       v.vista().elementos().img_fc25,      v.vista().elementos().img_fc26,       v.vista().elementos().img_apilador1,
-            v.vista().elementos().img_pila_azulejos1, v.vista().elementos().img_apilador2, v.vista().elementos().img_pila_azulejos2, v.vista().elementos().img_apilador3,
-            v.vista().elementos().img_pila_azulejos3, v.vista().elementos().img_apilador4, v.vista().elementos().img_pila_azulejos4, v.vista().elementos().img_apilador5,
-            v.vista().elementos().img_pila_azulejos5, v.vista().elementos().img_apilador6, v.vista().elementos().img_pila_azulejos6, v.vista().elementos().img_pila_azulejosM2,
-            v.vista().elementos().img_ext1,     v.vista().elementos().img_ext2,       v.vista().elementos().img_ext3,      v.vista().elementos().img_ext4,       v.vista().elementos().img_ext5,
-            v.vista().elementos().img_ext6,     v.vista().elementos().img_ext7,       v.vista().elementos().txt_motor1,    v.vista().elementos().txt_motor2,     v.vista().elementos().txt_motor11,
-            v.vista().elementos().txt_motor12,  v.vista().elementos().txt_motor13,    v.vista().elementos().txt_motor14,   v.vista().elementos().txt_motor15,    v.vista().elementos().txt_motor16};
+    const ElementosEscena& v = w.vista().elementos();
+    return {maquina,        v.img_estructura, v.txt_calidad,   v.img_azulejo,    v.img_fc1,
+            v.img_fc2,      v.img_fc3,        v.img_fc4,       v.img_fc5,        v.img_fc6,
+            v.img_fc7,      v.img_fc11,       v.img_fc12,      v.img_fc13,       v.img_fc14,
+            v.img_fc15,     v.img_fc16,       v.img_fc17,      v.img_fc21,       v.img_fc22,
+            v.img_fc23,     v.img_fc24,       v.img_fc25,      v.img_fc26,       v.img_apilador1,
+            v.img_pila_azulejos1, v.img_apilador2, v.img_pila_azulejos2, v.img_apilador3,
+            v.img_pila_azulejos3, v.img_apilador4, v.img_pila_azulejos4, v.img_apilador5,
+            v.img_pila_azulejos5, v.img_apilador6, v.img_pila_azulejos6, v.img_pila_azulejosM2,
+            v.img_ext1,     v.img_ext2,       v.img_ext3,      v.img_ext4,       v.img_ext5,
+            v.img_ext6,     v.img_ext7,       v.txt_motor1,    v.txt_motor2,     v.txt_motor11,
+            v.txt_motor12,  v.txt_motor13,    v.txt_motor14,   v.txt_motor15,    v.txt_motor16};
 }
 
 }  // namespace
@@ -316,13 +317,13 @@ void TstSupervision::escenaOrdenYTextos()
     QCOMPARE(r.top(), -50.0);
     QCOMPARE(r.width(), 920.0);
     QCOMPARE(r.bottom(), 217.0);
-    w->vista().elementos().img_pila_azulejosM2->setPos(1000, 119);
+    ventanas_elementos().img_pila_azulejosM2->setPos(1000, 119);
     QVERIFY(w->vista().escena()->sceneRect().right() > 1000);
 }
 
 void TstSupervision::primerBarrido()
 {
-    QVERIFY(w->vista().elementos().img_pila_azulejos2->isVisible());
+    QVERIFY(ventanas_elementos().img_pila_azulejos2->isVisible());
     escanear();
     const QList<QGraphicsItem*> filas = itemsPorFila(*w);
     for (int f = 0; f < filas.size(); ++f) {
@@ -358,23 +359,23 @@ void TstSupervision::inspeccionConLineaParada()
 {
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
-    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+    QVERIFY(ventanas_elementos().img_azulejo->isVisible());
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(0, 39));
     QCOMPARE(ventanas_animacion().mov_azulejo, 1);
     comprobarGrado(*w);
 
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     escanear(5);  // etapa_M1 is 0: the tile waits
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(0, 39));
     QCOMPARE(ventanas_animacion().Xazulejo, 0);
 
     datos_almacenar_etapa_M1(1);
     for (int x = 0; x < 4; ++x) {
         escanear();
-        QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(x, 39));
+        QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(x, 39));
         QCOMPARE(ventanas_animacion().Xazulejo, x + 1);
     }
-    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(ventanas_elementos().img_azulejo->isVisible());
 }
 
 void TstSupervision::inspeccionesSeguidas()
@@ -387,25 +388,25 @@ void TstSupervision::inspeccionesSeguidas()
     for (int i = 0; i < 12; ++i) {
         escanear();
         comprobarGrado(*w);
-        QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
-        vistos.insert(w->vista().elementos().txt_calidad->toPlainText());
+        QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(0, 39));
+        vistos.insert(ventanas_elementos().txt_calidad->toPlainText());
     }
     QVERIFY(vistos.size() > 1);
 
     const calidad ultima = datos_consultar_calidad();
-    const QString texto = w->vista().elementos().txt_calidad->toPlainText();
+    const QString texto = ventanas_elementos().txt_calidad->toPlainText();
     datos_almacenar_sensor_calidad(SENSOR_OFF);
     datos_almacenar_etapa_M1(1);
     escanear(20);
     QCOMPARE(datos_consultar_calidad(), ultima);
-    QCOMPARE(w->vista().elementos().txt_calidad->toPlainText(), texto);
+    QCOMPARE(ventanas_elementos().txt_calidad->toPlainText(), texto);
     // The inspection scans themselves advanced it once (etapa_M1 2).
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(20, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(20, 39));
 
     // A new inspection while the tile travels brings it back to the head.
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(0, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(0, 39));
 }
 
 void TstSupervision::avanceDelAzulejo_data()
@@ -427,11 +428,11 @@ void TstSupervision::avanceDelAzulejo()
     QFETCH(int, avance);
     ventanas_animacion().Xazulejo = 200;
     ventanas_animacion().mov_azulejo = movimiento;
-    w->vista().elementos().img_azulejo->setPos(150, 39);
+    ventanas_elementos().img_azulejo->setPos(150, 39);
     datos_almacenar_etapa_M1(etapaM1);
     escanear(10);
     QCOMPARE(ventanas_animacion().Xazulejo, 200 + 10 * avance);
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), avance ? QPointF(209, 39) : QPointF(150, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), avance ? QPointF(209, 39) : QPointF(150, 39));
 }
 
 void TstSupervision::tomaDelAzulejo_data()
@@ -465,12 +466,12 @@ void TstSupervision::tomaDelAzulejo()
     // Any other stage of the same register takes nothing.
     registros[destino - 1](empuje + 1);
     escanear();
-    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(ventanas_elementos().img_azulejo->isVisible());
 
     registros[destino - 1](empuje);
     escanear();
-    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(31, 39));  // advanced once more, then taken
+    QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(31, 39));  // advanced once more, then taken
     QCOMPARE(ventanas_animacion().Xazulejo, 32);
     QCOMPARE(ventanas_animacion().mov_azulejo, 0);
     escanear(2);
@@ -481,7 +482,7 @@ void TstSupervision::tomaDelAzulejo()
     registros[destino - 1](empuje + 1);
     escanear(3);
     QCOMPARE(ventanas_animacion().*tomas[destino - 1], 3);
-    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
 }
 
 namespace {
@@ -509,7 +510,7 @@ void TstSupervision::tomaPorElGrafcet()
     escanear(4);  // the clock stands still: the pusher stays out
     QCOMPARE(datos_consultar_etapa_APL1(), 11);
     QCOMPARE(ventanas_animacion().num_APL1, 4);
-    QVERIFY(!w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
     datos_almacenar_fc1(FC1_OFF);
     ++reloj_ahora;
     escanear(3);
@@ -540,11 +541,11 @@ void TstSupervision::empujeNoVisto()
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);
     QCOMPARE(ventanas_animacion().num_APL1, 0);
-    QVERIFY(w->vista().elementos().img_azulejo->isVisible());
+    QVERIFY(ventanas_elementos().img_azulejo->isVisible());
     escanear(2);
     QCOMPARE(ventanas_animacion().Xazulejo, x + 3);
     QCOMPARE(ventanas_animacion().mov_azulejo, 1);
-    QCOMPARE(w->vista().elementos().img_azulejo->pos(), QPointF(x + 2, 39));
+    QCOMPARE(ventanas_elementos().img_azulejo->pos(), QPointF(x + 2, 39));
 }
 
 // Two runs of the program draw the same grades: the generator is never
@@ -770,7 +771,7 @@ void TstSupervision::evacuacion_data() { filasPorPuesto(); }
 void TstSupervision::evacuacion()
 {
     const Puesto& p = puesto();
-    QGraphicsPixmapItem* m2 = w->vista().elementos().img_pila_azulejosM2;
+    QGraphicsPixmapItem* m2 = ventanas_elementos().img_pila_azulejosM2;
     datos_almacenar_etapa_M2(p.evacuacion);
     escanear();
     QVERIFY(m2->isVisible());
@@ -804,7 +805,7 @@ void TstSupervision::evacuacion()
 
 void TstSupervision::evacuacionParadaPorFc17()
 {
-    QGraphicsPixmapItem* m2 = w->vista().elementos().img_pila_azulejosM2;
+    QGraphicsPixmapItem* m2 = ventanas_elementos().img_pila_azulejosM2;
     datos_almacenar_etapa_M2(101);
     escanear(100);
     QCOMPARE(m2->pos(), QPointF(297, 119));
@@ -812,7 +813,7 @@ void TstSupervision::evacuacionParadaPorFc17()
     escanear(10);
     QCOMPARE(m2->pos(), QPointF(297, 119));
     QVERIFY(m2->isVisible());
-    QVERIFY(w->vista().elementos().img_fc17->isVisible());
+    QVERIFY(ventanas_elementos().img_fc17->isVisible());
     datos_almacenar_etapa_M2(100);
     escanear();
     QVERIFY(!m2->isVisible());
@@ -831,10 +832,10 @@ void TstSupervision::segundaPila()
         auto paso = [&] {
             escanear();
             recorrido << apilador->pos() << (ventanas_elementos().*p.imgPila)->pos()
-                      << (w->vista().elementos().img_pila_azulejosM2->isVisible() ? w->vista().elementos().img_pila_azulejosM2->pos()
+                      << (ventanas_elementos().img_pila_azulejosM2->isVisible() ? ventanas_elementos().img_pila_azulejosM2->pos()
                                                               : QPointF(-1, -1))
                       << QPointF((ventanas_elementos().*p.imgPila)->isVisible(),
-                                 w->vista().elementos().img_pila_azulejosM2->isVisible());
+                                 ventanas_elementos().img_pila_azulejosM2->isVisible());
         };
         p.contador(10);
         p.inferior(1);
@@ -1016,7 +1017,7 @@ void TstSupervision::contadorVuelveACero()
 void TstSupervision::imagenLeidaEnCadaUso()
 {
     escanear();
-    QVERIFY(recogido(w->vista().elementos().img_ext4));
+    QVERIFY(recogido(ventanas_elementos().img_ext4));
     const QString anterior = QDir::currentPath();
     QTemporaryDir otra;
     QVERIFY(QDir(otra.path()).mkdir(QStringLiteral("img")));
@@ -1025,11 +1026,11 @@ void TstSupervision::imagenLeidaEnCadaUso()
     QVERIFY(magenta.save(otra.filePath(QStringLiteral("img/ext_OFF.png"))));
     QVERIFY(QDir::setCurrent(otra.path()));
     escanear();
-    const QImage vista = w->vista().elementos().img_ext4->pixmap().toImage();
+    const QImage vista = ventanas_elementos().img_ext4->pixmap().toImage();
     QVERIFY(QDir::setCurrent(anterior));
     QCOMPARE(vista.pixelColor(8, 6), QColor(Qt::magenta));
     escanear();
-    QVERIFY(recogido(w->vista().elementos().img_ext4));
+    QVERIFY(recogido(ventanas_elementos().img_ext4));
 }
 
 // Child run for mismaSecuencia: the grades of sixteen inspections.

@@ -9,7 +9,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cmath>
 
 #include "configdialog.h"
 #include "controltiempo.h"
