@@ -138,3 +138,9 @@ const char* datos_nombre_valor(int celda, int valor)
         return info.valores[valor];
     return nullptr;
 }
+
+std::string datos_texto_valor(int celda, int valor)
+{
+    const char* nombre = datos_nombre_valor(celda, valor);
+    return nombre ? nombre : std::to_string(valor);
+}

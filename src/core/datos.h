@@ -2,6 +2,7 @@
 #define DATOS_H
 
 #include <cstring>
+#include <string>
 
 // Signal store of the machine: one cell per signal, pile counter and stage
 // register, each with a read (datos_consultar_) and a write (datos_almacenar_)
@@ -202,6 +203,9 @@ int datos_buscar_valor(int celda, const char* nombre);
 // The enumerator name of a value of the cell, or nullptr where it has none
 // (counters, registers, a number out of range).
 const char* datos_nombre_valor(int celda, int valor);
+// A value of the cell as the program writes it everywhere: its enumerator
+// name, or else the number ("FC1_ON", "CALIDAD_2", "7").
+std::string datos_texto_valor(int celda, int valor);
 
 // Start-up values: commands, sensor, limit switches, motors, pile counters,
 // pushers. Leaves calidad and the stage registers alone (they start at 0).

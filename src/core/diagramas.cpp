@@ -215,13 +215,6 @@ const char* const kTemporizadores[7] = {"TIM1", "TIM2", "TIM3", "TIM4", "TIM5", 
 const char* const kContadores[6] = {"contador1", "contador2", "contador3",
                                     "contador4", "contador5", "contador6"};
 
-// A cell compared with a value, in the store's words.
-std::string texto_valor(int celda, int valor)
-{
-    const char* nombre = datos_nombre_valor(celda, valor);
-    return nombre ? nombre : std::to_string(valor);
-}
-
 } // namespace
 
 const diagrama diagramas[DIAGRAMA_NUM] = {
@@ -260,7 +253,7 @@ std::string diagrama_texto_literal(const diagrama& d, const diagrama_transicion&
     switch (l.tipo) {
     case LITERAL_CELDA:
         return std::string(datos_celdas[l.celda].nombre) + " " + diagrama_texto_op(l.op) + " " +
-               texto_valor(l.celda, l.valor);
+               datos_texto_valor(l.celda, l.valor);
     case LITERAL_TIEMPO:
         // The timer counts whole seconds of the clock: it has elapsed once the
         // second has moved on since the stage was entered.
@@ -286,7 +279,7 @@ std::string diagrama_texto_accion(const diagrama_accion& a)
 {
     switch (a.tipo) {
     case ACCION_ALMACENAR:
-        return std::string(datos_celdas[a.celda].nombre) + " := " + texto_valor(a.celda, a.valor);
+        return std::string(datos_celdas[a.celda].nombre) + " := " + datos_texto_valor(a.celda, a.valor);
     case ACCION_CNT_DE_CONTADOR:
         return std::string(datos_celdas[a.celda].nombre) + " := " + kContadores[a.indice];
     case ACCION_INCREMENTAR:

@@ -44,16 +44,10 @@ std::string instante(long long scan)
     return tiempo(scan) + " s (scan " + std::to_string(scan) + ")";
 }
 
-std::string texto_valor(int celda, int valor)
-{
-    const char* nombre = datos_nombre_valor(celda, valor);
-    return nombre ? nombre : std::to_string(valor);
-}
-
 std::string texto_comparacion(const escenario_sentencia& s)
 {
     return std::string(datos_celdas[s.celda].nombre) + " " + kOps[s.op] + " " +
-           texto_valor(s.celda, s.valor);
+           datos_texto_valor(s.celda, s.valor);
 }
 
 // --- Parser
@@ -679,12 +673,12 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
         if (cumple)
             ++num_aprobadas;
         else
-            fallar(s, esperado + " at " + instante(k) + ", saw " + texto_valor(s.celda, visto));
+            fallar(s, esperado + " at " + instante(k) + ", saw " + datos_texto_valor(s.celda, visto));
         return true;
     case SENTENCIA_DURING:
         if (!cumple) {
             fallar(s, esperado + " during " + tiempo(s.desde) + " s to " + tiempo(s.hasta) +
-                          " s, broke at " + instante(k) + ": saw " + texto_valor(s.celda, visto));
+                          " s, broke at " + instante(k) + ": saw " + datos_texto_valor(s.celda, visto));
             return true;
         }
         if (k >= s.hasta) {
@@ -700,7 +694,7 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
         if (k >= s.hasta) {
             fallar(s, esperado + " within " + tiempo(s.desde) + " s to " + tiempo(s.hasta) +
                           " s (scans " + std::to_string(s.desde) + " to " + std::to_string(s.hasta) +
-                          "), never held; at the end saw " + texto_valor(s.celda, visto));
+                          "), never held; at the end saw " + datos_texto_valor(s.celda, visto));
             return true;
         }
         return false;
@@ -754,7 +748,7 @@ void escenario_motor::por_que(const escenario_sentencia& s, long long k)
             literales += "    " + diagrama_texto_literal(d, tr, l) + (cumple ? ": true (" : ": false (");
             switch (l.tipo) {
             case LITERAL_CELDA:
-                literales += std::string(datos_celdas[l.celda].nombre) + " is " + texto_valor(l.celda, visto);
+                literales += std::string(datos_celdas[l.celda].nombre) + " is " + datos_texto_valor(l.celda, visto);
                 break;
             case LITERAL_TIEMPO:
                 literales += std::to_string(visto) + " s on the clock since E" +

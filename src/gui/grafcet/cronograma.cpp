@@ -276,7 +276,7 @@ void Cronograma::pintar_columna(std::optional<QPainter>& p, int i, int paso)
         if (nueva) {
             c = {v, m.scan, 0, -1};
             if (!f.binaria)
-                c.ancho = medidas.horizontalAdvance(texto_valor(f, v));
+                c.ancho = medidas.horizontalAdvance(QString::fromStdString(datos_texto_valor(f.celda, v)));
         }
         // The column copied may hold the right side of the edge drawn just
         // before, or the end of the value written just before.
@@ -319,19 +319,13 @@ void Cronograma::pintar_columna(std::optional<QPainter>& p, int i, int paso)
             QPainter& q = pintor();
             q.setPen(QColor(30, 30, 30));
             const QRect caja(x + paso - largo + 3, y0, c.ancho + 2, kAltoFila);
-            const QString texto = texto_valor(f, v);
+            const QString texto = QString::fromStdString(datos_texto_valor(f.celda, v));
             q.drawText(caja, Qt::AlignLeft | Qt::AlignVCenter, texto);
             if (caja.left() < 0)
                 q.drawText(caja.translated(W, 0), Qt::AlignLeft | Qt::AlignVCenter, texto);
             c.rotulado_en = m.scan;
         }
     }
-}
-
-QString Cronograma::texto_valor(const cronograma_fila& f, int v)
-{
-    const char* nombre = datos_nombre_valor(f.celda, v);
-    return nombre ? QString::fromLatin1(nombre) : QString::number(v);
 }
 
 // Brings the traces up to the last scan kept, column by column, or whole

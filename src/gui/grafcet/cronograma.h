@@ -121,7 +121,6 @@ private:
     QRect zona_trazas() const;
     void pintar_fondo();
     void pintar_columna(std::optional<QPainter>& p, int i, int paso);
-    static QString texto_valor(const cronograma_fila& f, int v);
     void poner_al_dia();
 
     const HistoriaEscaneos& historia;
