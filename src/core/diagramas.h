@@ -104,6 +104,12 @@ struct diagrama {
 // In the scan's order: M1, APL1 ... APL6, DESCARTE, M2.
 extern const diagrama diagramas[DIAGRAMA_NUM];
 
+// The eight charts after M1 evolve only while M1's stage register holds this
+// stage (the infeed conveyor running, waiting for a tile): the scan's guard,
+// its explanation and the exported programs' condition.
+constexpr int DIAGRAMA_ETAPA_GUARDA = 1;
+inline bool diagrama_guarda_abierta() { return datos_consultar_etapa_M1() == DIAGRAMA_ETAPA_GUARDA; }
+
 // The chart of that name, or -1.
 int diagrama_buscar(const char* nombre);
 // The index of the stage with that number in the chart, or -1.

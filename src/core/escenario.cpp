@@ -730,10 +730,10 @@ void escenario_motor::por_que(const escenario_sentencia& s, long long k)
             alguna = true;
         }
     texto += alguna ? " marked\n" : "no stage is marked\n";
-    if (s.diagrama != DIAGRAMA_M1 && datos_consultar_etapa_M1() != 1)
+    if (s.diagrama != DIAGRAMA_M1 && !diagrama_guarda_abierta())
         texto += "  not evaluated in this scan: etapa_M1 is " +
                  std::to_string(datos_consultar_etapa_M1()) +
-                 ", and the other charts run only while it is 1\n";
+                 ", and the other charts run only while it is " + std::to_string(DIAGRAMA_ETAPA_GUARDA) + "\n";
     for (int t = 0; t < d.num_transiciones; ++t) {
         const diagrama_transicion& tr = d.transiciones[t];
         if (*d.etapas[tr.origen].marca == ETP_NO_MARCADA)

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The eight charts after M1 evolve only while M1 is in this stage (see
-// regulacion_evaluar_scan).
-constexpr int kEtapaGuarda = 1;
-
 const char* const kNamespace = "http://www.plcopen.org/xml/tc6_0201";
 const char* const kXhtml = "http://www.w3.org/1999/xhtml";
 
@@ -169,7 +165,7 @@ bool guardado(const diagrama& d) { return &d != &diagramas[DIAGRAMA_M1]; }
 
 std::string guarda()
 {
-    return std::string(datos_celdas[diagramas[DIAGRAMA_M1].registro].nombre) + " = " + num(kEtapaGuarda);
+    return std::string(datos_celdas[diagramas[DIAGRAMA_M1].registro].nombre) + " = " + num(DIAGRAMA_ETAPA_GUARDA);
 }
 
 std::string literal_st(const diagrama& d, const diagrama_transicion& t, const diagrama_literal& l)

@@ -204,7 +204,7 @@ void regulacion_reiniciar()
 ZIRAL_CALIENTE void regulacion_evaluar_scan()
 {
     regulacion_evaluar_M1();
-    if (datos_consultar_etapa_M1() != 1)
+    if (!diagrama_guarda_abierta())
         return;
     regulacion_evaluar_APL1();
     regulacion_evaluar_APL2();
