@@ -9,6 +9,7 @@
 
 #include "datos.h"
 #include "escaneo.h"
+#include "explicacion.h"
 #include "proceso.h"
 #include "traza.h"
 
@@ -735,34 +736,27 @@ void escenario_motor::por_que(const escenario_sentencia& s, long long k)
                  std::to_string(datos_consultar_etapa_M1()) +
                  ", and the other charts run only while it is " + std::to_string(DIAGRAMA_ETAPA_GUARDA) + "\n";
     for (int t = 0; t < d.num_transiciones; ++t) {
-        const diagrama_transicion& tr = d.transiciones[t];
-        if (*d.etapas[tr.origen].marca == ETP_NO_MARCADA)
+        const explicacion_transicion x = explicacion_calcular(s.diagrama, t);
+        if (!x.validada)
             continue;
-        std::string literales;
-        bool todas = true;
-        for (int i = 0; i < tr.num_literales; ++i) {
-            const diagrama_literal& l = tr.literales[i];
-            int visto = 0;
-            const bool cumple = regulacion_literal_cumple(l, &visto);
-            todas = todas && cumple;
-            literales += "    " + diagrama_texto_literal(d, tr, l) + (cumple ? ": true (" : ": false (");
-            switch (l.tipo) {
+        texto += "  E" + std::to_string(x.origen) + " -> E" + std::to_string(x.destino) +
+                 (x.cumple ? ": holds\n" : ": blocked\n");
+        for (const explicacion_literal& l : x.literales) {
+            texto += "    " + l.texto + (l.cumple ? ": true (" : ": false (");
+            switch (l.literal->tipo) {
             case LITERAL_CELDA:
-                literales += std::string(datos_celdas[l.celda].nombre) + " is " + datos_texto_valor(l.celda, visto);
+                texto += std::string(datos_celdas[l.literal->celda].nombre) + " is " + l.valor;
                 break;
             case LITERAL_TIEMPO:
-                literales += std::to_string(visto) + " s on the clock since E" +
-                             std::to_string(d.etapas[tr.origen].numero) + " was entered";
+                texto += std::to_string(l.visto) + " s on the clock since E" + std::to_string(x.origen) +
+                         " was entered";
                 break;
             case LITERAL_SIN_PARADA:
-                literales += visto ? "a stop fired in the last evaluation" : "no stop fired in the last evaluation";
+                texto += l.visto ? "a stop fired in the last evaluation" : "no stop fired in the last evaluation";
                 break;
             }
-            literales += ")\n";
+            texto += ")\n";
         }
-        texto += "  E" + std::to_string(d.etapas[tr.origen].numero) + " -> E" +
-                 std::to_string(d.etapas[tr.destino].numero) + (todas ? ": holds\n" : ": blocked\n") +
-                 literales;
     }
     salida << texto;
 }

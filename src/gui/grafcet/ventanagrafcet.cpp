@@ -12,6 +12,7 @@
 
 #include "diagramas.h"
 #include "escaneo.h"
+#include "explicacion.h"
 #include "plcopen.h"
 #include "vistagrafcet.h"
 
@@ -173,44 +174,34 @@ void VentanaGrafcet::ventanagrafcet_detalle()
         html = tr("<p>Pulse la barra o el texto de una transición para ver sus literales con los "
                   "valores actuales del almacén.</p>");
     } else {
-        const diagrama& d = diagramas[id];
-        const diagrama_transicion& tr_ = d.transiciones[t];
-        const int origen = d.etapas[tr_.origen].numero, destino = d.etapas[tr_.destino].numero;
-        const bool validada = *d.etapas[tr_.origen].marca == ETP_MARCADA;
-        html = tr("<p><b>%1</b>: transición E%2 &rarr; E%3</p>").arg(QString::fromLatin1(d.nombre)).arg(origen).arg(destino);
-        html += validada ? tr("<p>Validada: la etapa E%1 está marcada.</p>").arg(origen)
-                         : tr("<p>No validada: la etapa E%1 no está marcada.</p>").arg(origen);
+        const explicacion_transicion x = explicacion_calcular(id, t);
+        html = tr("<p><b>%1</b>: transición E%2 &rarr; E%3</p>").arg(QString::fromLatin1(diagramas[id].nombre)).arg(x.origen).arg(x.destino);
+        html += x.validada ? tr("<p>Validada: la etapa E%1 está marcada.</p>").arg(x.origen)
+                           : tr("<p>No validada: la etapa E%1 no está marcada.</p>").arg(x.origen);
         html += tr("<table cellspacing='0' cellpadding='3' border='1'><tr><th>Literal</th><th>Valor "
                    "actual</th><th>Estado</th></tr>");
-        bool todas = true;
-        for (int i = 0; i < tr_.num_literales; ++i) {
-            const diagrama_literal& l = tr_.literales[i];
-            int visto = 0;
-            const bool cumple = regulacion_literal_cumple(l, &visto);
-            todas = todas && cumple;
+        for (const explicacion_literal& l : x.literales) {
             QString valor;
-            switch (l.tipo) {
-            case LITERAL_CELDA: {
-                const char* nombre = datos_nombre_valor(l.celda, visto);
-                valor = QStringLiteral("%1 = %2").arg(QString::fromLatin1(datos_celdas[l.celda].nombre),
-                                                       nombre ? QString::fromLatin1(nombre) : QString::number(visto));
+            switch (l.literal->tipo) {
+            case LITERAL_CELDA:
+                valor = QStringLiteral("%1 = %2").arg(QString::fromLatin1(datos_celdas[l.literal->celda].nombre),
+                                                       QString::fromStdString(l.valor));
                 break;
-            }
             case LITERAL_TIEMPO:
-                valor = tr("%1 s desde la activación (TIM%2)").arg(visto).arg(l.temporizador + 1);
+                valor = tr("%1 s desde la activación (TIM%2)").arg(l.visto).arg(l.literal->temporizador + 1);
                 break;
             case LITERAL_SIN_PARADA:
-                valor = visto ? tr("parada franqueada en esta evaluación") : tr("ninguna parada");
+                valor = l.visto ? tr("parada franqueada en esta evaluación") : tr("ninguna parada");
                 break;
             }
             html += QStringLiteral("<tr><td><tt>%1</tt></td><td><tt>%2</tt></td><td>%3</td></tr>")
-                        .arg(QString::fromStdString(diagrama_texto_literal(d, tr_, l)).toHtmlEscaped(),
+                        .arg(QString::fromStdString(l.texto).toHtmlEscaped(),
                              valor.toHtmlEscaped(),
-                             cumple ? tr("<span style='color:#007d28'>\u2713 se cumple</span>")
-                                    : tr("<b style='color:#be0000'>\u2717 bloquea</b>"));
+                             l.cumple ? tr("<span style='color:#007d28'>\u2713 se cumple</span>")
+                                      : tr("<b style='color:#be0000'>\u2717 bloquea</b>"));
         }
         html += QStringLiteral("</table>");
-        html += todas ? tr("<p>La receptividad se cumple.</p>") : tr("<p>La receptividad no se cumple.</p>");
+        html += x.cumple ? tr("<p>La receptividad se cumple.</p>") : tr("<p>La receptividad no se cumple.</p>");
     }
     if (html == texto_detalle)
         return;
