@@ -1,7 +1,6 @@
 #include "escenario.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -531,38 +530,6 @@ bool escenario_es_entrada(int celda)
         return false;
     const datos_familia f = datos_celdas[celda].familia;
     return f == FAMILIA_SENSOR || f == FAMILIA_FINAL_CARRERA;
-}
-
-void escenario_pulsar(escenario_boton boton)
-{
-    switch (boton) {
-    case BOTON_MARCHA:
-        if (datos_consultar_marcha() == MARCHA_ON)
-            datos_almacenar_marcha(MARCHA_OFF);
-        else if (datos_consultar_paro() == PARO_OFF)
-            datos_almacenar_marcha(MARCHA_ON);
-        break;
-    case BOTON_PARO:
-        datos_almacenar_paro(datos_consultar_paro() == PARO_ON ? PARO_OFF : PARO_ON);
-        break;
-    case BOTON_MODO:
-        datos_almacenar_modo(datos_consultar_modo() == AUTO ? MANU : AUTO);
-        break;
-    }
-}
-
-void escenario_arranque_en_frio()
-{
-    datos_inicializar();
-    datos_almacenar(CELDA_calidad, 0);
-#define ESCENARIO_CERO(celda) datos_almacenar(CELDA_##celda, 0);
-    DATOS_REGISTROS(ESCENARIO_CERO)
-#undef ESCENARIO_CERO
-    regulacion_reiniciar();
-    escaneo_reiniciar_virtual();
-    // The program's own draw is rand() never seeded, which is the sequence of
-    // seed 1: every run draws the same grades.
-    std::srand(1);
 }
 
 bool escenario_maquina_local::arrancar()

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "diagramas.h"
+#include "reglas.h"
 #include "regulacion.h"
 
 class traza_escritor;
@@ -40,8 +41,6 @@ enum escenario_tipo {
     SENTENCIA_WITHIN,   // within T1 T2 expect
     SENTENCIA_WHY,
 };
-
-enum escenario_boton { BOTON_MARCHA, BOTON_PARO, BOTON_MODO };
 
 struct escenario_sentencia {
     escenario_tipo tipo = SENTENCIA_START;
@@ -86,16 +85,6 @@ escenario_sentencia escenario_grade(long long k, int calidad);
 // Whether a cell is an input line a scenario may play: sensor_calidad,
 // fc1 ... fc7, fc11 ... fc17, fc21 ... fc26.
 bool escenario_es_entrada(int celda);
-
-// One click on an operator button with the panel's rules: MARCHA toggles, but
-// comes on only while PARO is off; PARO and the mode selector toggle.
-void escenario_pulsar(escenario_boton boton);
-
-// A fresh machine: the store at its start-up values with calidad and the
-// registers 0, every stage unmarked, counters and timers 0, scan count 0, the
-// program's own draw from the start of its sequence, the virtual clock at its
-// epoch.
-void escenario_arranque_en_frio();
 
 // What the engine does to the machine. Each call returns false when the
 // machine refuses it, having changed nothing.
