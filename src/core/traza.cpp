@@ -117,9 +117,26 @@ std::string traza_texto_tiempo(long long scan)
     return s;
 }
 
+traza_escritor_bufer::traza_escritor_bufer(std::ostream& s) : salida(s) { bufer.reserve(kBloque + 4096); }
+
+void traza_escritor_bufer::volcar()
+{
+    if (bufer.size() >= kBloque) {
+        salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
+        bufer.clear();
+    }
+}
+
+void traza_escritor_bufer::vaciar()
+{
+    salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
+    bufer.clear();
+    salida.flush();
+}
+
 // --- VCD
 
-traza_vcd::traza_vcd(std::ostream& s) : salida(s) { bufer.reserve(kBloque + 4096); }
+traza_vcd::traza_vcd(std::ostream& s) : traza_escritor_bufer(s) {}
 
 traza_vcd::~traza_vcd() = default;
 
@@ -179,14 +196,6 @@ void traza_vcd::valor_etapa(int etapa, int marca)
     bufer += '\n';
 }
 
-void traza_vcd::volcar(bool siempre)
-{
-    if (siempre || bufer.size() >= kBloque) {
-        salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
-        bufer.clear();
-    }
-}
-
 void traza_vcd::escribir(long long scan, const traza_muestra& m)
 {
     if (!empezada) {
@@ -214,7 +223,7 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
         ultimo_instante = scan;
     }
     previa = m;
-    volcar(false);
+    volcar();
 }
 
 void traza_vcd::terminar(long long ultimo)
@@ -228,13 +237,12 @@ void traza_vcd::terminar(long long ultimo)
         bufer += '\n';
         ultimo_instante = ultimo;
     }
-    volcar(true);
-    salida.flush();
+    vaciar();
 }
 
 // --- CSV
 
-traza_csv::traza_csv(std::ostream& s) : salida(s) { bufer.reserve(kBloque + 4096); }
+traza_csv::traza_csv(std::ostream& s) : traza_escritor_bufer(s) {}
 
 traza_csv::~traza_csv() = default;
 
@@ -272,14 +280,6 @@ void traza_csv::fila(long long scan, const traza_muestra& m)
     bufer += '\n';
 }
 
-void traza_csv::volcar(bool siempre)
-{
-    if (siempre || bufer.size() >= kBloque) {
-        salida.write(bufer.data(), static_cast<std::streamsize>(bufer.size()));
-        bufer.clear();
-    }
-}
-
 void traza_csv::escribir(long long scan, const traza_muestra& m)
 {
     if (!empezada)
@@ -290,7 +290,7 @@ void traza_csv::escribir(long long scan, const traza_muestra& m)
     empezada = true;
     previa = m;
     scan_previa = scan;
-    volcar(false);
+    volcar();
 }
 
 void traza_csv::terminar(long long ultimo)
@@ -304,6 +304,5 @@ void traza_csv::terminar(long long ultimo)
         fila(scan_previa, previa);
     empezada = true;
     previa_escrita = true;
-    volcar(true);
-    salida.flush();
+    vaciar();
 }

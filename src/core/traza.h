@@ -50,11 +50,27 @@ public:
     virtual void terminar(long long ultimo) = 0;
 };
 
+// A writer whose text is gathered in memory and written to the stream in
+// pieces of about 64 KiB, one write for many values.
+class traza_escritor_bufer : public traza_escritor {
+protected:
+    explicit traza_escritor_bufer(std::ostream& salida);
+    // Writes what is gathered once it makes a piece.
+    void volcar();
+    // Writes all that is gathered and flushes the stream.
+    void vaciar();
+
+    std::string bufer;
+
+private:
+    std::ostream& salida;
+};
+
 // Timescale 1 ms, scan k at 100 k ms. Scope ziral.datos holds the 55 cells
 // (a two-valued signal as one bit, 1 for its ON enumerator; calidad, the
 // counters and the registers as 32-bit integers), and one scope per chart its
 // stages' markings. Only changes are written after the first sample.
-class traza_vcd final : public traza_escritor {
+class traza_vcd final : public traza_escritor_bufer {
 public:
     explicit traza_vcd(std::ostream& salida);
     ~traza_vcd() override;
@@ -65,10 +81,7 @@ private:
     void cabecera();
     void valor_celda(int celda, int valor);
     void valor_etapa(int etapa, int marca);
-    void volcar(bool siempre);
 
-    std::ostream& salida;
-    std::string bufer;
     traza_muestra previa{};
     bool empezada = false;
     long long ultimo_instante = -1;
@@ -78,7 +91,7 @@ private:
 // which anything changed, plus the first and the last scan. Two-valued
 // signals and calidad by their enumerator names, counters and registers as
 // numbers, markings as 0 / 1; time in seconds with one decimal.
-class traza_csv final : public traza_escritor {
+class traza_csv final : public traza_escritor_bufer {
 public:
     explicit traza_csv(std::ostream& salida);
     ~traza_csv() override;
@@ -88,10 +101,7 @@ public:
 private:
     void titulos();
     void fila(long long scan, const traza_muestra& muestra);
-    void volcar(bool siempre);
 
-    std::ostream& salida;
-    std::string bufer;
     traza_muestra previa{};
     long long scan_previa = -1;
     bool previa_escrita = false;
