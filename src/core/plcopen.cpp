@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "datos.h"
+#include "escritura.h"
 
 namespace {
 
@@ -983,63 +980,7 @@ bool plcopen_fecha_creacion(std::time_t* fecha, std::string* error)
 
 bool plcopen_escribir_fichero(const std::string& ruta, std::time_t fecha, std::string* error)
 {
-    auto fallo = [&](const std::string& motivo) {
-        if (error)
-            *error = "cannot write " + (ruta.empty() ? std::string("an empty file name") : ruta) + ": " +
-                     motivo + ".";
-        return false;
-    };
-    if (ruta.empty())
-        return fallo("no file name given");
-    if (ruta.back() == '/')
-        return fallo("it names a folder");
-
-    std::ostringstream texto;
-    plcopen_escribir(texto, fecha);
-    const std::string contenido = texto.str();
-
-    const size_t barra = ruta.rfind('/');
-    const std::string carpeta = barra == std::string::npos ? "." : ruta.substr(0, barra + 1);
-    const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-    std::string temporal = carpeta + (barra == std::string::npos ? "/." : ".") + nombre + ".XXXXXX";
-    std::vector<char> plantilla(temporal.begin(), temporal.end());
-    plantilla.push_back('\0');
-    const int fd = mkstemp(plantilla.data());
-    if (fd < 0)
-        return fallo(std::strerror(errno));
-    temporal = plantilla.data();
-
-    auto abandonar = [&](int codigo) {
-        close(fd);
-        unlink(temporal.c_str());
-        return fallo(std::strerror(codigo));
-    };
-    // mkstemp makes the file private; the export gets the usual permissions.
-    const mode_t mascara = umask(0);
-    umask(mascara);
-    if (fchmod(fd, 0666 & ~mascara) != 0)
-        return abandonar(errno);
-    for (size_t hecho = 0; hecho < contenido.size();) {
-        const ssize_t n = write(fd, contenido.data() + hecho, contenido.size() - hecho);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return abandonar(n < 0 ? errno : EIO);
-        hecho += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0)
-        return abandonar(errno);
-    if (close(fd) != 0) {
-        const int codigo = errno;
-        unlink(temporal.c_str());
-        return fallo(std::strerror(codigo));
-    }
-    if (rename(temporal.c_str(), ruta.c_str()) != 0) {
-        const int codigo = errno;
-        unlink(temporal.c_str());
-        return fallo(std::strerror(codigo));
-    }
-    return true;
+    return escritura_fichero(ruta, [fecha](std::ostream& salida) { plcopen_escribir(salida, fecha); }, error);
 }
 
 bool plcopen_escribir_salida(std::time_t fecha, std::string* error)

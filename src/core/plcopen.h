@@ -20,9 +20,9 @@ void plcopen_escribir(std::ostream& salida, std::time_t fecha);
 // that is not such a number is an error, with a sentence saying so.
 bool plcopen_fecha_creacion(std::time_t* fecha, std::string* error);
 
-// Writes the project to a file in one piece: into a temporary file beside it,
-// renamed over the path once complete, so a failure leaves the path as it was
-// and no temporary file behind. On failure, error gets one sentence.
+// Writes the project to a file in one piece, as escritura_fichero writes: a
+// failure leaves the path as it was and no temporary file behind. On
+// failure, error gets one sentence.
 bool plcopen_escribir_fichero(const std::string& ruta, std::time_t fecha, std::string* error);
 
 // The project on standard output, for `-`; false with a sentence when it

@@ -1,0 +1,206 @@
+// Files written in one piece: a new file, an old one replaced with its mode,
+// a link followed, a special file written in place; and every failure (no
+// folder, a read-only folder or file, a folder, a full device) named with its
+// reason, the old file whole and nothing left beside it. The writes run as an
+// ordinary user, so that a run as root still meets the permissions.
+
+#include <QtTest>
+
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "escritura.h"
+#include "hijo.h"
+
+namespace
+{
+
+const std::string kNuevo = "contenido nuevo\n";
+
+// Sets up the folder: "dir NAME MODE", "file NAME MODE TEXT", "link NAME TARGET",
+// "mode NAME MODE".
+bool preparar(const QDir& base, const QStringList& pasos)
+{
+    for (const QString& p : pasos) {
+        const QStringList w = p.split(' ');
+        const QByteArray ruta = QFile::encodeName(base.filePath(w[1]));
+        if (w[0] == "link") {
+            if (symlink(w[2].toUtf8().constData(), ruta.constData()) != 0)
+                return false;
+            continue;
+        }
+        if (w[0] == "dir") {
+            if (!base.mkdir(w[1]))
+                return false;
+        } else if (w[0] == "file") {
+            QFile f(base.filePath(w[1]));
+            if (!f.open(QIODevice::WriteOnly) || f.write(w[3].toUtf8()) != w[3].size())
+                return false;
+        }
+        if (chmod(ruta.constData(), mode_t(w[2].toInt(nullptr, 8))) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Every entry, hidden ones too, one folder deep: "NAME MODE TEXT" for a file,
+// "NAME/" for a folder, "NAME -> TARGET" for a link.
+QStringList listar(const QDir& base, const QString& prefijo = {})
+{
+    QStringList r;
+    for (const QFileInfo& i : base.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString nombre = prefijo + i.fileName();
+        if (i.isSymLink()) {
+            r << nombre + " -> " + i.symLinkTarget().section('/', -1);
+        } else if (i.isDir()) {
+            r << nombre + "/";
+            r << listar(QDir(i.filePath()), nombre + "/");
+        } else {
+            struct stat st;
+            stat(QFile::encodeName(i.filePath()).constData(), &st);
+            QFile f(i.filePath());
+            f.open(QIODevice::ReadOnly);
+            r << nombre + " " + QString::number(st.st_mode & 07777, 8) + " " + QString::fromUtf8(f.readAll());
+        }
+    }
+    return r;
+}
+
+// The write as user nobody when the tests run as root; its error on stdout.
+SalidaHijo escribir_como_usuario(const std::string& ruta, const escritura_contenido& contenido)
+{
+    return en_hijo([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        umask(022);
+        std::string error;
+        const bool bien = escritura_fichero(ruta, contenido, &error);
+        std::fputs(error.c_str(), stdout);
+        std::exit(bien ? 0 : 1);
+    });
+}
+
+} // namespace
+
+class TstEscritura : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fichero_data();
+    void fichero();
+    void por_trozos();
+    void texto_entero();
+};
+
+void TstEscritura::fichero_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QString>("motivo");   // empty: the write succeeds
+    QTest::addColumn<QStringList>("despues");  // on success; on failure the folder is as before
+
+    QTest::newRow("new file") << "f.txt" << QStringList{} << "" << QStringList{"f.txt 644 contenido nuevo\n"};
+    QTest::newRow("old file replaced, its mode kept")
+        << "f.txt" << QStringList{"file f.txt 606 viejo"} << ""
+        << QStringList{"f.txt 606 contenido nuevo\n"};
+    QTest::newRow("link followed")
+        << "enlace" << QStringList{"file destino 666 viejo", "link enlace destino"} << ""
+        << QStringList{"destino 666 contenido nuevo\n", "enlace -> destino"};
+    QTest::newRow("dangling link followed")
+        << "enlace" << QStringList{"link enlace destino"} << ""
+        << QStringList{"destino 644 contenido nuevo\n", "enlace -> destino"};
+    QTest::newRow("special file in place") << "/dev/null" << QStringList{} << "" << QStringList{};
+    QTest::newRow("folder missing") << "no/f.txt" << QStringList{} << "No such file or directory"
+                                    << QStringList{};
+    QTest::newRow("read-only folder")
+        << "ro/f.txt" << QStringList{"dir ro 777", "file ro/f.txt 666 viejo", "mode ro 555"}
+        << "Permission denied" << QStringList{};
+    QTest::newRow("read-only file")
+        << "f.txt" << QStringList{"file f.txt 444 viejo"} << "Permission denied" << QStringList{};
+    QTest::newRow("a folder") << "carpeta" << QStringList{"dir carpeta 777"} << "Is a directory"
+                              << QStringList{};
+    QTest::newRow("full device") << "/dev/full" << QStringList{} << "No space left on device" << QStringList{};
+    QTest::newRow("folder name") << "carpeta/" << QStringList{"dir carpeta 777"} << "it names a folder"
+                                 << QStringList{};
+    QTest::newRow("no name") << "" << QStringList{} << "no file name given" << QStringList{};
+}
+
+void TstEscritura::fichero()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, motivo);
+    QFETCH(QStringList, despues);
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
+    QVERIFY(chmod(QFile::encodeName(carpeta.path()).constData(), 0777) == 0);
+    QDir base(carpeta.path());
+    QVERIFY(preparar(base, pasos));
+    const QStringList antes = listar(base);
+
+    const std::string completa = ruta.isEmpty() || ruta.startsWith('/')
+                                     ? ruta.toStdString()
+                                     : base.filePath(ruta).toStdString() + (ruta.endsWith('/') ? "/" : "");
+    const SalidaHijo r = escribir_como_usuario(completa, [](std::ostream& s) { s << kNuevo; });
+    QVERIFY(r.termino);
+    const QString error = QString::fromUtf8(r.salida);
+    chmod(QFile::encodeName(base.filePath("ro")).constData(), 0777);
+    if (motivo.isEmpty()) {
+        QVERIFY2(r.estado == 0, qPrintable(error));
+        QCOMPARE(error, QString());
+        QCOMPARE(listar(base), despues);
+    } else {
+        QCOMPARE(r.estado, 1);
+        const QString esperado = "cannot write " +
+                                 (completa.empty() ? QString("an empty file name") : QString::fromStdString(completa)) +
+                                 ": " + motivo + ".";
+        QCOMPARE(error, esperado);
+        // The old file whole, nothing left beside it.
+        QCOMPARE(listar(base), antes);
+    }
+}
+
+// Contents far larger than the stream's buffer, written a piece at a time.
+void TstEscritura::por_trozos()
+{
+    QTemporaryDir carpeta;
+    const std::string ruta = carpeta.filePath("grande.vcd").toStdString();
+    std::string esperado;
+    for (int i = 0; i < 50000; ++i)
+        esperado += "#" + std::to_string(i) + "\n";
+    std::string error;
+    QVERIFY(escritura_fichero(
+        ruta,
+        [](std::ostream& s) {
+            for (int i = 0; i < 50000; ++i)
+                s << '#' << i << '\n';
+        },
+        &error));
+    QFile f(QString::fromStdString(ruta));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().toStdString(), esperado);
+    QVERIFY(error.empty());
+}
+
+// The overload for contents already in memory.
+void TstEscritura::texto_entero()
+{
+    QTemporaryDir carpeta;
+    const std::string ruta = carpeta.filePath("grabacion.esc").toStdString();
+    const std::string texto("at 0 start\n\0at 1 stop\n", 22);
+    QVERIFY(escritura_fichero(ruta, texto, nullptr));
+    QFile f(QString::fromStdString(ruta));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().toStdString(), texto);
+    std::string error;
+    QVERIFY(!escritura_fichero(carpeta.filePath("no/grabacion.esc").toStdString(), texto, &error));
+    QCOMPARE(QString::fromStdString(error),
+             "cannot write " + carpeta.filePath("no/grabacion.esc") + ": No such file or directory.");
+}
+
+QTEST_MAIN(TstEscritura)
+#include "tst_escritura.moc"
