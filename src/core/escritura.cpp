@@ -30,7 +30,10 @@ int escribir_todo(int fd, const char* datos, size_t largo)
 // A stream buffer over a file descriptor that keeps the first write error.
 class Destino final : public std::streambuf {
 public:
-    explicit Destino(int fd) : fd(fd), bufer(1 << 16) { setp(bufer.data(), bufer.data() + bufer.size()); }
+    explicit Destino(int fd) : fd(fd), bufer(1 << 16)
+    {
+        setp(bufer.data(), bufer.data() + bufer.size());
+    }
 
     // Writes what is buffered; 0, or the errno of the first failure.
     int terminar()
@@ -116,10 +119,12 @@ int escribir_en_sitio(const std::string& ruta, const escritura_contenido& conten
 }
 
 // Through a temporary file beside the target, renamed over it once complete.
-int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& contenido, const struct stat* previo)
+int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& contenido,
+                         const struct stat* previo)
 {
     const std::string carpeta = carpeta_de(ruta);
-    std::string temporal = (carpeta.empty() ? "./." : carpeta + ".") + ruta.substr(carpeta.size()) + ".XXXXXX";
+    std::string temporal =
+        (carpeta.empty() ? "./." : carpeta + ".") + ruta.substr(carpeta.size()) + ".XXXXXX";
     std::vector<char> plantilla(temporal.begin(), temporal.end());
     plantilla.push_back('\0');
     const int fd = mkostemp(plantilla.data(), O_CLOEXEC);
@@ -151,7 +156,8 @@ int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& con
         return codigo;
     }
     // The rename itself on the disk; the file is whole either way.
-    const int dir = open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -161,12 +167,13 @@ int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& con
 
 } // namespace
 
-bool escritura_fichero(const std::string& ruta, const escritura_contenido& contenido, std::string* error)
+bool escritura_fichero(const std::string& ruta, const escritura_contenido& contenido,
+                       std::string* error)
 {
     auto fallo = [&](const std::string& motivo) {
         if (error)
-            *error = "cannot write " + (ruta.empty() ? std::string("an empty file name") : ruta) + ": " +
-                     motivo + ".";
+            *error = "cannot write " + (ruta.empty() ? std::string("an empty file name") : ruta) +
+                     ": " + motivo + ".";
         return false;
     };
     if (ruta.empty())
@@ -194,6 +201,9 @@ bool escritura_fichero(const std::string& ruta, const escritura_contenido& conte
 bool escritura_fichero(const std::string& ruta, const std::string& contenido, std::string* error)
 {
     return escritura_fichero(
-        ruta, [&contenido](std::ostream& s) { s.write(contenido.data(), static_cast<std::streamsize>(contenido.size())); },
+        ruta,
+        [&contenido](std::ostream& s) {
+            s.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
+        },
         error);
 }

@@ -22,7 +22,8 @@
 // writer, whatever the caller does with the stream's state.
 typedef std::function<void(std::ostream&)> escritura_contenido;
 
-bool escritura_fichero(const std::string& ruta, const escritura_contenido& contenido, std::string* error);
+bool escritura_fichero(const std::string& ruta, const escritura_contenido& contenido,
+                       std::string* error);
 bool escritura_fichero(const std::string& ruta, const std::string& contenido, std::string* error);
 
 #endif
