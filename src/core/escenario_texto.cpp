@@ -1,0 +1,99 @@
+#include "escenario_palabras.h"
+
+#include "datos.h"
+#include "traza.h"
+
+const char* const escenario_botones[3] = {"marcha", "paro", "modo"};
+
+const char* const escenario_ops[6] = {"=", "!=", "<", "<=", ">", ">="};
+
+const escenario_grado escenario_grados[5] = {
+    {"PRIMERA", CALIDAD_1}, {"SEGUNDA", CALIDAD_2}, {"TERCERA", CALIDAD_3},
+    {"DESCARTE", DESCARTE}, {"random", -1},
+};
+
+const char* escenario_nombre_grado(int calidad)
+{
+    for (const escenario_grado& g : escenario_grados)
+        if (g.calidad == calidad)
+            return g.nombre;
+    return "random";
+}
+
+std::string escenario_tiempo(long long scan) { return traza_texto_tiempo(scan); }
+
+std::string escenario_instante(long long scan)
+{
+    return escenario_tiempo(scan) + " s (scan " + std::to_string(scan) + ")";
+}
+
+std::string escenario_texto_comparacion(const escenario_sentencia& s)
+{
+    return std::string(datos_celdas[s.celda].nombre) + " " + escenario_ops[s.op] + " " +
+           datos_texto_valor(s.celda, s.valor);
+}
+
+std::string escenario_texto(const escenario_sentencia& s)
+{
+    const std::string at = "at " + escenario_tiempo(s.desde) + " ";
+    switch (s.tipo) {
+    case SENTENCIA_START:
+        return at + "start";
+    case SENTENCIA_STOP:
+        return at + "stop";
+    case SENTENCIA_PRESS:
+        return at + "press " + escenario_botones[s.boton];
+    case SENTENCIA_SET:
+        return at + "set " + datos_celdas[s.celda].nombre + (s.on ? " ON" : " OFF");
+    case SENTENCIA_GRADE:
+        return at + "grade " + escenario_nombre_grado(s.calidad);
+    case SENTENCIA_EXPECT:
+        return at + "expect " + escenario_texto_comparacion(s);
+    case SENTENCIA_DURING:
+        return "during " + escenario_tiempo(s.desde) + " " + escenario_tiempo(s.hasta) +
+               " expect " + escenario_texto_comparacion(s);
+    case SENTENCIA_WITHIN:
+        return "within " + escenario_tiempo(s.desde) + " " + escenario_tiempo(s.hasta) +
+               " expect " + escenario_texto_comparacion(s);
+    case SENTENCIA_WHY:
+        return at + "why " + diagramas[s.diagrama].nombre;
+    }
+    return {};
+}
+
+std::string escenario_texto_fin(long long fin) { return "end " + escenario_tiempo(fin); }
+
+namespace {
+escenario_sentencia en(escenario_tipo tipo, long long k)
+{
+    escenario_sentencia s;
+    s.tipo = tipo;
+    s.desde = s.hasta = k;
+    return s;
+}
+} // namespace
+
+escenario_sentencia escenario_start(long long k) { return en(SENTENCIA_START, k); }
+escenario_sentencia escenario_stop(long long k) { return en(SENTENCIA_STOP, k); }
+
+escenario_sentencia escenario_press(long long k, escenario_boton boton)
+{
+    escenario_sentencia s = en(SENTENCIA_PRESS, k);
+    s.boton = boton;
+    return s;
+}
+
+escenario_sentencia escenario_set(long long k, int celda, bool on)
+{
+    escenario_sentencia s = en(SENTENCIA_SET, k);
+    s.celda = celda;
+    s.on = on;
+    return s;
+}
+
+escenario_sentencia escenario_grade(long long k, int calidad)
+{
+    escenario_sentencia s = en(SENTENCIA_GRADE, k);
+    s.calidad = calidad >= 0 && calidad <= 3 ? calidad : -1;
+    return s;
+}
