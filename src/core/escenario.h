@@ -109,7 +109,6 @@ public:
     bool pulsar(escenario_boton boton) override;
     void fijar_entrada(int celda, bool on) override;
     void imponer_calidad(int calidad) override;
-    bool en_marcha() const { return iniciada; }
 
 private:
     bool iniciada = false;

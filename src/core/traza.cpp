@@ -138,8 +138,6 @@ void traza_escritor_bufer::vaciar()
 
 traza_vcd::traza_vcd(std::ostream& s) : traza_escritor_bufer(s) {}
 
-traza_vcd::~traza_vcd() = default;
-
 void traza_vcd::cabecera()
 {
     bufer += "$comment ziral 2.0: store cells and stage markings, one scan every 100 ms $end\n"
@@ -243,8 +241,6 @@ void traza_vcd::terminar(long long ultimo)
 // --- CSV
 
 traza_csv::traza_csv(std::ostream& s) : traza_escritor_bufer(s) {}
-
-traza_csv::~traza_csv() = default;
 
 void traza_csv::titulos()
 {

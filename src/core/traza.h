@@ -73,7 +73,6 @@ private:
 class traza_vcd final : public traza_escritor_bufer {
 public:
     explicit traza_vcd(std::ostream& salida);
-    ~traza_vcd() override;
     void escribir(long long scan, const traza_muestra& muestra) override;
     void terminar(long long ultimo) override;
 
@@ -94,7 +93,6 @@ private:
 class traza_csv final : public traza_escritor_bufer {
 public:
     explicit traza_csv(std::ostream& salida);
-    ~traza_csv() override;
     void escribir(long long scan, const traza_muestra& muestra) override;
     void terminar(long long ultimo) override;
 
