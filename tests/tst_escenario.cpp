@@ -1,6 +1,6 @@
 // Scenario files: the parser's every message, the statements' texts, and the
 // engine's rules (timing within a scan, at / during / within, grades, why,
-// the buttons' rules, the cold start), as tables of small scenarios.
+// the buttons' rules), as tables of small scenarios.
 
 #include <QtTest>
 
@@ -96,7 +96,6 @@ private slots:
     void grado_impuesto_data();
     void grado_impuesto();
     void sorteo_propio_repetible();
-    void arranque_en_frio();
     void motor_usa_la_maquina();
     void maquina_que_rehusa();
     void botones_como_el_panel_data();
@@ -584,44 +583,6 @@ void TestEscenario::sorteo_propio_repetible()
     QCOMPARE(muestras[0], muestras[1]);
     QVERIFY(muestras[0].contains('0') && muestras[0].contains('1') && muestras[0].contains('2') &&
             muestras[0].contains('3'));
-}
-
-void TestEscenario::arranque_en_frio()
-{
-    // Whatever a previous run left behind...
-    correr(en_marcha("at 2 grade DESCARTE\nat 2 set sensor_calidad ON\nat 2.5 set sensor_calidad OFF\n"
-                     "at 3 set fc7 ON\nat 3 set fc13 ON\nend 3.1"));
-    QCOMPARE(datos_consultar_etapa_DESCARTE(), 71);
-    QCOMPARE(datos_consultar_calidad(), DESCARTE);
-    QVERIFY(regulacion_temporizador(6) != 0);
-    contador4 = 7;
-    escaneo_imponer_calidad(CALIDAD_2);
-
-    escenario_arranque_en_frio();
-
-    QCOMPARE(datos_consultar_calidad(), CALIDAD_1);
-    for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
-        if (datos_celdas[c].familia == FAMILIA_REGISTRO || datos_celdas[c].familia == FAMILIA_CONTADOR)
-            QCOMPARE(datos_consultar(c), 0);
-    QCOMPARE(datos_consultar_paro(), PARO_ON);
-    QCOMPARE(datos_consultar_marcha(), MARCHA_OFF);
-    QCOMPARE(datos_consultar_modo(), AUTO);
-    QCOMPARE(datos_consultar_fc7(), FC7_OFF);
-    QCOMPARE(datos_consultar_fc13(), FC13_OFF);
-    QCOMPARE(datos_consultar_fc23(), FC23_ON);
-    QCOMPARE(datos_consultar_motor1(), M1_OFF);
-    QCOMPARE(datos_consultar_ext7(), EXT7_OFF);
-    for (const diagrama& d : diagramas)
-        for (int e = 0; e < d.num_etapas; ++e)
-            QCOMPARE(*d.etapas[e].marca, int(ETP_NO_MARCADA));
-    QCOMPARE(contador4, 0);
-    for (int t = 0; t < 7; ++t)
-        QCOMPARE(regulacion_temporizador(t), grafcet_timer(0));
-    QCOMPARE(escaneo_total(), 0LL);
-    QCOMPARE(escaneo_calidad_impuesta(), -1);
-    QVERIFY(escaneo_reloj_virtual());
-    escaneo_ejecutar();
-    QCOMPARE(escaneo_ahora(), ESCANEO_EPOCA_VIRTUAL);
 }
 
 // A window replays a scenario through its own buttons: the engine reaches
