@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <streambuf>
 #include <vector>
 
@@ -118,31 +119,38 @@ int escribir_en_sitio(const std::string& ruta, const escritura_contenido& conten
     return codigo;
 }
 
+// A new file named prefijo and six random letters, made as open makes a
+// file (0666 less the umask, or the folder's default ACL); its name in
+// nombre. -1 with errno set on failure.
+int crear_temporal(const std::string& prefijo, std::string& nombre)
+{
+    static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device azar;
+    for (int intento = 0; intento < 100; ++intento) {
+        nombre = prefijo;
+        for (int i = 0; i < 6; ++i)
+            nombre += kLetras[azar() % (sizeof kLetras - 1)];
+        const int fd = open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Through a temporary file beside the target, renamed over it once complete.
 int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& contenido,
                          const struct stat* previo)
 {
     const std::string carpeta = carpeta_de(ruta);
-    std::string temporal =
-        (carpeta.empty() ? "./." : carpeta + ".") + ruta.substr(carpeta.size()) + ".XXXXXX";
-    std::vector<char> plantilla(temporal.begin(), temporal.end());
-    plantilla.push_back('\0');
-    const int fd = mkostemp(plantilla.data(), O_CLOEXEC);
+    std::string temporal;
+    const int fd = crear_temporal(
+        (carpeta.empty() ? "./." : carpeta + ".") + ruta.substr(carpeta.size()) + ".", temporal);
     if (fd < 0)
         return errno;
-    temporal = plantilla.data();
 
-    // mkstemp makes the file private: a new file gets the usual permissions,
-    // a file replaced its own.
-    mode_t modo;
-    if (previo) {
-        modo = previo->st_mode & 07777;
-    } else {
-        const mode_t mascara = umask(0);
-        umask(mascara);
-        modo = 0666 & ~mascara;
-    }
-    int codigo = fchmod(fd, modo) != 0 ? errno : 0;
+    // A file replaced keeps its permissions; a new one has what open gave it.
+    int codigo = previo && fchmod(fd, previo->st_mode & 07777) != 0 ? errno : 0;
     if (codigo == 0)
         codigo = volcar(fd, contenido);
     if (codigo == 0 && fsync(fd) != 0)
