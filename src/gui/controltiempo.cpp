@@ -6,15 +6,15 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 
 #include <fstream>
 
 #include "datos.h"
 #include "escaneo.h"
+#include "escritura.h"
+#include "reglas.h"
 #include "ventanagrafcet.h"
 #include "ventanaprincipal.h"
 #include "vistagrafcet.h"
@@ -315,10 +315,8 @@ bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
         principal.mensaje(Qt::red, tr("Grabación descartada: no se eligió fichero"));
         return false;
     }
-    std::ofstream f(fichero.toStdString(), std::ios::binary);
-    f << controltiempo_texto_grabacion();
-    f.close();
-    if (!f) {
+    // Written whole or not at all: a failed save leaves the file there was.
+    if (!escritura_fichero(fichero.toStdString(), controltiempo_texto_grabacion(), nullptr)) {
         principal.mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
         return false;
     }
@@ -488,19 +486,13 @@ bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
         principal.mensaje(Qt::red, tr("No hay traza que exportar: no se ha ejecutado ningún escaneo"));
         return false;
     }
-    std::ofstream f(fichero.toStdString(), std::ios::binary);
-    if (!f) {
-        principal.mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
-        return false;
-    }
-    {
+    const auto escribir = [this](std::ostream& f) {
         traza_vcd vcd(f);
         for (const auto& [k, m] : traza)
             vcd.escribir(k, m);
         vcd.terminar(ultimo_escaneo);
-    }
-    f.close();
-    if (!f) {
+    };
+    if (!escritura_fichero(fichero.toStdString(), escribir, nullptr)) {
         principal.mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
         return false;
     }

@@ -15,7 +15,7 @@
 #include "datos.h"
 #include "densidad.h"
 #include "escaneo.h"
-#include "escenario.h"
+#include "reglas.h"
 #include "proceso.h"
 #include "regulacion.h"
 #include "simTDdialog.h"

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "escenario.h"
+#include "reglas.h"
 #include "mapa_modbus.h"
 
 // What the main window offers the parts that hang from it (the time
