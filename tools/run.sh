@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds ziral and starts it from the repository root, where its pictures
-# (./img) are.
+# Builds every program of ziral (the windows and ziral-escenario) and starts
+# the windows from the repository root, where their pictures (./img) are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target ziral
-exec ./build/ziral "$@"
+cmake --build build -j"$(nproc)"
+exec ./build/src/ziral "$@"
