@@ -3,6 +3,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "enlace_modbus.h"
 #include "idioma.h"
 #include "mainwindow.h"
+#include "opciones_ziral.h"
 #include "plcopen.h"
 #include "opciones_modbus.h"
 #include "servidor_modbus.h"
@@ -66,75 +68,24 @@ void soltar_mensajes()
     retenidos = nullptr;
 }
 
-// --lang es|en (or --lang=es|en), the interface language; given more than
-// once, each must be good and the last counts. Read before the application
-// object exists, so that a wrong value ends the program with one sentence and
-// status 2 and no window, display or not. Leaves `idioma` empty when the
-// option is not given.
-bool leer_idioma(int argc, char* argv[], QString& idioma)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argumento(argv[i]);
-        QByteArray valor;
-        if (argumento == "--lang") {
-            if (i + 1 < argc)
-                valor = argv[++i];
-        } else if (argumento.startsWith("--lang=")) {
-            valor = argumento.mid(7);
-        } else {
-            continue;
-        }
-        idioma = QString::fromLocal8Bit(valor);
-        if (idioma.isEmpty()) {
-            std::fputs("ziral: --lang needs a language after it: es or en.\n", stderr);
-            return false;
-        }
-        if (!idioma_valido(idioma)) {
-            std::fprintf(stderr,
-                         "ziral: --lang '%s' is not a language of the program; use es or en.\n",
-                         valor.constData());
-            return false;
-        }
-    }
-    return true;
-}
-
 // ziral --export-plcopen FILE (- for standard output): the charts as a
 // PLCopen XML project, written before any window or display exists. Returns
-// the exit status, or -1 when the command line asks for no export.
-int exportar_plcopen(int argc, char* argv[])
+// the exit status.
+int exportar_plcopen(const std::string& ruta)
 {
-    const std::string opcion = "--export-plcopen";
-    for (int i = 1; i < argc; ++i) {
-        const std::string argumento = argv[i];
-        std::string ruta;
-        if (argumento == opcion && i + 1 < argc)
-            ruta = argv[i + 1];
-        else if (argumento.rfind(opcion + "=", 0) == 0)
-            ruta = argumento.substr(opcion.size() + 1);
-        else if (argumento == opcion)
-            ruta.clear();
-        else
-            continue;
-        if (ruta.empty()) {
-            std::fputs("ziral: --export-plcopen needs a file name, or - for standard output.\n", stderr);
-            return 2;
-        }
-        std::time_t fecha;
-        std::string error;
-        if (!plcopen_fecha_creacion(&fecha, &error)) {
-            std::fprintf(stderr, "ziral: %s\n", error.c_str());
-            return 2;
-        }
-        const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
-                                         : plcopen_escribir_fichero(ruta, fecha, &error);
-        if (!escrito) {
-            std::fprintf(stderr, "ziral: %s\n", error.c_str());
-            return 1;
-        }
-        return 0;
+    std::time_t fecha;
+    std::string error;
+    if (!plcopen_fecha_creacion(&fecha, &error)) {
+        std::fprintf(stderr, "ziral: %s\n", error.c_str());
+        return 2;
     }
-    return -1;
+    const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
+                                     : plcopen_escribir_fichero(ruta, fecha, &error);
+    if (!escrito) {
+        std::fprintf(stderr, "ziral: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // --modbus: the server listens before any window exists, so that a bad
@@ -163,13 +114,30 @@ bool preparar_modbus(int argc, char* argv[], OpcionesModbus& opciones,
 
 int qMain(int argc, char* argv[])
 {
-    QString idioma;
-    if (!leer_idioma(argc, argv, idioma))
-        return 2;
-
-    const int exportado = exportar_plcopen(argc, argv);
-    if (exportado >= 0)
-        return exportado;
+    // Everything the command line can end the program with comes before the
+    // application object, which needs a display.
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZIRAL_VERSION));
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    const OrdenZiral orden = orden_leer(argumentos);
+    switch (orden.accion) {
+    case OrdenZiral::Accion::Ayuda:
+    case OrdenZiral::Accion::Version:
+        std::fputs(orden.texto.toLocal8Bit().constData(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fputs("ziral: cannot write to standard output.\n", stderr);
+            return 1;
+        }
+        return 0;
+    case OrdenZiral::Accion::Error:
+        std::fprintf(stderr, "%s\n", orden.texto.toLocal8Bit().constData());
+        return orden.estado;
+    case OrdenZiral::Accion::Exportar:
+        return exportar_plcopen(orden.plcopen.toLocal8Bit().toStdString());
+    case OrdenZiral::Accion::Ventanas:
+        break;
+    }
 
     OpcionesModbus modbus;
     std::unique_ptr<ServidorModbus> servidor;
@@ -180,7 +148,7 @@ int qMain(int argc, char* argv[])
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);
     soltar_mensajes();
-    if (!idioma_instalar(idioma_elegir(idioma, QLocale::system().uiLanguages())))
+    if (!idioma_instalar(idioma_elegir(orden.idioma, QLocale::system().uiLanguages())))
         qWarning("ziral: the program's translation could not be loaded; the texts stay Spanish.");
 
     datos_inicializar();

@@ -1,0 +1,218 @@
+#include "opciones_ziral.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QList>
+
+#include "idioma.h"
+
+namespace {
+
+const QString kAyuda = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+const QString kIdioma = QStringLiteral("lang");
+const QString kPlcopen = QStringLiteral("export-plcopen");
+const QString kModbus = QStringLiteral("modbus");
+
+struct Opcion
+{
+    QStringList nombres;
+    QString valor; // the value's name in the help; empty for an option without one
+    QString descripcion;
+};
+
+// The program's options, in the order --help lists them.
+const QList<Opcion>& opciones()
+{
+    static const QList<Opcion> tabla{
+        {{QStringLiteral("h"), kAyuda}, {}, QStringLiteral("Show these options and exit.")},
+        {{QStringLiteral("v"), kVersion}, {}, QStringLiteral("Show the version and exit.")},
+        {{kIdioma},
+         QStringLiteral("es|en"),
+         QStringLiteral("The language of the windows; without it, the system's.")},
+        {{kPlcopen},
+         QStringLiteral("file"),
+         QStringLiteral("Write the charts as a PLCopen XML project to <file> (- for standard "
+                        "output) and exit, with no window and no display.")},
+        {{kModbus},
+         QStringLiteral("[address:]port"),
+         QStringLiteral("Serve the machine over Modbus TCP on that port, on 127.0.0.1 unless an "
+                        "address is given (0.0.0.0:1502, [::1]:1502).")},
+        {{QStringLiteral("modbus-write")},
+         {},
+         QStringLiteral("Accept Modbus writes (after Start, in MANU).")},
+    };
+    return tabla;
+}
+
+const char* const kDescripcion =
+    "Control and supervision of the ceramic-tile sorting and stacking machine:\n"
+    "the supervision view, the operator panel and the DAQ card panel.\n"
+    "The windows need a display: a desktop, QT_QPA_PLATFORM=offscreen or xvfb-run.\n"
+    "Qt's own options (-platform, -style, ...) are taken as well.";
+
+// Qt's own options, which the application object takes out of the command
+// line itself; with one dash or two, their value in the next argument
+// (`siguiente`) or after '=' (`igual`).
+struct OpcionQt
+{
+    const char* nombre;
+    bool siguiente;
+    bool igual;
+};
+
+const OpcionQt kOpcionesQt[] = {
+    {"platform", true, false},    {"platformpluginpath", true, false},
+    {"platformtheme", true, false}, {"plugin", true, false},
+    {"qwindowgeometry", true, false}, {"geometry", true, false},
+    {"qwindowtitle", true, false}, {"title", true, false},
+    {"qwindowicon", true, false}, {"icon", true, false},
+    {"session", true, false},     {"display", true, false},
+    {"name", true, false},        {"visual", true, false},
+    {"style", true, true},        {"stylesheet", true, true},
+    {"qmljsdebugger", false, true}, {"reverse", false, false},
+    {"widgetcount", false, false}, {"testability", false, false},
+    {"nograb", false, false},     {"dograb", false, false},
+};
+
+const OpcionQt* opcion_qt(const QString& argumento, bool& con_igual)
+{
+    if (!argumento.startsWith(QLatin1Char('-')))
+        return nullptr;
+    QString nombre = argumento.mid(argumento.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype igual = nombre.indexOf(QLatin1Char('='));
+    con_igual = igual >= 0;
+    if (con_igual)
+        nombre.truncate(igual);
+    for (const OpcionQt& o : kOpcionesQt) {
+        if (nombre == QLatin1String(o.nombre) && (con_igual ? o.igual : true))
+            return &o;
+    }
+    return nullptr;
+}
+
+OrdenZiral error(const QString& texto, int estado = 2)
+{
+    OrdenZiral orden;
+    orden.accion = OrdenZiral::Accion::Error;
+    orden.texto = QStringLiteral("ziral: ") + texto;
+    orden.estado = estado;
+    return orden;
+}
+
+// The arguments without the program's name and without Qt's own options; a
+// Qt option that lacks its value is an error.
+bool quitar_opciones_qt(const QStringList& argumentos, QStringList& resto, QString& falta)
+{
+    resto = QStringList{argumentos.value(0)};
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        if (a == QLatin1String("--")) {
+            resto += argumentos.mid(i);
+            break;
+        }
+        bool con_igual = false;
+        const OpcionQt* qt = opcion_qt(a, con_igual);
+        if (!qt) {
+            resto << a;
+        } else if (qt->siguiente && !con_igual && ++i == argumentos.size()) {
+            falta = a;
+            return false;
+        }
+    }
+    return true;
+}
+
+void declarar(QCommandLineParser& lector)
+{
+    lector.setApplicationDescription(QString::fromLatin1(kDescripcion));
+    for (const Opcion& o : opciones())
+        lector.addOption(QCommandLineOption(o.nombres, o.descripcion, o.valor));
+}
+
+QString ayuda(const QCommandLineParser& lector)
+{
+    // Without an application object the parser cannot name the program in
+    // its first line.
+    const QString texto = lector.helpText();
+    return QStringLiteral("Usage: ziral [options]\n") + texto.mid(texto.indexOf(QLatin1Char('\n')) + 1);
+}
+
+// What the parsed options ask for. `sin_valor` names the option given last
+// with no value, which its check reports as it reports an empty one.
+OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valor)
+{
+    OrdenZiral orden;
+    if (lector.isSet(kAyuda)) {
+        orden.accion = OrdenZiral::Accion::Ayuda;
+        orden.texto = ayuda(lector);
+        return orden;
+    }
+    if (lector.isSet(kVersion)) {
+        orden.accion = OrdenZiral::Accion::Version;
+        orden.texto = QStringLiteral("ziral %1\n").arg(QCoreApplication::applicationVersion());
+        return orden;
+    }
+    if (!lector.positionalArguments().isEmpty())
+        return error(QStringLiteral("unexpected argument '%1'; ziral takes options only "
+                                    "(ziral --help lists them).")
+                         .arg(lector.positionalArguments().constFirst()));
+
+    // Given more than once, each must be good and the last counts.
+    QStringList idiomas = lector.values(kIdioma);
+    if (sin_valor == kIdioma)
+        idiomas << QString();
+    for (const QString& idioma : idiomas) {
+        if (idioma.isEmpty())
+            return error(QStringLiteral("--lang needs a language after it: es or en."));
+        if (!idioma_valido(idioma))
+            return error(QStringLiteral("--lang '%1' is not a language of the program; use es or en.")
+                             .arg(idioma));
+    }
+    if (!idiomas.isEmpty())
+        orden.idioma = idiomas.constLast();
+
+    // The first one counts.
+    QStringList ficheros = lector.values(kPlcopen);
+    if (sin_valor == kPlcopen)
+        ficheros << QString();
+    if (!ficheros.isEmpty()) {
+        if (ficheros.constFirst().isEmpty())
+            return error(QStringLiteral(
+                "--export-plcopen needs a file name, or - for standard output."));
+        orden.accion = OrdenZiral::Accion::Exportar;
+        orden.plcopen = ficheros.constFirst();
+    }
+    return orden;
+}
+
+} // namespace
+
+OrdenZiral orden_leer(const QStringList& argumentos)
+{
+    QStringList propios;
+    QString falta_qt;
+    if (!quitar_opciones_qt(argumentos, propios, falta_qt))
+        return error(QStringLiteral("Qt's option %1 needs a value after it.").arg(falta_qt));
+
+    QCommandLineParser lector;
+    declarar(lector);
+    if (lector.parse(propios))
+        return interpretar(lector, QString());
+    if (!lector.unknownOptionNames().isEmpty())
+        return error(lector.errorText());
+
+    // Missing values are only possible at the end: an option given last with
+    // none, parsed again without it, goes to its own check (--modbus to the
+    // server's options), which says what it needs.
+    const QString ultimo = propios.constLast();
+    const QString nombre = ultimo.startsWith(QLatin1String("--")) ? ultimo.mid(2) : QString();
+    if (nombre != kIdioma && nombre != kPlcopen && nombre != kModbus)
+        return error(lector.errorText());
+    QCommandLineParser sin_ultimo;
+    declarar(sin_ultimo);
+    if (!sin_ultimo.parse(propios.mid(0, propios.size() - 1)))
+        return error(sin_ultimo.errorText());
+    return interpretar(sin_ultimo, nombre);
+}
