@@ -14,7 +14,7 @@ pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
 for intento in 1 2 3 4 5; do
     puerto=$((20000 + RANDOM % 40000))
-    ./build/ziral --modbus "127.0.0.1:$puerto" >/dev/null 2>&1 &
+    ./build/src/ziral --modbus "127.0.0.1:$puerto" >/dev/null 2>&1 &
     pid=$!
     # The program ends at once, status 1, when the port is taken.
     sleep 1

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include <algorithm>
+
 #include "idioma.h"
+#include "opciones_modbus.h"
 
 namespace {
 
@@ -158,6 +161,15 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
         return error(QStringLiteral("unexpected argument '%1'; ziral takes options only "
                                     "(ziral --help lists them).")
                          .arg(lector.positionalArguments().constFirst()));
+
+    // A missing value is a usage error, as for the other options; a bad one
+    // is the server's to judge.
+    const QStringList puertos = lector.values(kModbus);
+    if (sin_valor == kModbus
+        || std::any_of(puertos.begin(), puertos.end(),
+                       [](const QString& v) { return v.startsWith(QLatin1Char('-')); }))
+        return error(QStringLiteral("--modbus needs a value: %1.")
+                         .arg(QString::fromLatin1(opciones_modbus_uso)));
 
     // Given more than once, each must be good and the last counts.
     QStringList idiomas = lector.values(kIdioma);

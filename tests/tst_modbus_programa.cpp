@@ -185,30 +185,34 @@ void TstModbusPrograma::opciones()
 }
 
 // A bad option or a port that cannot be had: one sentence on the standard
-// error, status 1, and no window (the program ends by itself).
+// error and no window (the program ends by itself); a missing value is a
+// usage error, status 2, the others status 1.
 void TstModbusPrograma::errores_data()
 {
     QTest::addColumn<QStringList>("argumentos");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("estado");
 
     QTest::newRow("sin valor") << QStringList{QStringLiteral("--modbus")}
-                               << QStringLiteral("ziral: --modbus needs a value");
+                               << QStringLiteral("ziral: --modbus needs a value") << 2;
     QTest::newRow("puerto malo") << QStringList{QStringLiteral("--modbus"), QStringLiteral("99999")}
-                                 << QStringLiteral("ziral: bad --modbus port '99999'");
+                                 << QStringLiteral("ziral: bad --modbus port '99999'") << 1;
     QTest::newRow("escritura sola") << QStringList{QStringLiteral("--modbus-write")}
-                                    << QStringLiteral("ziral: --modbus-write needs --modbus");
+                                    << QStringLiteral("ziral: --modbus-write needs --modbus") << 1;
     QTest::newRow("dirección ajena")
         << QStringList{QStringLiteral("--modbus"), QStringLiteral("192.0.2.1:1502")}
-        << QStringLiteral("ziral: cannot listen for Modbus TCP on 192.0.2.1:1502: ");
+        << QStringLiteral("ziral: cannot listen for Modbus TCP on 192.0.2.1:1502: ") << 1;
     QTest::newRow("puerto ocupado") << QStringList{QStringLiteral("--modbus")}
                                     << QStringLiteral("ziral: cannot listen for Modbus TCP on "
-                                                      "127.0.0.1:%1: Address already in use.");
+                                                      "127.0.0.1:%1: Address already in use.")
+                                    << 1;
 }
 
 void TstModbusPrograma::errores()
 {
     QFETCH(QStringList, argumentos);
     QFETCH(QString, error);
+    QFETCH(int, estado);
 
     Escucha ocupado;
     if (error.contains(QLatin1String("%1"))) {
@@ -218,7 +222,7 @@ void TstModbusPrograma::errores()
     }
     const Salida s = ejecutar(argumentos);
     QVERIFY2(s.acabo, "the program did not end by itself");
-    QCOMPARE(s.estado, 1);
+    QCOMPARE(s.estado, estado);
     QVERIFY2(s.error.startsWith(error), qPrintable(s.error));
     QCOMPARE(s.error.count(QLatin1Char('\n')), 1);
     QVERIFY(s.error.endsWith(QLatin1String(".\n")));

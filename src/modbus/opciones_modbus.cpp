@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+const char opciones_modbus_uso[] =
+    "give --modbus a port (1-65535) or ADDRESS:PORT, e.g. --modbus 1502";
+
 namespace {
 
 const char kOpcion[] = "--modbus";
 const char kEscritura[] = "--modbus-write";
-const char kUso[] = "give --modbus a port (1-65535) or ADDRESS:PORT, e.g. --modbus 1502";
+const char* const kUso = opciones_modbus_uso;
 
 bool leer_puerto(const std::string& texto, int& puerto)
 {

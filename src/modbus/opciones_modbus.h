@@ -14,6 +14,9 @@ struct OpcionesModbus
     bool escritura = false;
 };
 
+// How to give --modbus its value, for the sentences about it.
+extern const char opciones_modbus_uso[];
+
 // Reads those options from the command line and leaves every other argument
 // alone. False, with one sentence in `error`, for a missing or bad value, a
 // repeated option, or --modbus-write without --modbus.
