@@ -10,6 +10,40 @@
 
 namespace {
 
+// Measures of the layout that plano_medidas leaves fixed, in pixels.
+
+// Across: around the texts and between the columns.
+constexpr qreal kHolguraAcciones = 10;    // added to the widest action text: its box's width
+constexpr qreal kHaciaAcciones = 12;      // from a stage's square to its actions' box
+constexpr qreal kHaciaTexto = 6;          // from a transition bar's end to its text
+constexpr qreal kEntreColumnas = 30;      // free room between two columns
+
+// Down a row: stage, divergence line, bar, departure of the returns.
+constexpr qreal kSobreFila = 26;          // above each row's stages, where their links enter
+constexpr qreal kHaciaDivergencia = 10;   // from a stage's square to its divergence line
+constexpr qreal kBajoDivergencia = 12;    // from a divergence line to the texts under it
+constexpr qreal kBajoEtapa = 2;           // the same room, without a divergence
+constexpr qreal kBajoAcciones = 6;        // from a hanging actions' box to the texts under it
+constexpr qreal kAltoExtraAcciones = 6;   // an actions' box beyond its lines of text
+constexpr qreal kBajoTextos = 10;         // from a row's transition texts to its returns' departure
+constexpr qreal kEntrada = 10;            // a link turns towards its target this far above it
+constexpr qreal kSensibleBarra = 6;       // a click this far above or below a bar picks it
+
+// Return lines, left of everything, one per target stage.
+constexpr qreal kHaciaRetornos = 16;      // from the leftmost part to the first return line
+constexpr qreal kEntreRetornos = 14;      // from one return line to the next
+constexpr qreal kSobreEtapaRetorno = 16;  // the first return enters this far above its stage
+constexpr qreal kEscalonRetorno = 4;      // each further return enters this much lower
+constexpr qreal kFlecha = 6;              // an arrow's tip above the middle of its line
+
+// Frame: the drawing with a margin, and the title above it.
+constexpr qreal kGrosorEnlace = 1;        // a link's half width, inside the frame
+constexpr qreal kBajoTitulo = 8;          // the title's two lines and this room under them
+constexpr qreal kMargenLateral = 12;
+constexpr qreal kMargenSuperior = 4;      // above the title
+constexpr qreal kMargenInferior = 10;
+constexpr qreal kMargenProposito = 20;    // the purpose is cut this much short of the frame's width
+
 // A literal's line: the first as it is, the others after AND.
 QString texto_literal(const diagrama& d, const diagrama_transicion& t, int i)
 {
@@ -36,20 +70,20 @@ void desplazar(plano_diagrama& p, QPointF v)
         f += v;
 }
 
-} // namespace
+// The chart walked depth-first from the initial stage in the table's order:
+// a transition to a stage still on the path is a return; the others form
+// the tree that places stages side by side.
+struct Recorrido {
+    std::vector<bool> vuelta;            // by transition: a return
+    std::vector<std::vector<int>> hijos; // by stage: the stages the tree leads to
+    std::vector<int> raices;             // where each tree starts
+};
 
-plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita, const plano_medidas& m)
+Recorrido recorrer(const diagrama& d)
 {
-    const diagrama& d = diagramas[id];
-    const QFontMetricsF fm(fuente), fb(negrita);
     const int n = d.num_etapas, nt = d.num_transiciones;
-
-    // Depth-first from the initial stage in the table's order: a transition
-    // to a stage still on the path is a return; the others form the tree
-    // that places stages side by side.
-    std::vector<int> visita(n, 0);
-    std::vector<bool> vuelta(nt, false);
-    std::vector<std::vector<int>> hijos(n);
+    Recorrido r{std::vector<bool>(nt, false), std::vector<std::vector<int>>(n), {}};
+    std::vector<int> visita(n, 0);  // 0 not yet, 1 on the path, 2 done
     std::function<void(int)> visitar = [&](int e) {
         visita[e] = 1;
         for (int t = 0; t < nt; ++t) {
@@ -57,214 +91,309 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
                 continue;
             const int x = d.transiciones[t].destino;
             if (visita[x] == 1)
-                vuelta[t] = true;
+                r.vuelta[t] = true;
             else if (visita[x] == 0) {
-                hijos[e].push_back(x);
+                r.hijos[e].push_back(x);
                 visitar(x);
             }
         }
         visita[e] = 2;
     };
-    std::vector<int> raices;
     for (int e = 0; e < n; ++e)
         if (visita[e] == 0) {
-            raices.push_back(e);
+            r.raices.push_back(e);
             visitar(e);
         }
+    return r;
+}
 
-    // Rows: the longest way down from the initial stage, returns left out.
-    std::vector<int> rango(n, 0);
-    for (int vez = 0; vez < n; ++vez)
-        for (int t = 0; t < nt; ++t)
+// Each stage's row: the longest way down from the initial stage, returns
+// left out.
+std::vector<int> calcular_rangos(const diagrama& d, const std::vector<bool>& vuelta)
+{
+    std::vector<int> rango(d.num_etapas, 0);
+    for (int vez = 0; vez < d.num_etapas; ++vez)
+        for (int t = 0; t < d.num_transiciones; ++t)
             if (!vuelta[t])
                 rango[d.transiciones[t].destino] = std::max(rango[d.transiciones[t].destino],
                                                             rango[d.transiciones[t].origen] + 1);
-    const int filas = 1 + *std::max_element(rango.begin(), rango.end());
+    return rango;
+}
 
-    // Columns: leaves of the tree one after another, a stage centred over
-    // the stages it leads to.
-    std::vector<qreal> hueco(n, 0);
+// Each stage's column, in slots: leaves of the tree one after another, a
+// stage centred over the stages it leads to.
+std::vector<qreal> calcular_columnas(const Recorrido& r)
+{
+    std::vector<qreal> hueco(r.hijos.size(), 0);
     qreal siguiente = 0;
     std::function<qreal(int)> colocar = [&](int e) -> qreal {
-        if (hijos[e].empty())
+        if (r.hijos[e].empty())
             return hueco[e] = siguiente++;
         qreal primero = 0, ultimo = 0;
-        for (std::size_t i = 0; i < hijos[e].size(); ++i) {
-            const qreal s = colocar(hijos[e][i]);
+        for (std::size_t i = 0; i < r.hijos[e].size(); ++i) {
+            const qreal s = colocar(r.hijos[e][i]);
             if (i == 0)
                 primero = s;
             ultimo = s;
         }
         return hueco[e] = (primero + ultimo) / 2;
     };
-    for (int r : raices)
-        colocar(r);
+    for (int raiz : r.raices)
+        colocar(raiz);
+    return hueco;
+}
 
-    // Texts and their sizes.
-    std::vector<QStringList> literales(nt);
-    std::vector<qreal> ancho_texto(nt, 0);
+// The texts of the transitions and of the stages' actions, and their widths.
+struct Textos {
+    std::vector<QStringList> literales;  // by transition
+    std::vector<qreal> ancho_texto;      // by transition, with room for the marks
+    std::vector<QStringList> acciones;   // by stage
+    std::vector<qreal> ancho_acciones;   // by stage: its box, 0 without actions
+};
+
+Textos medir_textos(const diagrama& d, const QFontMetricsF& fm, const QFontMetricsF& fb,
+                    const plano_medidas& m)
+{
+    const int n = d.num_etapas, nt = d.num_transiciones;
+    Textos x{std::vector<QStringList>(nt), std::vector<qreal>(nt, 0), std::vector<QStringList>(n),
+             std::vector<qreal>(n, 0)};
     for (int t = 0; t < nt; ++t) {
         for (int i = 0; i < d.transiciones[t].num_literales; ++i) {
-            literales[t] << texto_literal(d, d.transiciones[t], i);
-            ancho_texto[t] = std::max(ancho_texto[t], fb.horizontalAdvance(literales[t].back()));
+            x.literales[t] << texto_literal(d, d.transiciones[t], i);
+            x.ancho_texto[t] = std::max(x.ancho_texto[t], fb.horizontalAdvance(x.literales[t].back()));
         }
-        ancho_texto[t] += m.marca;
+        x.ancho_texto[t] += m.marca;
     }
-    std::vector<QStringList> acciones(n);
-    std::vector<qreal> ancho_acciones(n, 0);
     for (int e = 0; e < n; ++e) {
         for (int a = 0; a < d.etapas[e].num_acciones; ++a) {
-            acciones[e] << QString::fromStdString(diagrama_texto_accion(d.etapas[e].acciones[a]));
-            ancho_acciones[e] = std::max(ancho_acciones[e], fm.horizontalAdvance(acciones[e].back()));
+            x.acciones[e] << QString::fromStdString(diagrama_texto_accion(d.etapas[e].acciones[a]));
+            x.ancho_acciones[e] = std::max(x.ancho_acciones[e], fm.horizontalAdvance(x.acciones[e].back()));
         }
-        if (!acciones[e].isEmpty())
-            ancho_acciones[e] += 10;
+        if (!x.acciones[e].isEmpty())
+            x.ancho_acciones[e] += kHolguraAcciones;
     }
+    return x;
+}
 
-    // Lanes below each stage, in slots relative to its column: a transition
-    // to another column goes down that column, one to the same column or
-    // a return straight down; further returns take lanes to the left.
-    std::vector<qreal> carril(nt, 0);  // in pixels from the source's centre, set below
-    std::vector<bool> izquierda(nt, false);
-    std::vector<int> carriles_de(n, 0);
-    std::vector<bool> hacia_otra_columna(nt, false);
+// Lanes below each stage, in slots relative to its column: a transition to
+// another column goes down that column, one to the same column or a return
+// straight down; further returns take lanes to the left.
+struct Carriles {
+    std::vector<qreal> carril;              // by transition: pixels from its source's centre
+    std::vector<bool> izquierda;            // by transition: on a lane to the left, its text too
+    std::vector<bool> hacia_otra_columna;   // by transition
+    std::vector<int> carriles_de;           // by stage: its lanes, a divergence when above 1
+};
+
+Carriles repartir_carriles(const diagrama& d, const std::vector<bool>& vuelta,
+                           const std::vector<qreal>& hueco, const plano_medidas& m)
+{
+    const int n = d.num_etapas, nt = d.num_transiciones;
+    Carriles c{std::vector<qreal>(nt, 0), std::vector<bool>(nt, false), std::vector<bool>(nt, false),
+               std::vector<int>(n, 0)};
     for (int e = 0; e < n; ++e) {
         bool centro_ocupado = false;
         for (int t = 0; t < nt; ++t)
             if (d.transiciones[t].origen == e && !vuelta[t]) {
-                ++carriles_de[e];
+                ++c.carriles_de[e];
                 if (hueco[d.transiciones[t].destino] == hueco[e])
                     centro_ocupado = true;
                 else
-                    hacia_otra_columna[t] = true;
+                    c.hacia_otra_columna[t] = true;
             }
         int a_la_izquierda = 0;
         for (int t = 0; t < nt; ++t)
             if (d.transiciones[t].origen == e && vuelta[t]) {
-                ++carriles_de[e];
+                ++c.carriles_de[e];
                 if (centro_ocupado) {
-                    carril[t] = -m.carril * ++a_la_izquierda;
-                    izquierda[t] = true;
+                    c.carril[t] = -m.carril * ++a_la_izquierda;
+                    c.izquierda[t] = true;
                 } else {
                     centro_ocupado = true;
                 }
             }
     }
+    return c;
+}
 
+// The distance between two columns: the widest reach of a stage's actions
+// or of a transition's text to the right of its centre, plus the widest to
+// the left.
+qreal calcular_ancho_columna(const Textos& x, const Carriles& c, const plano_medidas& m)
+{
     qreal derecha = m.lado / 2, izquierda_max = m.lado / 2;
-    for (int e = 0; e < n; ++e)
-        if (!acciones[e].isEmpty())
-            derecha = std::max(derecha, m.lado / 2 + 12 + ancho_acciones[e]);
-    for (int t = 0; t < nt; ++t) {
-        const qreal ocupa = m.media_barra + 6 + ancho_texto[t];
-        if (izquierda[t])
-            izquierda_max = std::max(izquierda_max, -carril[t] + ocupa);
+    for (std::size_t e = 0; e < x.acciones.size(); ++e)
+        if (!x.acciones[e].isEmpty())
+            derecha = std::max(derecha, m.lado / 2 + kHaciaAcciones + x.ancho_acciones[e]);
+    for (std::size_t t = 0; t < x.ancho_texto.size(); ++t) {
+        const qreal ocupa = m.media_barra + kHaciaTexto + x.ancho_texto[t];
+        if (c.izquierda[t])
+            izquierda_max = std::max(izquierda_max, -c.carril[t] + ocupa);
         else
             derecha = std::max(derecha, ocupa);
     }
-    const qreal ancho_columna = izquierda_max + derecha + 30;
-    // On whole pixels, so that straight lines come out sharp.
-    auto x_de = [&](int e) { return std::round(hueco[e] * ancho_columna); };
+    return izquierda_max + derecha + kEntreColumnas;
+}
 
-    // Rows: stage, divergence, bars with their texts, the departures of the
-    // returns, then the entry of the next row.
-    std::vector<qreal> alto_textos(filas, m.linea), y_arriba(filas, 0);
+qreal alto_acciones(const QStringList& acciones, const plano_medidas& m)
+{
+    return acciones.size() * m.linea + kAltoExtraAcciones;
+}
+
+// The heights of each row: its stages' top, its divergence line, its bars
+// (with their texts centred on them), the departure of its returns; the
+// next row starts below.
+struct Filas {
+    std::vector<qreal> y_arriba, y_div, y_barra, y_salida;
+};
+
+Filas calcular_filas(const diagrama& d, const std::vector<int>& rango, const Textos& x,
+                     const Carriles& c, const plano_medidas& m)
+{
+    const int n = d.num_etapas, nt = d.num_transiciones;
+    const int filas = 1 + *std::max_element(rango.begin(), rango.end());
+    std::vector<qreal> alto_textos(filas, m.linea);
     std::vector<bool> divergencia(filas, false);
     for (int t = 0; t < nt; ++t)
         alto_textos[rango[d.transiciones[t].origen]] =
             std::max(alto_textos[rango[d.transiciones[t].origen]],
                      d.transiciones[t].num_literales * m.linea);
     for (int e = 0; e < n; ++e)
-        if (carriles_de[e] > 1)
+        if (c.carriles_de[e] > 1)
             divergencia[rango[e]] = true;
     // A box of actions taller than its stage hangs below it: the texts of
     // the transitions under it start lower.
     std::vector<qreal> bajo_acciones(filas, 0);
     for (int e = 0; e < n; ++e)
-        if (!acciones[e].isEmpty())
+        if (!x.acciones[e].isEmpty())
             bajo_acciones[rango[e]] = std::max(bajo_acciones[rango[e]],
-                                               m.lado / 2 + (acciones[e].size() * m.linea + 6) / 2);
-    std::vector<qreal> y_div(filas), y_barra(filas), y_salida(filas);
-    qreal y = 26;
+                                               m.lado / 2 + alto_acciones(x.acciones[e], m) / 2);
+    Filas f{std::vector<qreal>(filas, 0), std::vector<qreal>(filas), std::vector<qreal>(filas),
+            std::vector<qreal>(filas)};
+    qreal y = kSobreFila;
     for (int r = 0; r < filas; ++r) {
-        y_arriba[r] = y;
-        y_div[r] = y + m.lado + 10;
-        y_barra[r] = std::round(std::max(y_div[r] + (divergencia[r] ? 12 : 2), y + bajo_acciones[r] + 6) +
-                                alto_textos[r] / 2);
-        y_salida[r] = std::round(y_barra[r] + alto_textos[r] / 2 + 10);
-        y = y_salida[r] + 26;
+        f.y_arriba[r] = y;
+        f.y_div[r] = y + m.lado + kHaciaDivergencia;
+        f.y_barra[r] = std::round(std::max(f.y_div[r] + (divergencia[r] ? kBajoDivergencia : kBajoEtapa),
+                                           y + bajo_acciones[r] + kBajoAcciones) +
+                                  alto_textos[r] / 2);
+        f.y_salida[r] = std::round(f.y_barra[r] + alto_textos[r] / 2 + kBajoTextos);
+        y = f.y_salida[r] + kSobreFila;
+    }
+    return f;
+}
+
+// Everything computed about one chart before it is drawn.
+struct Trazado {
+    const diagrama& d;
+    const plano_medidas& m;
+    Recorrido recorrido;
+    std::vector<int> rango;
+    std::vector<qreal> hueco;
+    Textos textos;
+    Carriles carriles;
+    qreal ancho_columna;
+    Filas filas;
+
+    // On whole pixels, so that straight lines come out sharp.
+    qreal x_de(int e) const { return std::round(hueco[e] * ancho_columna); }
+
+    // Where a transition runs down: its target's column, or its lane.
+    qreal x_carril(int t) const
+    {
+        const diagrama_transicion& tr = d.transiciones[t];
+        return carriles.hacia_otra_columna[t] ? x_de(tr.destino) : x_de(tr.origen) + carriles.carril[t];
     }
 
-    plano_diagrama p;
-    p.diagrama = id;
-    p.titulo = QString::fromLatin1(d.nombre);
+    qreal y_arriba_de(int e) const { return filas.y_arriba[rango[e]]; }
+};
 
-    for (int e = 0; e < n; ++e) {
+// The stages' squares and their actions' boxes, each linked to its stage.
+void colocar_etapas(const Trazado& z, plano_diagrama& p)
+{
+    const plano_medidas& m = z.m;
+    for (int e = 0; e < z.d.num_etapas; ++e) {
         plano_etapa pe;
         pe.etapa = e;
-        pe.caja = QRectF(x_de(e) - m.lado / 2, y_arriba[rango[e]], m.lado, m.lado);
-        pe.textos_acciones = acciones[e];
-        if (!acciones[e].isEmpty()) {
-            const qreal alto = acciones[e].size() * m.linea + 6;
-            pe.acciones = QRectF(pe.caja.right() + 12, pe.caja.center().y() - alto / 2,
-                                 ancho_acciones[e], alto);
+        pe.caja = QRectF(z.x_de(e) - m.lado / 2, z.y_arriba_de(e), m.lado, m.lado);
+        pe.textos_acciones = z.textos.acciones[e];
+        if (!pe.textos_acciones.isEmpty()) {
+            const qreal alto = alto_acciones(pe.textos_acciones, m);
+            pe.acciones = QRectF(pe.caja.right() + kHaciaAcciones, pe.caja.center().y() - alto / 2,
+                                 z.textos.ancho_acciones[e], alto);
             p.enlaces.emplace_back(pe.caja.right(), pe.caja.center().y(), pe.acciones.left(),
                                    pe.caja.center().y());
         }
         p.etapas.push_back(pe);
     }
+}
 
-    // Divergences: one line under the stage across its lanes.
-    for (int e = 0; e < n; ++e) {
-        const qreal xs = x_de(e), abajo = p.etapas[e].caja.bottom();
+// Divergences: one line under the stage across its lanes.
+void trazar_divergencias(const Trazado& z, plano_diagrama& p)
+{
+    for (int e = 0; e < z.d.num_etapas; ++e) {
+        if (z.carriles.carriles_de[e] <= 1)
+            continue;
+        const qreal xs = z.x_de(e), abajo = p.etapas[e].caja.bottom();
+        const qreal y_div = z.filas.y_div[z.rango[e]];
         qreal desde = xs, hasta = xs;
-        for (int t = 0; t < nt; ++t)
-            if (d.transiciones[t].origen == e) {
-                const qreal xc = hacia_otra_columna[t] ? x_de(d.transiciones[t].destino) : xs + carril[t];
-                desde = std::min(desde, xc);
-                hasta = std::max(hasta, xc);
+        for (int t = 0; t < z.d.num_transiciones; ++t)
+            if (z.d.transiciones[t].origen == e) {
+                desde = std::min(desde, z.x_carril(t));
+                hasta = std::max(hasta, z.x_carril(t));
             }
-        if (carriles_de[e] > 1) {
-            p.enlaces.emplace_back(xs, abajo, xs, y_div[rango[e]]);
-            p.enlaces.emplace_back(desde, y_div[rango[e]], hasta, y_div[rango[e]]);
-        }
+        p.enlaces.emplace_back(xs, abajo, xs, y_div);
+        p.enlaces.emplace_back(desde, y_div, hasta, y_div);
     }
+}
 
-    // The returns to each stage share one return line, left of everything.
-    std::vector<int> retornos;  // stages entered by a return
-    for (int t = 0; t < nt; ++t)
-        if (vuelta[t] && std::find(retornos.begin(), retornos.end(), d.transiciones[t].destino) ==
-                             retornos.end())
-            retornos.push_back(d.transiciones[t].destino);
-
-    for (int t = 0; t < nt; ++t) {
-        const diagrama_transicion& tr = d.transiciones[t];
-        const int r = rango[tr.origen];
-        const qreal xs = x_de(tr.origen);
-        const qreal xc = hacia_otra_columna[t] ? x_de(tr.destino) : xs + carril[t];
-        const qreal arranque = carriles_de[tr.origen] > 1 ? y_div[r] : p.etapas[tr.origen].caja.bottom();
+// Each transition's bar and text on its lane, and the link down through it:
+// into its target from above, or for a return down to where the return
+// line leaves.
+void colocar_transiciones(const Trazado& z, plano_diagrama& p)
+{
+    const plano_medidas& m = z.m;
+    for (int t = 0; t < z.d.num_transiciones; ++t) {
+        const diagrama_transicion& tr = z.d.transiciones[t];
+        const bool vuelta = z.recorrido.vuelta[t], izquierda = z.carriles.izquierda[t];
+        const int r = z.rango[tr.origen];
+        const qreal y_barra = z.filas.y_barra[r], ancho = z.textos.ancho_texto[t];
+        const qreal xc = z.x_carril(t);
+        const qreal arranque = z.carriles.carriles_de[tr.origen] > 1 ? z.filas.y_div[r]
+                                                                     : p.etapas[tr.origen].caja.bottom();
         plano_transicion pt;
         pt.transicion = t;
-        pt.barra = QLineF(xc - m.media_barra, y_barra[r], xc + m.media_barra, y_barra[r]);
-        pt.literales = literales[t];
-        pt.texto_a_la_izquierda = izquierda[t];
+        pt.barra = QLineF(xc - m.media_barra, y_barra, xc + m.media_barra, y_barra);
+        pt.literales = z.textos.literales[t];
+        pt.texto_a_la_izquierda = izquierda;
         const qreal alto = tr.num_literales * m.linea;
-        pt.texto = izquierda[t]
-                       ? QRectF(xc - m.media_barra - 6 - ancho_texto[t], y_barra[r] - alto / 2,
-                                ancho_texto[t], alto)
-                       : QRectF(xc + m.media_barra + 6, y_barra[r] - alto / 2, ancho_texto[t], alto);
-        pt.sensible = pt.texto.united(QRectF(pt.barra.p1() - QPointF(0, 6), pt.barra.p2() + QPointF(0, 6)));
-        p.enlaces.emplace_back(xc, arranque, xc, vuelta[t] ? y_salida[r] : y_arriba[rango[tr.destino]] - 10);
-        if (!vuelta[t]) {
-            const qreal xd = x_de(tr.destino), entrada = y_arriba[rango[tr.destino]];
+        pt.texto = izquierda ? QRectF(xc - m.media_barra - kHaciaTexto - ancho, y_barra - alto / 2, ancho, alto)
+                             : QRectF(xc + m.media_barra + kHaciaTexto, y_barra - alto / 2, ancho, alto);
+        pt.sensible = pt.texto.united(QRectF(pt.barra.p1() - QPointF(0, kSensibleBarra),
+                                             pt.barra.p2() + QPointF(0, kSensibleBarra)));
+        const qreal entrada = z.y_arriba_de(tr.destino);
+        p.enlaces.emplace_back(xc, arranque, xc, vuelta ? z.filas.y_salida[r] : entrada - kEntrada);
+        if (!vuelta) {
+            const qreal xd = z.x_de(tr.destino);
             if (xd != xc)
-                p.enlaces.emplace_back(xc, entrada - 10, xd, entrada - 10);
-            p.enlaces.emplace_back(xd, entrada - 10, xd, entrada);
+                p.enlaces.emplace_back(xc, entrada - kEntrada, xd, entrada - kEntrada);
+            p.enlaces.emplace_back(xd, entrada - kEntrada, xd, entrada);
         }
         p.transiciones.push_back(pt);
     }
+}
 
-    // Everything but the return lines, to put those left of it.
+// The returns to each stage share one return line, left of everything
+// placed so far, with an upward arrow on it; it enters its stage from above.
+void trazar_retornos(const Trazado& z, plano_diagrama& p)
+{
+    const diagrama& d = z.d;
+    std::vector<int> retornos;  // stages entered by a return, in the order of the transitions
+    for (int t = 0; t < d.num_transiciones; ++t)
+        if (z.recorrido.vuelta[t] &&
+            std::find(retornos.begin(), retornos.end(), d.transiciones[t].destino) == retornos.end())
+            retornos.push_back(d.transiciones[t].destino);
+
     qreal min_x = 0;
     for (const plano_etapa& e : p.etapas)
         min_x = std::min(min_x, e.caja.left());
@@ -272,36 +401,68 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
         min_x = std::min({min_x, t.texto.left(), t.barra.x1()});
     for (std::size_t i = 0; i < retornos.size(); ++i) {
         const int destino = retornos[i];
-        const qreal xr = min_x - 16 - 14 * qreal(i);
-        const qreal entrada = y_arriba[rango[destino]] - 16 + 4 * qreal(i);
+        const qreal xr = min_x - kHaciaRetornos - kEntreRetornos * qreal(i);
+        const qreal entrada = z.y_arriba_de(destino) - kSobreEtapaRetorno + kEscalonRetorno * qreal(i);
         qreal mas_abajo = entrada;
-        for (int t = 0; t < nt; ++t) {
-            if (!vuelta[t] || d.transiciones[t].destino != destino)
+        for (int t = 0; t < d.num_transiciones; ++t) {
+            if (!z.recorrido.vuelta[t] || d.transiciones[t].destino != destino)
                 continue;
-            const int r = rango[d.transiciones[t].origen];
-            const qreal xc = x_de(d.transiciones[t].origen) + carril[t];
-            p.enlaces.emplace_back(xc, y_salida[r], xr, y_salida[r]);
-            mas_abajo = std::max(mas_abajo, y_salida[r]);
+            const qreal y_salida = z.filas.y_salida[z.rango[d.transiciones[t].origen]];
+            const qreal xc = z.x_de(d.transiciones[t].origen) + z.carriles.carril[t];
+            p.enlaces.emplace_back(xc, y_salida, xr, y_salida);
+            mas_abajo = std::max(mas_abajo, y_salida);
         }
         p.enlaces.emplace_back(xr, mas_abajo, xr, entrada);
-        p.enlaces.emplace_back(xr, entrada, x_de(destino), entrada);
-        p.enlaces.emplace_back(x_de(destino), entrada, x_de(destino), y_arriba[rango[destino]]);
-        p.flechas.emplace_back(xr, (entrada + mas_abajo) / 2 - 6);
+        p.enlaces.emplace_back(xr, entrada, z.x_de(destino), entrada);
+        p.enlaces.emplace_back(z.x_de(destino), entrada, z.x_de(destino), z.y_arriba_de(destino));
+        p.flechas.emplace_back(xr, (entrada + mas_abajo) / 2 - kFlecha);
     }
+}
 
-    // Frame: the drawing with a margin, and the title above it.
+// The frame around everything placed, with room for the title and the
+// purpose cut to its width; then the frame's corner moved to the origin.
+void enmarcar(const diagrama& d, const QFontMetricsF& fm, const plano_medidas& m, plano_diagrama& p)
+{
     QRectF caja;
     for (const plano_etapa& e : p.etapas)
         caja = caja.united(e.caja).united(e.acciones.isNull() ? e.caja : e.acciones);
     for (const plano_transicion& t : p.transiciones)
         caja = caja.united(t.texto);
     for (const QLineF& l : p.enlaces)
-        caja = caja.united(QRectF(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1));
-    const qreal titulo = 2 * m.linea + 8;
-    caja.adjust(-12, -titulo - 4, 12, 10);
+        caja = caja.united(QRectF(l.p1(), l.p2()).normalized().adjusted(-kGrosorEnlace, -kGrosorEnlace,
+                                                                       kGrosorEnlace, kGrosorEnlace));
+    const qreal titulo = 2 * m.linea + kBajoTitulo;
+    caja.adjust(-kMargenLateral, -titulo - kMargenSuperior, kMargenLateral, kMargenInferior);
     p.marco = caja;
-    p.proposito_abreviado = fm.elidedText(QString::fromUtf8(d.proposito), Qt::ElideRight, caja.width() - 20);
+    p.proposito_abreviado =
+        fm.elidedText(QString::fromUtf8(d.proposito), Qt::ElideRight, caja.width() - kMargenProposito);
     desplazar(p, -caja.topLeft());
+}
+
+} // namespace
+
+plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita, const plano_medidas& m)
+{
+    const diagrama& d = diagramas[id];
+    const QFontMetricsF fm(fuente), fb(negrita);
+    Recorrido recorrido = recorrer(d);
+    std::vector<int> rango = calcular_rangos(d, recorrido.vuelta);
+    std::vector<qreal> hueco = calcular_columnas(recorrido);
+    Textos textos = medir_textos(d, fm, fb, m);
+    Carriles carriles = repartir_carriles(d, recorrido.vuelta, hueco, m);
+    const qreal ancho_columna = calcular_ancho_columna(textos, carriles, m);
+    Filas filas = calcular_filas(d, rango, textos, carriles, m);
+    const Trazado z{d,      m,        std::move(recorrido), std::move(rango), std::move(hueco),
+                    std::move(textos), std::move(carriles), ancho_columna, std::move(filas)};
+
+    plano_diagrama p;
+    p.diagrama = id;
+    p.titulo = QString::fromLatin1(d.nombre);
+    colocar_etapas(z, p);
+    trazar_divergencias(z, p);
+    colocar_transiciones(z, p);
+    trazar_retornos(z, p);
+    enmarcar(d, fm, m, p);
     return p;
 }
 
