@@ -121,6 +121,15 @@ void TstDensidad::ruta2x_data()
     QTest::newRow("space") << ":/img/Ni USB-6008.png" << ":/img/Ni USB-6008@2x.png";
     QTest::newRow("no suffix") << "./img/x" << "./img/x@2x";
     QTest::newRow("dot folder") << "./a.b/x" << "./a.b/x@2x";
+    QTest::newRow("dot folder, suffix") << "./img.v2/a.png" << "./img.v2/a@2x.png";
+    QTest::newRow("dot folder, no suffix") << "./img.v2/a" << "./img.v2/a@2x";
+    QTest::newRow("dots, no folder") << "ziral2.0_.png" << "ziral2.0_@2x.png";
+    QTest::newRow("hidden") << "./img/.a" << "./img/.a@2x";
+    QTest::newRow("hidden, suffix") << "./img/.a.png" << "./img/.a@2x.png";
+    QTest::newRow("hidden, no folder") << ".a" << ".a@2x";
+    QTest::newRow("hidden, dot folder") << "./img.v2/.a" << "./img.v2/.a@2x";
+    QTest::newRow("no folder") << "a.png" << "a@2x.png";
+    QTest::newRow("absolute") << "/tmp/x.y/a.b.jpg" << "/tmp/x.y/a.b@2x.jpg";
 }
 
 void TstDensidad::ruta2x()

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QResource>
 
+#include "densidad.h"
 #include "imagenes.h"
 
 namespace {
@@ -31,10 +32,7 @@ const int escalas[] = {1, 2};
 // "a.png" at escala 1, "a@2x.png" at 2.
 QString nombreA(const QString &nombre, int escala)
 {
-    if (escala == 1)
-        return nombre;
-    const int punto = int(nombre.lastIndexOf(QLatin1Char('.')));
-    return nombre.left(punto) + QStringLiteral("@%1x").arg(escala) + nombre.mid(punto);
+    return escala == 1 ? nombre : densidad_ruta2x(nombre);
 }
 
 QImage delDisco(const char *nombre, int escala = 1)

@@ -90,17 +90,6 @@ ZIRAL_CALIENTE void revisar_directorio()
     }
 }
 
-// "pila@2x.png" beside "pila.png": the file the toolkit's icons take on a
-// screen of twice the pixel density.
-QString doble_densidad(const QString& archivo)
-{
-    const int barra = int(archivo.lastIndexOf(QLatin1Char('/')));
-    int punto = int(archivo.lastIndexOf(QLatin1Char('.')));
-    if (punto <= barra)
-        punto = int(archivo.size());
-    return QString(archivo).insert(punto, QStringLiteral("@2x"));
-}
-
 // Watches everything whose change can change what the path shows: the folder
 // above its folder (the folder going and coming back, or replaced), its
 // folder (files added, removed, renamed), the file and its "@2x" file (written
@@ -122,7 +111,7 @@ bool vigilar(const QString& ruta)
         return !obligatorio && !QFileInfo::exists(camino);
     };
     return carpeta != padre && poner(padre, true) && poner(carpeta, false) &&
-           poner(archivo, false) && poner(doble_densidad(archivo), false);
+           poner(archivo, false) && poner(densidad_ruta2x(archivo), false);
 }
 
 // The entry of the path, made (and its files watched) at its first use;

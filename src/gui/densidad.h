@@ -12,7 +12,11 @@ class QLabel;
 // drawing at twice the size. QIcon finds those twins by itself when it is
 // given a file path; a QPixmap read from a path does not.
 
-// "./img/a.png" -> "./img/a@2x.png".
+// The twin's path, the name under which the toolkit's icons look for it too:
+// "@2x" before the file name's suffix, "./img/a.png" -> "./img/a@2x.png",
+// "ziral2.0_.png" -> "ziral2.0_@2x.png". A name without a suffix, and a
+// hidden file's name that has no other dot (".a"), get it at the end; a dot
+// in a folder's name is not a suffix.
 QString densidad_ruta2x(const QString& ruta);
 
 // The picture at `ruta`; on screens denser than one device pixel per logical

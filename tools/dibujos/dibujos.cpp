@@ -11,6 +11,7 @@
 // no font, so each run writes the same pixels. Lettering is stroked from the
 // small stroke font below.
 
+#include "densidad.h"
 #include "imagenes.h"
 
 #include <QConicalGradient>
@@ -890,12 +891,11 @@ QImage dibujar(const Imagen &im, int escala)
 
 bool esJpeg(const char *nombre) { return QByteArray(nombre).endsWith(".jpg"); }
 
-// "a.png" -> "a@2x.png", the name under which Qt looks for the dense twin.
+// "a.png" -> "a@2x.png", the name under which the program and Qt look for
+// the dense twin.
 QString nombre2x(const char *nombre)
 {
-    const QString n = QString::fromUtf8(nombre);
-    const int punto = int(n.lastIndexOf('.'));
-    return n.left(punto) + QStringLiteral("@2x") + n.mid(punto);
+    return densidad_ruta2x(QString::fromUtf8(nombre));
 }
 
 bool guardar(const QImage &img, const QString &ruta, bool jpeg)
