@@ -260,6 +260,7 @@ void TstCacheImagenes::init()
                carpeta->filePath(QStringLiteral("original")));
     copiar_img(QDir(anterior).filePath(QStringLiteral("img")), img());
     QVERIFY(QDir::setCurrent(carpeta->filePath(QStringLiteral("trabajo"))));
+    cache_imagenes_olvidar();
     ventanas_crear();
     ventanas_parar_timers();
 }
@@ -268,6 +269,7 @@ void TstCacheImagenes::cleanup()
 {
     ventanas_destruir();
     QDir::setCurrent(anterior);
+    cache_imagenes_olvidar();
     carpeta.reset();
 }
 
@@ -421,6 +423,7 @@ void TstDobleDensidad::sigueAlArchivoDoble()
     const QString anterior = QDir::currentPath();
     QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("img")));
     QVERIFY(QDir::setCurrent(carpeta.path()));
+    cache_imagenes_olvidar();
     const QString ruta = QStringLiteral("./img/led_rojo.png");
     const QString doble = QStringLiteral("img/led_rojo@2x.png");
     escribir(QStringLiteral("img/led_rojo.png"), QSize(50, 50), Qt::red);
@@ -445,6 +448,7 @@ void TstDobleDensidad::sigueAlArchivoDoble()
     dejar_pasar();
     QCOMPARE(muestra(), QColor(Qt::yellow));
     QVERIFY(QDir::setCurrent(anterior));
+    cache_imagenes_olvidar();
 }
 
 int main(int argc, char** argv)

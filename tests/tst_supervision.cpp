@@ -1016,6 +1016,7 @@ void TstSupervision::contadorVuelveACero()
 // picture shows at the next scan, and the first one's again after it.
 void TstSupervision::imagenLeidaEnCadaUso()
 {
+    void cache_imagenes_olvidar();  // cache_imagenes.h: the cache told of each change of folder
     escanear();
     QVERIFY(recogido(ventanas_elementos().img_ext4));
     const QString anterior = QDir::currentPath();
@@ -1025,9 +1026,11 @@ void TstSupervision::imagenLeidaEnCadaUso()
     magenta.fill(Qt::magenta);
     QVERIFY(magenta.save(otra.filePath(QStringLiteral("img/ext_OFF.png"))));
     QVERIFY(QDir::setCurrent(otra.path()));
+    cache_imagenes_olvidar();
     escanear();
     const QImage vista = ventanas_elementos().img_ext4->pixmap().toImage();
     QVERIFY(QDir::setCurrent(anterior));
+    cache_imagenes_olvidar();
     QCOMPARE(vista.pixelColor(8, 6), QColor(Qt::magenta));
     escanear();
     QVERIFY(recogido(ventanas_elementos().img_ext4));

@@ -178,6 +178,13 @@ extern "C" int fchdir(int carpeta) noexcept
     return hecho;
 }
 
+void cache_imagenes_olvidar()
+{
+    cache.cambios_vistos = 0;
+    cache.directorio.clear();
+    vaciar();
+}
+
 QPixmap cache_imagenes_cargar_pixmap(const QString& ruta)
 {
     return cargar(ruta, &Entrada::pixmap, decodificar_pixmap);

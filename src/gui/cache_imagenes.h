@@ -23,6 +23,12 @@ QPixmap cache_imagenes_cargar_pixmap(const QString& ruta);
 // the file gives no picture, like an icon of an empty pixmap.
 QIcon cache_imagenes_cargar_icono(const QString& ruta);
 
+// Lets go of every picture read and of the working directory they were read
+// in: the next use reads the working directory and the files again. For
+// whoever changes the working directory (the program never does; its tests
+// do), since every path is relative to it.
+void cache_imagenes_olvidar();
+
 // While one lives, the working directory is looked up once, when it is made,
 // for every picture used meanwhile; outside one, each use looks it up.
 class CacheImagenesLote
