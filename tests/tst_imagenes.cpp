@@ -260,6 +260,7 @@ void TstImagenes::siluetas_data()
         // Logo, card and photograph on transparent surrounds.
         {"ziral2.0_.png", 0, 0, false}, {"ziral2.0_.png", 100, 54, true},
         {"ziral2.0_ico.png", 0, 0, false}, {"ziral2.0_ico.png", 508, 403, true},
+        {"ziral2.0_ventana.png", 0, 0, false}, {"ziral2.0_ventana.png", 128, 128, true},
         {"Ni USB-6008.png", 0, 0, false}, {"Ni USB-6008.png", 165, 250, true},
         {"NI-DAQmx.png", 0, 299, false}, {"NI-DAQmx.png", 150, 220, true},
         {"maquina.png", 0, 0, false}, {"maquina.png", 919, 216, false},

@@ -1,4 +1,4 @@
-// Draws ziral's 39 pictures into img/, each also at twice its size for dense
+// Draws ziral's 40 pictures into img/, each also at twice its size for dense
 // screens (NAME@2x.png beside NAME.png: the same drawing on a grid twice as
 // fine, not the small one enlarged), and writes img/img.qrc; or composes
 // the supervision scene and the DAQ card panel from the drawn pictures so

@@ -10,6 +10,7 @@
     X("Ni USB-6008.png", 330, 337, dibujarPlanoTarjeta, 0)       \
     X("ziral2.0_.png", 200, 109, dibujarLogo, 0)                 \
     X("ziral2.0_ico.png", 1016, 806, dibujarLogo, 0)             \
+    X("ziral2.0_ventana.png", 256, 256, dibujarLogo, 0)          \
     X("apilador.png", 33, 19, dibujarApilador, 0)                \
     X("azulejo.png", 47, 5, dibujarPila, 1)                      \
     X("blackground.jpg", 1600, 1200, dibujarFondo, 0)            \
