@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -29,6 +30,22 @@ QPixmap densidad_imagen(const QString& ruta);
 // (which knows a file by name, size and modification second only): the
 // picture at `ruta`, or on dense screens its @2x twin at ratio 2.
 QImage densidad_leer(const QString& ruta);
+
+// The part `recorte` of the picture at `ruta`, in the picture's own pixels,
+// decoded alone (QImageReader::setClipRect: the JPEG decoder skips what lies
+// outside it); on dense screens the doubled part of its @2x twin, at ratio
+// 2. The same pixels as the picture decoded whole and then copied, clipped
+// to the picture; null when nothing of it lies inside the picture or the
+// file gives no picture.
+QImage densidad_leer_recorte(const QString& ruta, const QRect& recorte);
+
+// A picture label whose picture is larger than it (not scaled to it) is
+// given only the part of the picture it shows, placed where the whole
+// picture's part would be: the same pixels on screen, fewer decoded. On a
+// dense screen it is the doubled part of the twin, the part a plain screen
+// shows (Qt 6.4 draws a whole twin larger than its label from the logical
+// offset taken as device pixels, half as far in).
+void densidad_etiqueta_recortada(QLabel* etiqueta, const QString& ruta);
 
 // A form's picture label shows `ruta` (its form sets it from a path, which
 // reads no twin): on dense screens, it gets the @2x twin; else nothing changes.
