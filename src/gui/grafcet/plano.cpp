@@ -365,7 +365,6 @@ void colocar_transiciones(const Trazado& z, plano_diagrama& p)
         pt.transicion = t;
         pt.barra = QLineF(xc - m.media_barra, y_barra, xc + m.media_barra, y_barra);
         pt.literales = z.textos.literales[t];
-        pt.texto_a_la_izquierda = izquierda;
         const qreal alto = tr.num_literales * m.linea;
         pt.texto = izquierda ? QRectF(xc - m.media_barra - kHaciaTexto - ancho, y_barra - alto / 2, ancho, alto)
                              : QRectF(xc + m.media_barra + kHaciaTexto, y_barra - alto / 2, ancho, alto);

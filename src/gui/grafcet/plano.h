@@ -26,7 +26,6 @@ struct plano_transicion {
     int transicion;     // index into the chart's transitions
     QLineF barra;
     QRectF texto;       // one line per literal
-    bool texto_a_la_izquierda;
     QStringList literales;
     QRectF sensible;    // where a click picks it
 };
