@@ -12,6 +12,7 @@
 #include "configdialog.h"
 #include "datos.h"
 #include "etapas.h"
+#include "cache_imagenes.h"
 #include "mainwindow.h"
 #include "vistasupervision.h"
 #include "regulacion.h"
@@ -1016,7 +1017,6 @@ void TstSupervision::contadorVuelveACero()
 // picture shows at the next scan, and the first one's again after it.
 void TstSupervision::imagenLeidaEnCadaUso()
 {
-    void cache_imagenes_olvidar();  // cache_imagenes.h: the cache told of each change of folder
     escanear();
     QVERIFY(recogido(ventanas_elementos().img_ext4));
     const QString anterior = QDir::currentPath();

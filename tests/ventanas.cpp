@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
 #include "grafcet.h"
@@ -183,11 +184,13 @@ CarpetaImgPrueba::CarpetaImgPrueba(bool con_img) : anterior(QDir::currentPath())
 {
     QVERIFY(carpeta.isValid());
     QVERIFY(QDir::setCurrent(con_img ? carpeta_con_img() : carpeta.path()));
+    cache_imagenes_olvidar();
 }
 
 CarpetaImgPrueba::~CarpetaImgPrueba()
 {
     QDir::setCurrent(anterior);
+    cache_imagenes_olvidar();
 }
 
 bool CarpetaImgPrueba::muestra(const QIcon& icono, const char* fichero)

@@ -9,10 +9,8 @@
 #include <QImage>
 #include <QStringList>
 
-#include <atomic>
 #include <climits>
 #include <optional>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "datos.h"
@@ -28,12 +26,11 @@ struct Entrada {
 
 struct Cache {
     QFileSystemWatcher* vigilante = nullptr;
-    QByteArray directorio; // the working directory the entries were read in; empty: unknown
+    QByteArray directorio; // the working directory the entries are read in; empty: none
+    bool directorio_leido = false;
     QHash<QString, Entrada> entradas;
-    unsigned cambios_vistos = 0; // cambios_directorio when directorio was read
     bool caducada = false; // something watched changed: empty it at the next use
     unsigned generacion = 0;
-    int lotes = 0;
 };
 
 Cache cache;
@@ -72,27 +69,19 @@ QFileSystemWatcher* vigilante()
     return cache.vigilante;
 }
 
-// Bumped by every change of the working directory in this process (below).
-std::atomic<unsigned> cambios_directorio{1};
-
-// The working directory is asked for again only after the process has
-// changed it; asking at every refresh cost a system call each time, fifteen
-// a second at rest. A working directory that cannot be named (removed, say)
-// keeps no picture; one removed under the program is seen by the watch on
-// the folder above img.
-ZIRAL_CALIENTE void revisar_directorio()
+// The working directory, asked for at the first use and after each
+// cache_imagenes_olvidar only: the program never changes it, and asking at
+// every refresh cost a system call each time, fifteen a second at rest. A
+// working directory that cannot be named (removed, say) keeps no picture;
+// one removed under the program is seen by the watch on the folder above img.
+const QByteArray& directorio()
 {
-    const unsigned cambios = cambios_directorio.load(std::memory_order_relaxed);
-    if (cambios == cache.cambios_vistos)
-        return;
-    cache.cambios_vistos = cambios;
-    char actual[PATH_MAX];
-    if (!getcwd(actual, sizeof actual))
-        actual[0] = '\0';
-    if (cache.directorio != actual) {
-        cache.directorio = actual;
-        cache.caducada = true;
+    if (!cache.directorio_leido) {
+        cache.directorio_leido = true;
+        char actual[PATH_MAX];
+        cache.directorio = getcwd(actual, sizeof actual) ? QByteArray(actual) : QByteArray();
     }
+    return cache.directorio;
 }
 
 // Watches everything whose change can change what the path shows: the folder
@@ -103,10 +92,9 @@ ZIRAL_CALIENTE void revisar_directorio()
 // above it is watched; false when the picture cannot be kept.
 bool vigilar(const QString& ruta)
 {
-    if (cache.directorio.isEmpty())
+    if (directorio().isEmpty())
         return false;
-    const QString archivo =
-        QDir::cleanPath(QDir(QFile::decodeName(cache.directorio)).filePath(ruta));
+    const QString archivo = QDir::cleanPath(QDir(QFile::decodeName(directorio())).filePath(ruta));
     const QString carpeta = QFileInfo(archivo).path();
     const QString padre = QFileInfo(carpeta).path();
     QFileSystemWatcher* v = vigilante();
@@ -123,8 +111,6 @@ bool vigilar(const QString& ruta)
 // nullptr when it cannot be kept.
 Entrada* entrada(const QString& ruta)
 {
-    if (cache.lotes == 0)
-        revisar_directorio();
     if (cache.caducada)
         vaciar();
     const auto hallada = cache.entradas.find(ruta);
@@ -164,29 +150,9 @@ T cargar(const QString& ruta, std::optional<T> Entrada::*guardada, T (*decodific
 
 } // namespace
 
-// The program never changes its working directory, but whoever drives it
-// may (its tests do, through QDir::setCurrent), and every picture path is
-// relative to it. The process's chdir and fchdir are these two, which the
-// toolkit and everything else in the process call in place of the C
-// library's: they make the same system call and count the change.
-extern "C" int chdir(const char* ruta) noexcept
-{
-    const int hecho = int(syscall(SYS_chdir, ruta));
-    cambios_directorio.fetch_add(1, std::memory_order_relaxed);
-    return hecho;
-}
-
-extern "C" int fchdir(int carpeta) noexcept
-{
-    const int hecho = int(syscall(SYS_fchdir, carpeta));
-    cambios_directorio.fetch_add(1, std::memory_order_relaxed);
-    return hecho;
-}
-
 void cache_imagenes_olvidar()
 {
-    cache.cambios_vistos = 0;
-    cache.directorio.clear();
+    cache.directorio_leido = false;
     vaciar();
 }
 
@@ -202,8 +168,6 @@ QIcon cache_imagenes_cargar_icono(const QString& ruta)
 
 ZIRAL_CALIENTE CacheImagenesLote::CacheImagenesLote()
 {
-    if (cache.lotes++ == 0)
-        revisar_directorio();
     if (cache.caducada)
         vaciar();
 }
@@ -213,7 +177,3 @@ ZIRAL_CALIENTE unsigned CacheImagenesLote::generacion() const
     return cache.generacion;
 }
 
-ZIRAL_CALIENTE CacheImagenesLote::~CacheImagenesLote()
-{
-    --cache.lotes;
-}

@@ -8,8 +8,9 @@
 // The pictures the windows read at run time by a path relative to the working
 // directory ("./img/fc_ON.png"). Each is decoded at its first use and kept
 // until its file, the "@2x" file beside it, its folder or the folder's parent
-// changes on disk, or the working directory changes: then its next use
-// decodes it again. An unchanged picture costs no system call. A missing or
+// changes on disk, or cache_imagenes_olvidar is called: then its next use
+// decodes it again. The working directory is asked for once, at the first
+// use and after each cache_imagenes_olvidar. An unchanged picture costs no system call. A missing or
 // unreadable file gives an empty picture, kept as such until the folder
 // changes. Where the files cannot be watched (no inotify, a watch refused),
 // every use decodes the file again. GUI thread only.
@@ -29,17 +30,17 @@ QIcon cache_imagenes_cargar_icono(const QString& ruta);
 // do), since every path is relative to it.
 void cache_imagenes_olvidar();
 
-// While one lives, the working directory is looked up once, when it is made,
-// for every picture used meanwhile; outside one, each use looks it up.
+// Made at the start of a refresh: the pictures whose files changed are let
+// go of first, so that the number below tells the refresh whether anything
+// it would show can differ from what the refresh before was given.
 class CacheImagenesLote
 {
 public:
     CacheImagenesLote();
-    ~CacheImagenesLote();
 
-    // Changes whenever the cache lets go of its pictures (a change on disk, another
-    // working directory): with the same number as at a refresh before, every
-    // picture is the one that refresh was given.
+    // Changes whenever the cache lets go of its pictures (a change on disk,
+    // cache_imagenes_olvidar): with the same number as at a refresh before,
+    // every picture is the one that refresh was given.
     unsigned generacion() const;
 
     CacheImagenesLote(const CacheImagenesLote&) = delete;
