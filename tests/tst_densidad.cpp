@@ -209,8 +209,15 @@ void TstDensidad::etiquetas()
 {
     comprobarDoble(principal->findChild<QLabel*>("img_logo")->pixmap(),
                    QStringLiteral(":/img/ziral2.0_.png"));
-    comprobarDoble(principal->findChild<QLabel*>("img_blackground")->pixmap(),
-                   QStringLiteral(":/img/blackground.jpg"));
+    // The background only where its label shows it: the twin's doubled part.
+    const QLabel* fondo = principal->findChild<QLabel*>("img_blackground");
+    QImage doble = QImage(densidad_ruta2x(QStringLiteral(":/img/blackground.jpg")))
+                       .convertToFormat(QImage::Format_ARGB32);
+    QImage visto = fondo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(fondo->pixmap().devicePixelRatio(), 2.0);
+    visto.setDevicePixelRatio(1);
+    doble.setDevicePixelRatio(1);
+    QCOMPARE(visto, doble.copy(QRect(0, 450, 2782, 1502)));
     comprobarDoble(td->findChild<QLabel*>("img_tarjeta")->pixmap(),
                    QStringLiteral(":/img/Ni USB-6008.png"));
 }

@@ -327,7 +327,7 @@ void TstMainWindow::imagenesDelFormulario_data()
 {
     QTest::addColumn<QString>("fichero");
 
-    QTest::newRow("MainWindow") << "ziral2.0_ico.png";
+    QTest::newRow("MainWindow") << "ziral2.0_ventana.png";
     QTest::newRow("actionIconConfig") << "icon_settings.png";
     QTest::newRow("actionIconTarjetaAdquisionDatos") << "NI-DAQmx.png";
     QTest::newRow("actionIconSalir") << "icon_exit.png";
@@ -362,6 +362,10 @@ void TstMainWindow::imagenesDelFormulario()
     } else if (auto* l = principal->findChild<QLabel*>(nombre)) {
         vista = l->pixmap().toImage();
         esperada = QPixmap(paquete).toImage();
+        // The background is decoded only where its label shows it: rows 225
+        // to 975, the part a label given the whole picture shows.
+        if (nombre == "img_blackground")
+            esperada = esperada.copy(QRect(0, 225, 1391, 751));
     }
     QVERIFY(!esperada.isNull());
     QCOMPARE(vista, esperada);

@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include <QIcon>
-#include <QList>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPixmap>
@@ -25,21 +24,6 @@
 
 namespace {
 
-// The smallest picture an icon holds, the very one it decoded: the logo at
-// x1 from the form's window icon, which also holds its @2x twin on a dense
-// screen.
-QPixmap logo_sencillo(const QIcon& icono)
-{
-    const QList<QSize> tamanos = icono.availableSizes();
-    if (tamanos.isEmpty())
-        return QPixmap(QStringLiteral(":/img/ziral2.0_ico.png"));
-    QSize menor = tamanos.front();
-    for (const QSize& t : tamanos)
-        if (t.width() < menor.width())
-            menor = t;
-    return icono.pixmap(menor, 1.0);
-}
-
 // The operator buttons by escenario_boton.
 QPushButton* Ui::MainWindow::* const kBotones[] = {&Ui::MainWindow::btMarcha, &Ui::MainWindow::btParo,
                                                    &Ui::MainWindow::btModo};
@@ -59,17 +43,13 @@ MainWindow::MainWindow(QWidget* parent)
     ui->setupUi(this);
     vista_ = std::make_unique<VistaSupervision>(*ui);
     setWindowTitle(tr("ziral 2.0"));
-    // The window system takes a window icon whole, and refuses the logo with
-    // its @2x twin (2032 x 1612) as too large; the logo alone is large enough.
-    // It is the picture the form's icon has decoded already: the logo is the
-    // largest picture of the bundle, and decoding it again doubled its cost at
-    // start-up.
-    setWindowIcon(QIcon(logo_sencillo(windowIcon())));
     mainwindow_inicializar();
     mainwindow_setupSupervision();
     teclado_preparar(*this, *ui);
     densidad_etiqueta(ui->img_logo, QStringLiteral(":/img/ziral2.0_.png"));
-    densidad_etiqueta(ui->img_blackground, QStringLiteral(":/img/blackground.jpg"));
+    // The 1600 x 1200 background shows only the part its label covers: only
+    // that part is decoded.
+    densidad_etiqueta_recortada(ui->img_blackground, QStringLiteral(":/img/blackground.jpg"));
 
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("temporizadorEscaneo"));
