@@ -4,7 +4,7 @@
 <context>
     <name>ControlTiempo</name>
     <message>
-        <location filename="grafcetwin/controltiempo.cpp" line="+40"/>
+        <location filename="../src/gui/controltiempo.cpp" line="+34"/>
         <source>Tiempo</source>
         <translation>Time</translation>
     </message>
@@ -65,17 +65,17 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+471"/>
+        <location line="+428"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-469"/>
+        <location line="-426"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+59"/>
         <source>Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)</source>
         <translation>Clock of the timed stages: virtual (one second every ten scans)</translation>
     </message>
@@ -85,12 +85,12 @@
         <translation>Clock of the timed stages: calendar</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+14"/>
         <source>Escaneo en pausa tras el escaneo %1</source>
         <translation>Scanning paused after scan %1</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>Escaneo en marcha a %1</source>
         <translation>Scanning running at %1</translation>
     </message>
@@ -100,12 +100,12 @@
         <translation>One scan: scan %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+10"/>
         <source>Velocidad de escaneo: %1 (un escaneo cada %2 ms)</source>
         <translation>Scan speed: %1 (one scan every %2 ms)</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+107"/>
         <source>No se puede grabar durante una reproducción</source>
         <translation>Cannot record during a replay</translation>
     </message>
@@ -125,7 +125,7 @@
         <translation>Recording discarded: no file was chosen</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
@@ -196,7 +196,7 @@
         <translation>Replay scenario</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+38"/>
         <source>Reproducción en curso: los mandos del operador no responden hasta que termine o se pare</source>
         <translation>Replay running: the operator&apos;s controls do not respond until it ends or is stopped</translation>
     </message>
@@ -206,8 +206,7 @@
         <translation>No trace to export: no scan has run</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location line="+11"/>
+        <location line="+10"/>
         <source>%1: no se puede escribir la traza</source>
         <translation>%1: the trace cannot be written</translation>
     </message>
@@ -225,7 +224,7 @@
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="modbus/enlace_modbus.cpp" line="+18"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+17"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -243,21 +242,21 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="mainwindow.ui" line="+14"/>
+        <location filename="../src/gui/mainwindow.ui" line="+14"/>
         <source>Control</source>
         <translation>Control</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="mainwindow.cpp" line="+656"/>
-        <location line="+114"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+274"/>
+        <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="mainwindow.cpp" line="-102"/>
-        <location line="+107"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+11"/>
+        <location filename="../src/gui/teclado.cpp" line="+5"/>
         <source>PARO</source>
         <translation>HALT</translation>
     </message>
@@ -338,7 +337,7 @@
         <translation>TOTAL</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+76"/>
         <location line="+2"/>
         <source>Mensajes</source>
         <translation>Messages</translation>
@@ -419,23 +418,23 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="mainwindow.cpp" line="-694"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-240"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+36"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location line="+68"/>
-        <location line="+314"/>
+        <location filename="../src/gui/vistasupervision.cpp" line="+78"/>
+        <location line="+286"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
     </message>
     <message>
-        <location line="-256"/>
+        <location line="-228"/>
         <source>Calidad azulejo: DESCARTE</source>
         <translation>Tile quality: DISCARD</translation>
     </message>
@@ -455,7 +454,7 @@
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location line="+233"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+149"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -465,27 +464,27 @@
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location line="+24"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>¡Proceso PARADO!</source>
         <translation>Process HALTED!</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Modo funcionamiento proceso: MANUAL</source>
         <translation>Process operating mode: MANUAL</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
         <source>Modo funcionamiento proceso: AUTO</source>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -495,7 +494,7 @@
         <translation>&lt;b&gt;ziral 2.0&lt;/b&gt; application for the control and supervision of a stacking and sorting machine of an industrial production line in the ceramic sector.</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location filename="../src/gui/teclado.cpp" line="-32"/>
         <source>Cierra las ventanas y termina el programa</source>
         <translation>Closes the windows and ends the program</translation>
     </message>
@@ -570,7 +569,7 @@
         <translation>%1. Shortcut: %2</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+46"/>
         <source>Muestra la última orden del operador: verde MARCHA, rojo PARO</source>
         <translation>Shows the operator&apos;s last command: green RUN, red HALT</translation>
     </message>
@@ -580,7 +579,7 @@
         <translation>off</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+86"/>
         <source>Piloto de MARCHA y PARO, %1</source>
         <translation>RUN and HALT lamp, %1</translation>
     </message>
@@ -593,7 +592,7 @@
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="simTDdialog.cpp" line="+94"/>
+        <location filename="../src/gui/simTDdialog.cpp" line="+102"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>
@@ -661,7 +660,7 @@
 <context>
     <name>VentanaGrafcet</name>
     <message>
-        <location filename="grafcetwin/ventanagrafcet.cpp" line="+26"/>
+        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+24"/>
         <source>Grafcet</source>
         <translation>Grafcet</translation>
     </message>
@@ -711,7 +710,7 @@
         <translation>Marked stage: filled, with its token (dot). Transition fired in the last scan: orange bar with an arrow. With the source stage marked, each literal carries ✓ when it holds or a bold ✗ when it blocks. Click a transition to see its literals.</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+69"/>
         <source>Exportación PLCopen fallida: %1</source>
         <translation>PLCopen export failed: %1</translation>
     </message>
@@ -721,12 +720,12 @@
         <translation>Charts exported to %1 (PLCopen XML)</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+40"/>
         <source>&lt;p&gt;Pulse la barra o el texto de una transición para ver sus literales con los valores actuales del almacén.&lt;/p&gt;</source>
         <translation>&lt;p&gt;Click the bar or the text of a transition to see its literals with the store&apos;s current values.&lt;/p&gt;</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+4"/>
         <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;: transición E%2 &amp;rarr; E%3&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;: transition E%2 &amp;rarr; E%3&lt;/p&gt;</translation>
     </message>
@@ -746,7 +745,7 @@
         <translation>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;3&apos; border=&apos;1&apos;&gt;&lt;tr&gt;&lt;th&gt;Literal&lt;/th&gt;&lt;th&gt;Current value&lt;/th&gt;&lt;th&gt;State&lt;/th&gt;&lt;/tr&gt;</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+10"/>
         <source>%1 s desde la activación (TIM%2)</source>
         <translation>%1 s since activation (TIM%2)</translation>
     </message>
@@ -784,7 +783,7 @@
 <context>
     <name>configDialog</name>
     <message>
-        <location filename="configdialog.ui" line="+6"/>
+        <location filename="../src/gui/configdialog.ui" line="+6"/>
         <source>Configuración</source>
         <translation>Settings</translation>
     </message>
