@@ -9,9 +9,9 @@
 #     probe bench/sonda_reposo clicks them). The bare window has nothing to
 #     click and is measured again beside each.
 #  2. Start-up, from exec to the end of the first paint of the first window,
-#     against the bare window decoding once the same pictures: those of the
-#     forms (the bundle) and those that ziral reads from ./img on its way up
-#     (found with strace). Each picture file ziral opens twice is reported.
+#     against the bare window decoding once every 1x picture of ./img (what
+#     a program would pay that decoded each picture it might show). Each
+#     picture file ziral opens twice on its way up is reported (strace).
 #     Beside it, the peak resident memory at that moment.
 #  3. System calls per second in steady state (strace -c -f), all of them and
 #     those that look up the file system (stat, access, open, getcwd...).
@@ -21,7 +21,8 @@
 # median of $vueltas runs, ziral and the bare window running side by side,
 # each alone on its own X server under Xvfb.
 #
-# Usage: bench/cpu_reposo.sh [seconds [runs]]   (defaults 10 and 5)
+# Usage: bench/cpu_reposo.sh [seconds [runs [parts]]]   (defaults 10, 5 and
+# 123; "2" measures the start-up only)
 # From a build in build/ with -DZIRAL_BENCH=ON (tools/bench.sh makes one);
 # needs xvfb-run, xauth and strace. ZIRAL=path measures another build of the
 # program (an older one, say) against the same yardstick and probe.
@@ -55,6 +56,7 @@ fi
 
 segundos=${1:-10}
 vueltas=${2:-5}
+partes=${3:-123}
 programa=${ZIRAL:-build/src/ziral}
 vacia=build/bench/ventana_vacia
 sonda=$PWD/build/bench/sonda_reposo.so
@@ -82,16 +84,17 @@ en() {
 
 mediana() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The pictures the bare window decodes: the forms' own, then those ziral
-# opens in ./img before its first paint.
+# The pictures ziral opens in ./img before its first paint; the bare window
+# decodes every 1x picture of ./img.
 ZIRAL_SONDA=arranque ZIRAL_SONDA_SALIDA="$trabajo/arranque" ZIRAL_SONDA_T0=0 \
     QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=openat -o "$trabajo/aperturas" \
     -E LD_PRELOAD="$sonda" "$programa" >/dev/null 2>&1 || true
 sed -n 's/.*openat([^"]*"\([^"]*img\/[^"]*\)".* = [0-9][0-9]*$/\1/p' "$trabajo/aperturas" > "$trabajo/abiertas"
 sort "$trabajo/abiertas" | uniq -d | sed 's/^/read twice on the way up: /'
-mapfile -t imagenes < <(grep -ohr --include='*.ui' '":/img/[^"]*"\|>:/img/[^<]*<' src | tr -d '"<>' | sort -u; sort -u "$trabajo/abiertas")
-echo "pictures decoded on the way up: $(sort -u "$trabajo/abiertas" | wc -l) from ./img, $(( ${#imagenes[@]} - $(sort -u "$trabajo/abiertas" | wc -l) )) from the bundle"
+mapfile -t imagenes < <(find ./img -maxdepth 1 -type f \( -name '*.png' -o -name '*.jpg' \) ! -name '*@2x.*' | sort)
+echo "pictures ziral reads from ./img on the way up: $(sort -u "$trabajo/abiertas" | wc -l); the bare window decodes ${#imagenes[@]}"
 
+if [[ $partes == *1* ]]; then
 echo
 echo "1. CPU in steady state, ms per second ($segundos s per run, median of $vueltas runs)"
 printf '%-10s %-28s %8s %8s %7s\n' platform situation ziral bare ratio
@@ -114,6 +117,8 @@ for plataforma in offscreen xcb; do
     done
 done
 
+fi
+
 # arrancar PLATFORM COMMAND...: "wall-ms cpu-ms peak-kB" of one start-up to first paint.
 arrancar() {
     local plataforma=$1 salida
@@ -124,6 +129,7 @@ arrancar() {
     cat "$salida"
 }
 
+if [[ $partes == *2* ]]; then
 echo
 echo "2. Start-up to the end of the first paint, ms (median of $vueltas runs)"
 printf '%-10s %10s %10s %7s %10s %10s %7s %9s %9s %7s\n' platform "ziral wall" "bare wall" ratio \
@@ -146,6 +152,8 @@ for plataforma in offscreen xcb; do
             pm, vm, (vm > 0 ? pm / vm : 0) }'
 done
 
+fi
+
 # llamadas PLATFORM COMMAND...: "all file-system" system calls per second.
 llamadas() {
     local plataforma=$1 informe
@@ -166,6 +174,7 @@ llamadas() {
         END { printf "%.0f %.0f\n", t / s, f / s }' "$informe"
 }
 
+[[ $partes == *3* ]] || exit 0
 echo
 echo "3. System calls per second in steady state, offscreen (strace -c -f, $segundos s)"
 printf '%-28s %10s %10s %10s %10s\n' situation "ziral all" "ziral fs" "bare all" "bare fs"
