@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "contadores.h"
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "escaneo.h"
@@ -89,7 +90,7 @@ QList<int> esperados_registros(std::uint32_t scans)
     QList<int> v;
     for (const Celda& c : kRegistros)
         v.append(c.consultar() & 0xFFFF);
-    const EstadoAnimacion& a = ventanas_animacion();
+    const contadores_tomas& a = contadores();
     for (int total : {a.num_PRIMERA, a.num_SEGUNDA, a.num_TERCERA, a.num_DESCARTE, a.num_TOTAL})
         v.append(total & 0xFFFF);
     v.append(int(scans & 0xFFFF));
@@ -658,10 +659,12 @@ void TstModbus::lectura()
         datos_almacenar_cnt6(7);
         datos_almacenar_calidad(DESCARTE);
         datos_almacenar_fc17(FC17_ON);
-        ventanas_animacion().num_APL1 = 40000;
-        ventanas_animacion().num_APL2 = 30000; // PRIMERA 70000 wraps to 4464
-        ventanas_animacion().num_APL5 = 12;
-        ventanas_animacion().num_DESCARTE = 65535;
+        contadores_tomas tomas;
+        tomas.num_APL1 = 40000;
+        tomas.num_APL2 = 30000; // PRIMERA 70000 wraps to 4464
+        tomas.num_APL5 = 12;
+        tomas.num_DESCARTE = 65535;
+        contadores_restaurar(tomas);
         ventanas_scan();
     }
 

@@ -13,6 +13,7 @@
 #include "datos.h"
 #include "etapas.h"
 #include "cache_imagenes.h"
+#include "contadores.h"
 #include "mainwindow.h"
 #include "vistasupervision.h"
 #include "regulacion.h"
@@ -56,8 +57,7 @@ struct Puesto {
     int empuje, bajada, subida, evacuacion;
     void (*inferior)(int);
     void (*superior)(int);
-    int EstadoAnimacion::*apl, EstadoAnimacion::*y, EstadoAnimacion::*pila, EstadoAnimacion::*xpila,
-        EstadoAnimacion::*tomas;
+    int EstadoAnimacion::*apl, EstadoAnimacion::*y, EstadoAnimacion::*pila, EstadoAnimacion::*xpila;
     QGraphicsPixmapItem* ElementosEscena::*apilador;
     QGraphicsPixmapItem* ElementosEscena::*imgPila;
 };
@@ -73,7 +73,7 @@ void escribirInt(int v)
      10 * n + 3, 10 * n + 4, 100 + n, escribirInt<inferior, datos_almacenar_##inferior>,  \
      escribirInt<superior, datos_almacenar_##superior>, &EstadoAnimacion::APL##n,            \
      &EstadoAnimacion::Yapilador##n, &EstadoAnimacion::PILA##n, &EstadoAnimacion::Xpila##n,   \
-     &EstadoAnimacion::num_APL##n, &ElementosEscena::img_apilador##n,                         \
+     &ElementosEscena::img_apilador##n,                                                       \
      &ElementosEscena::img_pila_azulejos##n}
 const Puesto kPuestos[] = {
     PUESTO(1, 97, fc11, fc21),  PUESTO(2, 202, fc12, fc22), PUESTO(3, 343, fc13, fc23),
@@ -452,10 +452,10 @@ void TstSupervision::tomaDelAzulejo()
                                       datos_almacenar_etapa_APL3, datos_almacenar_etapa_APL4,
                                       datos_almacenar_etapa_APL5, datos_almacenar_etapa_APL6,
                                       datos_almacenar_etapa_DESCARTE};
-    int EstadoAnimacion::* const tomas[] = {
-        &EstadoAnimacion::num_APL1, &EstadoAnimacion::num_APL2, &EstadoAnimacion::num_APL3,
-        &EstadoAnimacion::num_APL4, &EstadoAnimacion::num_APL5, &EstadoAnimacion::num_APL6,
-        &EstadoAnimacion::num_DESCARTE};
+    int contadores_tomas::* const tomas[] = {
+        &contadores_tomas::num_APL1, &contadores_tomas::num_APL2, &contadores_tomas::num_APL3,
+        &contadores_tomas::num_APL4, &contadores_tomas::num_APL5, &contadores_tomas::num_APL6,
+        &contadores_tomas::num_DESCARTE};
 
     datos_almacenar_sensor_calidad(SENSOR_ON);
     escanear();
@@ -477,12 +477,13 @@ void TstSupervision::tomaDelAzulejo()
     QCOMPARE(ventanas_animacion().mov_azulejo, 0);
     escanear(2);
     QCOMPARE(ventanas_animacion().Xazulejo, 32);
+    // One tile taken, however many scans the push lasts.
     for (int d = 0; d < 7; ++d)
-        QCOMPARE(ventanas_animacion().*tomas[d], d == destino - 1 ? 3 : 0);
+        QCOMPARE(::contadores().*tomas[d], d == destino - 1 ? 1 : 0);
 
     registros[destino - 1](empuje + 1);
     escanear(3);
-    QCOMPARE(ventanas_animacion().*tomas[destino - 1], 3);
+    QCOMPARE(::contadores().*tomas[destino - 1], 1);
     QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
 }
 
@@ -498,7 +499,7 @@ void lineaEnMarcha()
 
 }  // namespace
 
-// Through the charts: one count per scan spent in the push stage.
+// Through the charts: one count per push, however many scans it lasts.
 void TstSupervision::tomaPorElGrafcet()
 {
     lineaEnMarcha();
@@ -510,14 +511,14 @@ void TstSupervision::tomaPorElGrafcet()
     datos_almacenar_fc1(FC1_ON);
     escanear(4);  // the clock stands still: the pusher stays out
     QCOMPARE(datos_consultar_etapa_APL1(), 11);
-    QCOMPARE(ventanas_animacion().num_APL1, 4);
+    QCOMPARE(::contadores().num_APL1, 1);
     QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
     datos_almacenar_fc1(FC1_OFF);
     ++reloj_ahora;
     escanear(3);
     QCOMPARE(datos_consultar_etapa_APL1(), 10);
-    QCOMPARE(ventanas_animacion().num_APL1, 4);
-    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 4);
+    QCOMPARE(::contadores().num_APL1, 1);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 1);
 }
 
 // A push stage entered and left within one evaluation: the eleventh tile of a
@@ -541,7 +542,7 @@ void TstSupervision::empujeNoVisto()
     datos_almacenar_fc1(FC1_OFF);
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);
-    QCOMPARE(ventanas_animacion().num_APL1, 0);
+    QCOMPARE(::contadores().num_APL1, 0);
     QVERIFY(ventanas_elementos().img_azulejo->isVisible());
     escanear(2);
     QCOMPARE(ventanas_animacion().Xazulejo, x + 3);
@@ -978,12 +979,13 @@ void TstSupervision::contadores()
         t.registro(0);
     }
     escanear();
-    QCOMPARE(lcd_de("lcdPRIMERA")->intValue(), 3);
-    QCOMPARE(lcd_de("lcdSEGUNDA")->intValue(), 4);
-    QCOMPARE(lcd_de("lcdTERCERA")->intValue(), 5);
-    QCOMPARE(lcd_de("lcdDESCARTE")->intValue(), 5);
-    QCOMPARE(lcd_de("lcdTOTAL")->intValue(), 12);
-    QCOMPARE(ventanas_animacion().num_TOTAL, 12);
+    // One take-over per push, however many scans it lasts.
+    QCOMPARE(lcd_de("lcdPRIMERA")->intValue(), 2);
+    QCOMPARE(lcd_de("lcdSEGUNDA")->intValue(), 2);
+    QCOMPARE(lcd_de("lcdTERCERA")->intValue(), 2);
+    QCOMPARE(lcd_de("lcdDESCARTE")->intValue(), 1);
+    QCOMPARE(lcd_de("lcdTOTAL")->intValue(), 6);
+    QCOMPARE(::contadores().num_TOTAL, 6);
 
     void (*const cnt[])(int) = {datos_almacenar_cnt1, datos_almacenar_cnt2, datos_almacenar_cnt3,
                                 datos_almacenar_cnt4, datos_almacenar_cnt5, datos_almacenar_cnt6};
@@ -1009,8 +1011,9 @@ void TstSupervision::contadorVuelveACero()
     datos_almacenar_cnt1(0);
     escanear();
     QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdCNT1"))->intValue(), 0);
-    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 2);
-    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdTOTAL"))->intValue(), 2);
+    // The push held two scans took one tile.
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdPRIMERA"))->intValue(), 1);
+    QCOMPARE(w->findChild<QLCDNumber*>(QStringLiteral("lcdTOTAL"))->intValue(), 1);
 }
 
 // The pusher pictures are read from ./img at every scan: another folder's

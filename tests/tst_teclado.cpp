@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "configdialog.h"
+#include "contadores.h"
 #include "datos.h"
 #include "mainwindow.h"
 #include "vistasupervision.h"
@@ -477,7 +478,9 @@ void TstTeclado::nombresDeLosContadores()
     QCOMPARE(nombreAccesible(primera), QString("PRIMERA: 0"));
     QCOMPARE(nombreAccesible(apilador1), QString("apilador 1: 0"));
     QCOMPARE(nombreAccesible(principal->findChild<QLCDNumber*>("lcdTOTAL")), QString("TOTAL: 0"));
-    ventanas_animacion().num_APL1 = 2;
+    contadores_tomas dos;
+    dos.num_APL1 = 2;
+    contadores_restaurar(dos);
     datos_almacenar_cnt1(2);
     ventanas_scan();
     QCOMPARE(nombreAccesible(primera), QString("PRIMERA: 2"));

@@ -15,6 +15,7 @@
 
 #include "cache_imagenes.h"
 #include "configdialog.h"
+#include "contadores.h"
 #include "datos.h"
 #include "grafcet.h"
 #include "mainwindow.h"
@@ -36,6 +37,7 @@ static void como_proceso_nuevo()
     GRAFCET_ETAPAS(VENTANAS_DESMARCAR)
 #undef VENTANAS_DESMARCAR
     contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
+    contadores_reiniciar();
 }
 
 void ventanas_crear()

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "contadores.h"
 #include "datos.h"
 #include "regulacion.h"
 
@@ -45,6 +46,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
 {
     ++siguiente;
     regulacion_evaluar_scan();
+    contadores_escanear();
 }
 
 ZIRAL_CALIENTE int escaneo_inspeccion()

@@ -1,3 +1,4 @@
+#include "contadores.h"
 #include "reglas.h"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ void escenario_arranque_en_frio()
     DATOS_REGISTROS(REGLAS_CERO)
 #undef REGLAS_CERO
     regulacion_reiniciar();
+    contadores_reiniciar();
     escaneo_reiniciar_virtual();
     // The program's own draw is rand() never seeded, which is the sequence of
     // seed 1: every run draws the same grades.

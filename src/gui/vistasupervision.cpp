@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "cache_imagenes.h"
+#include "contadores.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "teclado.h"
@@ -150,7 +151,7 @@ struct Estacion {
     int (*contador)();
     // The station's own animation variables.
     int EstadoAnimacion::*apl, EstadoAnimacion::*yApilador, EstadoAnimacion::*pila,
-        EstadoAnimacion::*xPila, EstadoAnimacion::*numTomas;
+        EstadoAnimacion::*xPila;
     QGraphicsPixmapItem* ElementosEscena::*imgApilador;
     QGraphicsPixmapItem* ElementosEscena::*imgPila;
     QLCDNumber* Ui::MainWindow::*lcd;
@@ -161,7 +162,7 @@ using EA = EstadoAnimacion;
 #define ESTACION(n, columna, apilador, inferior, superior)                                     \
     {columna, apilador, datos_consultar_etapa_APL##n, valor<datos_consultar_##inferior>,        \
      valor<datos_consultar_##superior>, datos_consultar_cnt##n, &EA::APL##n, &EA::Yapilador##n, \
-     &EA::PILA##n, &EA::Xpila##n, &EA::num_APL##n, &MW::img_apilador##n,                        \
+     &EA::PILA##n, &EA::Xpila##n, &MW::img_apilador##n,                                         \
      &MW::img_pila_azulejos##n, &Ui::MainWindow::lcdCNT##n}
 
 // The stages at which each station pushes, travels and is carried away are
@@ -251,14 +252,15 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
     }
 }
 
-// --- What the view update reads: the store (by its count of writes), every
-// animation variable and the picture cache's generation. An update that
+// --- What the view update reads: the store (by its count of writes), the
+// counts (by their changes), every animation variable and the picture
+// cache's generation. An update that
 // starts from what the one before it left, when that one changed no
 // animation variable and nothing else has touched what it shows since, would
 // give every item what it already shows, and is skipped.
 
 #define ENTRADA_UNA(variable) +1
-constexpr std::size_t kEntradasVista = 1 VISTA_ANIMACION(ENTRADA_UNA) + 1;
+constexpr std::size_t kEntradasVista = 2 VISTA_ANIMACION(ENTRADA_UNA) + 1;
 #undef ENTRADA_UNA
 
 using EntradasVista = std::array<unsigned, kEntradasVista>;
@@ -268,6 +270,7 @@ ZIRAL_CALIENTE EntradasVista leerEntradasVista(const EstadoAnimacion& a, unsigne
     EntradasVista entradas{};
     std::size_t n = 0;
     entradas[n++] = datos_escrituras();
+    entradas[n++] = contadores_cambios();
 #define ENTRADA_ANIMACION(variable) entradas[n++] = unsigned(a.variable);
     VISTA_ANIMACION(ENTRADA_ANIMACION)
 #undef ENTRADA_ANIMACION
@@ -376,8 +379,8 @@ void VistaSupervision::reposo()
 
 TotalesVista VistaSupervision::totales() const
 {
-    return {estado_.num_PRIMERA, estado_.num_SEGUNDA, estado_.num_TERCERA, estado_.num_DESCARTE,
-            estado_.num_TOTAL};
+    const contadores_tomas& c = contadores();
+    return {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL};
 }
 
 // The store side (the grade drawn into calidad) is the scan's own; the view
@@ -395,14 +398,13 @@ ZIRAL_CALIENTE void VistaSupervision::inspeccion()
     ponerTexto(elementos_.txt_calidad, tr(kTextosCalidad[estado_.cal]));
 }
 
-// A stacker or the discard pusher in its push stage has taken the tile; a
-// stage held for k scans counts k take-overs.
-void VistaSupervision::tomar_azulejo(int etapa, int etapa_empuje, int& tomas)
+// A stacker or the discard pusher in its push stage has taken the tile off
+// the band (the core counts it, once per push).
+void VistaSupervision::tomar_azulejo(int etapa, int etapa_empuje)
 {
     if (etapa != etapa_empuje)
         return;
     estado_.mov_azulejo = 0;
-    ++tomas;
     elementos_.img_azulejo->hide();
 }
 
@@ -438,7 +440,7 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
         int& y = a.*e.yApilador;
         const int etapa = e.etapa();
 
-        tomar_azulejo(etapa, etapas.empuje, a.*e.numTomas);
+        tomar_azulejo(etapa, etapas.empuje);
 
         if (etapa == etapas.bajada && e.finalInferior() == DATOS_OFF) {
             if (y == kYApiladorArriba)
@@ -473,7 +475,7 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
         }
     }
 
-    tomar_azulejo(datos_consultar_etapa_DESCARTE(), estacion_descarte().empuje, a.num_DESCARTE);
+    tomar_azulejo(datos_consultar_etapa_DESCARTE(), estacion_descarte().empuje);
 
     if (etapaM2 == estacion_salida_parada()) {
         v.img_pila_azulejosM2->hide();
@@ -511,15 +513,12 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
 
     for (const Estacion& e : kEstaciones)
         mostrarNumero(ui.*e.lcd, e.contador());
-    a.num_PRIMERA = a.num_APL1 + a.num_APL2;
-    a.num_SEGUNDA = a.num_APL3 + a.num_APL4;
-    a.num_TERCERA = a.num_APL5 + a.num_APL6;
-    mostrarNumero(ui.lcdPRIMERA, a.num_PRIMERA);
-    mostrarNumero(ui.lcdSEGUNDA, a.num_SEGUNDA);
-    mostrarNumero(ui.lcdTERCERA, a.num_TERCERA);
-    mostrarNumero(ui.lcdDESCARTE, a.num_DESCARTE);
-    a.num_TOTAL = a.num_PRIMERA + a.num_SEGUNDA + a.num_TERCERA;
-    mostrarNumero(ui.lcdTOTAL, a.num_TOTAL);
+    const contadores_tomas& tomas = contadores();
+    mostrarNumero(ui.lcdPRIMERA, tomas.num_PRIMERA);
+    mostrarNumero(ui.lcdSEGUNDA, tomas.num_SEGUNDA);
+    mostrarNumero(ui.lcdTERCERA, tomas.num_TERCERA);
+    mostrarNumero(ui.lcdDESCARTE, tomas.num_DESCARTE);
+    mostrarNumero(ui.lcdTOTAL, tomas.num_TOTAL);
 
     const EntradasVista salida = leerEntradasVista(a, lote.generacion());
     ultima->valida = true;

@@ -32,16 +32,14 @@ int valor()
 QIcon icono_img(const char* fichero);
 
 // The animation state of the supervision view: where the tile, the stackers
-// and the outfeed pile are, and how many tiles each station has taken. All
-// zero at program start and after a cold start.
-#define VISTA_ANIMACION(X)                                                                 \
-    X(Xazulejo) X(mov_azulejo) X(cal)                                                      \
-    X(num_APL1) X(num_APL2) X(num_APL3) X(num_APL4) X(num_APL5) X(num_APL6) X(num_DESCARTE) \
-    X(APL1) X(APL2) X(APL3) X(APL4) X(APL5) X(APL6)                                        \
-    X(Yapilador1) X(Yapilador2) X(Yapilador3) X(Yapilador4) X(Yapilador5) X(Yapilador6)    \
-    X(PILA1) X(PILA2) X(PILA3) X(PILA4) X(PILA5) X(PILA6)                                  \
-    X(Xpila1) X(Xpila2) X(Xpila3) X(Xpila4) X(Xpila5) X(Xpila6)                            \
-    X(num_PRIMERA) X(num_SEGUNDA) X(num_TERCERA) X(num_TOTAL)
+// and the outfeed pile are. All zero at program start and after a cold
+// start. The tiles each station has taken are the core's counts (contadores).
+#define VISTA_ANIMACION(X)                                                              \
+    X(Xazulejo) X(mov_azulejo) X(cal)                                                   \
+    X(APL1) X(APL2) X(APL3) X(APL4) X(APL5) X(APL6)                                     \
+    X(Yapilador1) X(Yapilador2) X(Yapilador3) X(Yapilador4) X(Yapilador5) X(Yapilador6) \
+    X(PILA1) X(PILA2) X(PILA3) X(PILA4) X(PILA5) X(PILA6)                               \
+    X(Xpila1) X(Xpila2) X(Xpila3) X(Xpila4) X(Xpila5) X(Xpila6)
 
 struct EstadoAnimacion
 {
@@ -110,7 +108,7 @@ public:
 
 private:
     struct Ultima;
-    void tomar_azulejo(int etapa, int etapa_empuje, int& tomas);
+    void tomar_azulejo(int etapa, int etapa_empuje);
 
     Ui::MainWindow& ui;
     std::unique_ptr<QGraphicsScene> escena_;

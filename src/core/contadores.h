@@ -1,0 +1,41 @@
+#ifndef CONTADORES_H
+#define CONTADORES_H
+
+// The production counts: the tiles each stacker and the discard pusher have
+// taken, and the totals by grade. A take-over counts once, on the scan in
+// which the station's stage register enters its push stage (the chart
+// tables' own, estaciones), however many scans the push lasts. The view's
+// displays, the Modbus registers and the scenarios all read these.
+
+#define CONTADORES_TOMAS(X)                                                             \
+    X(num_APL1) X(num_APL2) X(num_APL3) X(num_APL4) X(num_APL5) X(num_APL6) X(num_DESCARTE) \
+    X(num_PRIMERA) X(num_SEGUNDA) X(num_TERCERA) X(num_TOTAL)
+
+struct contadores_tomas
+{
+#define CONTADORES_CAMPO(nombre) int nombre = 0;
+    CONTADORES_TOMAS(CONTADORES_CAMPO)
+#undef CONTADORES_CAMPO
+};
+
+// The counts as the last scan left them.
+const contadores_tomas& contadores();
+// Bumped whenever a count changes, for whoever redraws only on a change.
+unsigned contadores_cambios();
+
+// Run by the scan after the controller: counts the stations whose register
+// has just entered its push stage.
+void contadores_escanear();
+// All counts to zero and no station in its push (program start, cold start).
+void contadores_reiniciar();
+// The per-station counts put back as they were (the totals follow from them).
+void contadores_restaurar(const contadores_tomas& tomas);
+
+// A count by its name ("num_PRIMERA"), or -1 when there is none of that name.
+int contadores_buscar(const char* nombre);
+// The count of that index (0 ... CONTADORES_NUM - 1), in the order above.
+int contadores_valor(int indice);
+const char* contadores_nombre(int indice);
+enum { CONTADORES_NUM = 11 };
+
+#endif
