@@ -443,6 +443,47 @@ void fuzzear(int puerto, unsigned semilla, int tramas, int primera, int ultima, 
         close(fd);
 }
 
+// Clients that keep trickling bytes of a request they never finish, one byte
+// each per round: a header that announces 254 more bytes, then those bytes
+// one at a time (so fewer than 260 rounds never finish it). Returns how many
+// the server closed within `rondas` rounds of `pausa_ms`.
+int gotear_hasta_el_cierre(int puerto, int clientes, int rondas, int pausa_ms)
+{
+    const std::vector<uint8_t> cabecera{0, 1, 0, 0, 0, 254, 1};
+    std::vector<int> fds;
+    std::vector<std::size_t> enviados;
+    for (int i = 0; i < clientes; ++i) {
+        fds.push_back(conectar(puerto));
+        enviados.push_back(0);
+    }
+    int cerrados = 0;
+    for (int ronda = 0; ronda < rondas && cerrados < clientes; ++ronda) {
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i] < 0)
+                continue;
+            const uint8_t octeto = enviados[i] < cabecera.size() ? cabecera[enviados[i]] : 0;
+            if (send(fds[i], &octeto, 1, MSG_NOSIGNAL) == 1)
+                ++enviados[i];
+        }
+        std::vector<pollfd> p;
+        for (int fd : fds)
+            p.push_back({fd, POLLIN, 0});
+        poll(p.data(), p.size(), pausa_ms);
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            uint8_t basura[16];
+            if (fds[i] >= 0 && p[i].revents && recv(fds[i], basura, sizeof basura, 0) <= 0) {
+                close(fds[i]);
+                fds[i] = -1;
+                ++cerrados;
+            }
+        }
+    }
+    for (int fd : fds)
+        if (fd >= 0)
+            close(fd);
+    return cerrados;
+}
+
 // Every store cell that no coil write may move while the line is stopped:
 // all but the playable inputs and the quality the inspection draws.
 QList<int> celdas_quietas()
@@ -486,12 +527,16 @@ private slots:
     void desconexion();
     void silencio();
     void limiteClientes();
+    void clientesLentos_data();
+    void clientesLentos();
+    void silencioDesdeLaUltimaPeticion();
     void ocupado();
     void antesDeLaPrimeraFoto();
     void fuzz();
 
 private:
-    void arrancar(bool escritura, int silencio_ms = 60000, std::size_t cola = 8192);
+    void arrancar(bool escritura, int silencio_ms = 60000, std::size_t cola = 8192,
+                  int trama_ms = 5000);
     void permitir(bool iniciada, bool manu);
 
     std::unique_ptr<ServidorModbus> servidor;
@@ -512,13 +557,14 @@ void TstModbus::cleanup()
     ventanas_destruir();
 }
 
-void TstModbus::arrancar(bool escritura, int silencio_ms, std::size_t cola)
+void TstModbus::arrancar(bool escritura, int silencio_ms, std::size_t cola, int trama_ms)
 {
     enlace.reset();
     servidor.reset();
     ServidorModbus::Ajustes a;
     a.puerto = 0;
     a.silencio_max_ms = silencio_ms;
+    a.trama_max_ms = trama_ms;
     a.max_escrituras = cola;
     servidor = std::make_unique<ServidorModbus>(a);
     std::string error;
@@ -981,6 +1027,53 @@ void TstModbus::limiteClientes()
     QCOMPARE(lista(r[0][QStringLiteral("atendidos")]), esperados);
     QCOMPARE(r[0][QStringLiteral("otra_vez")].toInt(), 1);
     QVERIFY(servidor->rechazados() >= 1);
+}
+
+// Sixteen clients, every place the server has, trickle bytes of requests
+// they never finish: bytes alone keep none of them. Each is closed, by the
+// deadline of its unfinished request or by its silence since connecting
+// (no whole request yet), and then a client that asks properly is served.
+void TstModbus::clientesLentos_data()
+{
+    QTest::addColumn<int>("silencio_ms");
+    QTest::addColumn<int>("trama_ms");
+    QTest::newRow("petición sin acabar") << 60000 << 300;
+    QTest::newRow("sin petición entera") << 300 << 60000;
+}
+
+void TstModbus::clientesLentos()
+{
+    QFETCH(int, silencio_ms);
+    QFETCH(int, trama_ms);
+    arrancar(false, silencio_ms, 8192, trama_ms);
+    const int kLentos = 16;
+    QCOMPARE(gotear_hasta_el_cierre(puerto, kLentos, 200, 50), kLentos);
+    QTRY_COMPARE_WITH_TIMEOUT(servidor->clientes(), 0, 20000);
+    const QJsonArray r = pymodbus(puerto, json({leer("bobinas", 0, 21)}));
+    QCOMPARE(bits(lista(r[0][QStringLiteral("valores")])), bits(esperadas_bobinas()));
+    const Mbpoll m = mbpoll_leer(puerto, "0", 21);
+    QVERIFY2(m.estado == 0, qPrintable(m.salida));
+}
+
+// A client whose whole requests come more often than the silence allows
+// stays, however long it stays: silence counts from its last request.
+void TstModbus::silencioDesdeLaUltimaPeticion()
+{
+    const int kSilencio = 1500;
+    const uint8_t kLeerBobinas = 0x01;
+    arrancar(false, kSilencio);
+    const int fd = conectar(puerto);
+    QVERIFY(fd >= 0);
+    const std::vector<uint8_t> peticion = adu(7, 1, {kLeerBobinas, 0, 0, 0, 21});
+    for (int i = 0; i < 2 * kSilencio / 50; ++i) {
+        QCOMPARE(send(fd, peticion.data(), peticion.size(), MSG_NOSIGNAL),
+                 ssize_t(peticion.size()));
+        std::vector<uint8_t> respuesta;
+        QVERIFY(recibir(fd, respuesta) == Lectura::Respuesta);
+        QCOMPARE(int(respuesta[7]), int(kLeerBobinas));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(fd);
 }
 
 // More writes than the queue holds between two scans: the excess is

@@ -45,7 +45,8 @@ void sin_bloqueo(int fd)
 struct ServidorModbus::Cliente
 {
     int fd;
-    Reloj::time_point ultima;
+    Reloj::time_point ultima;  // connected, or its last whole request answered
+    Reloj::time_point empezada; // the first byte of the request it is sending (llenos > 0)
     int llenos = 0;
     // Room for one whole frame and most of the next.
     uint8_t datos[2 * MODBUS_TCP_MAX_ADU_LENGTH];
@@ -177,16 +178,24 @@ void ServidorModbus::servir()
     std::vector<Cliente*> clientes;
     std::vector<pollfd> fds;
     const auto silencio = std::chrono::milliseconds(ajustes.silencio_max_ms);
+    const auto trama = std::chrono::milliseconds(ajustes.trama_max_ms);
+
+    // When the client is to be dropped unless it does better: no whole
+    // request for too long, or one begun and not finished in time.
+    auto plazo_de = [&](const Cliente& c) {
+        const auto callado = c.ultima + silencio;
+        return c.llenos > 0 ? std::min(callado, c.empezada + trama) : callado;
+    };
 
     // Serves the clients whose sockets poll marked (from fds[desde] on,
-    // in the order of `clientes`), drops those that closed, failed or went
-    // silent too long.
+    // in the order of `clientes`), drops those that closed, failed or are
+    // past their deadline.
     auto atender_clientes = [&](std::size_t desde) {
-        const auto ahora = Reloj::now();
         std::vector<Cliente*> siguen;
         for (std::size_t i = 0; i < clientes.size(); ++i) {
             Cliente* c = clientes[i];
-            const bool sigue = fds[desde + i].revents ? leer(*c) : ahora - c->ultima < silencio;
+            const bool sigue =
+                (!fds[desde + i].revents || leer(*c)) && Reloj::now() < plazo_de(*c);
             if (sigue) {
                 siguen.push_back(c);
             } else {
@@ -205,7 +214,7 @@ void ServidorModbus::servir()
         auto plazo = Reloj::time_point::max();
         for (Cliente* c : clientes) {
             fds.push_back({c->fd, POLLIN, 0});
-            plazo = std::min(plazo, c->ultima + silencio);
+            plazo = std::min(plazo, plazo_de(*c));
         }
         int espera = -1;
         if (plazo != Reloj::time_point::max()) {
@@ -266,8 +275,10 @@ bool ServidorModbus::leer(Cliente& c)
             return false;
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        const auto ahora = Reloj::now();
+        if (c.llenos == 0)
+            c.empezada = ahora;
         c.llenos += int(n);
-        c.ultima = Reloj::now();
 
         int inicio = 0;
         while (c.llenos - inicio >= kCabecera) {
@@ -281,6 +292,8 @@ bool ServidorModbus::leer(Cliente& c)
             if (!atender(c, adu, total))
                 return false;
             inicio += total;
+            // What follows it came in this read.
+            c.ultima = c.empezada = ahora;
         }
         std::memmove(c.datos, c.datos + inicio, std::size_t(c.llenos - inicio));
         c.llenos -= inicio;

@@ -26,7 +26,13 @@ public:
         std::string direccion = "127.0.0.1";
         int puerto = 502;               // 0: any free port (see puerto())
         int max_clientes = 16;          // one more is accepted and closed at once
-        int silencio_max_ms = 60000;    // a client silent this long is dropped
+        // A client that sends no whole request for this long is dropped,
+        // however many bytes it trickles in meanwhile.
+        int silencio_max_ms = 60000;
+        // A request begun must be whole this soon after its first byte, or
+        // its client is dropped: a few clients that never finish a frame
+        // cannot hold every place for good.
+        int trama_max_ms = 5000;
         std::size_t max_escrituras = 8192; // queued coil writes; beyond, exception 06
     };
 
