@@ -224,7 +224,7 @@
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="../src/gui/enlace_modbus.cpp" line="+17"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+20"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -234,9 +234,19 @@
         <translation>Modbus TCP server on %1: read only</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+41"/>
+        <source>Modbus: escrituras descartadas (%1): hay una reproducción en curso</source>
+        <translation>Modbus: writes discarded (%1): a replay is in progress</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Modbus: escrituras descartadas (%1): la simulación está parada o el selector en AUTO</source>
         <translation>Modbus: writes discarded (%1): the simulation is stopped or the selector is in AUTO</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Modbus: escrituras descartadas (%1): la simulación se paró o el selector salió de MANUAL antes de aplicarlas</source>
+        <translation>Modbus: writes discarded (%1): the simulation was stopped or the selector left MANUAL before they were applied</translation>
     </message>
 </context>
 <context>
@@ -248,7 +258,7 @@
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+274"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+276"/>
         <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -418,7 +428,7 @@
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-240"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-242"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
@@ -454,7 +464,7 @@
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="+149"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+151"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "contadores.h"
+#include "controltiempo.h"
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "escaneo.h"
@@ -204,6 +205,17 @@ QJsonObject excepcion(int funcion, int codigo)
 QString texto_log()
 {
     return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
+}
+
+// A scenario file in the folder, by name; its path, or nothing if it could
+// not be written.
+QString escribir_escenario(const QTemporaryDir& dir, const char* nombre, const char* texto)
+{
+    const QString fichero = dir.filePath(QString::fromLatin1(nombre));
+    QFile f(fichero);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != qint64(qstrlen(texto)))
+        return QString();
+    return fichero;
 }
 
 // --- The fuzzer's plain sockets.
@@ -521,6 +533,12 @@ private slots:
     void escritura();
     void escrituraVistaYPanel();
     void escrituraTrasStop();
+    void escrituraInterrumpida_data();
+    void escrituraInterrumpida();
+    void escrituraDuranteReproduccion_data();
+    void escrituraDuranteReproduccion();
+    void contadorTrasArranqueEnFrio_data();
+    void contadorTrasArranqueEnFrio();
     void excepciones_data();
     void excepciones();
     void desconexion_data();
@@ -538,6 +556,7 @@ private:
     void arrancar(bool escritura, int silencio_ms = 60000, std::size_t cola = 8192,
                   int trama_ms = 5000);
     void permitir(bool iniciada, bool manu);
+    void operar(const QStringList& pasos);
 
     std::unique_ptr<ServidorModbus> servidor;
     std::unique_ptr<EnlaceModbus> enlace;
@@ -582,6 +601,26 @@ void TstModbus::permitir(bool iniciada, bool manu)
         ventanas_accion("actionIconStart");
     datos_almacenar_modo(manu ? MANU : AUTO);
     ventanas_scan();
+}
+
+// The operator's commands and the time control's, by name.
+void TstModbus::operar(const QStringList& pasos)
+{
+    ControlTiempo& tiempo = principal->tiempo();
+    for (const QString& paso : pasos) {
+        if (paso == QLatin1String("stop"))
+            ventanas_accion("actionIconStop");
+        else if (paso == QLatin1String("start"))
+            ventanas_accion("actionIconStart");
+        else if (paso == QLatin1String("modo"))
+            ventanas_pulsar(principal, "btModo");
+        else if (paso == QLatin1String("pausa"))
+            tiempo.controltiempo_pausar(true);
+        else if (paso == QLatin1String("grabar"))
+            QVERIFY(tiempo.controltiempo_grabar());
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + paso));
+    }
 }
 
 void TstModbus::mapa()
@@ -887,6 +926,159 @@ void TstModbus::escrituraTrasStop()
     const QJsonArray s =
         pymodbus(puerto, json({{{"op", "escribir_bobina"}, {"dir", 0}, {"valor", true}}}));
     QCOMPARE(QJsonDocument(s).toJson(QJsonDocument::Compact), json({excepcion(0x85, 1)}));
+}
+
+// A write accepted, then, before the scan that would apply it, the state
+// that allowed it left and come back: Stop and Start, the selector out of
+// MANU and back, a cold start (Record) and back. The state is the allowing
+// one again at that scan, yet the write was taken under the one left: it
+// is dropped, and the log says so. The next write is applied as usual.
+void TstModbus::escrituraInterrumpida_data()
+{
+    QTest::addColumn<QStringList>("antes");
+    QTest::addColumn<QStringList>("despues");
+    QTest::addColumn<bool>("aplicada");
+
+    const QStringList nada;
+    QTest::newRow("sin interrupción") << nada << nada << true;
+    QTest::newRow("en pausa, sin interrupción") << QStringList{"pausa"} << nada << true;
+    QTest::newRow("Stop y Start") << nada << QStringList{"stop", "start"} << false;
+    QTest::newRow("AUTO y MANU") << nada << QStringList{"modo", "modo"} << false;
+    QTest::newRow("AUTO, MANU, AUTO y MANU")
+        << nada << QStringList{"modo", "modo", "modo", "modo"} << false;
+    QTest::newRow("en pausa, Stop y Start") << QStringList{"pausa"} << QStringList{"stop", "start"}
+                                            << false;
+    QTest::newRow("Grabar (arranque en frío), Start y MANU")
+        << nada << QStringList{"grabar", "start", "modo"} << false;
+}
+
+void TstModbus::escrituraInterrumpida()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QStringList, despues);
+    QFETCH(bool, aplicada);
+
+    arrancar(true);
+    permitir(true, true);
+    operar(antes);
+    auto bobina = [](int dir) {
+        return json({{{"op", "escribir_bobina"}, {"dir", dir}, {"valor", true}}});
+    };
+    const QJsonArray r = pymodbus(puerto, bobina(1));
+    QCOMPARE(r[0][QStringLiteral("ok")].toInt(), 1);
+    operar(despues);
+    QVERIFY(principal->simulacion_iniciada());
+    QCOMPARE(datos_consultar_modo(), MANU);
+    ventanas_scan();
+    QCOMPARE(datos_consultar_fc1(), aplicada ? FC1_ON : FC1_OFF);
+    const QString descartada = QStringLiteral(
+        "Modbus: escrituras descartadas (1): la simulación se paró o el selector salió de "
+        "MANUAL antes de aplicarlas");
+    QCOMPARE(texto_log().contains(descartada), !aplicada);
+
+    const QJsonArray s = pymodbus(puerto, bobina(2));
+    QCOMPARE(s[0][QStringLiteral("ok")].toInt(), 1);
+    ventanas_scan();
+    QCOMPARE(datos_consultar_fc2(), FC2_ON);
+}
+
+// While a replay holds the operator's controls, writes are refused (01),
+// though the replay has the simulation started in MANU; one accepted just
+// before it began is dropped. Reads go on. Once the replay is stopped,
+// writes are taken again.
+void TstModbus::escrituraDuranteReproduccion_data()
+{
+    QTest::addColumn<QJsonObject>("operacion");
+    QTest::addColumn<int>("funcion");
+    QTest::newRow("una bobina")
+        << QJsonObject{{"op", "escribir_bobina"}, {"dir", 1}, {"valor", true}} << 0x85;
+    QTest::newRow("varias bobinas")
+        << QJsonObject{{"op", "escribir_bobinas"}, {"dir", 1}, {"valores", QJsonArray{1, 1}}}
+        << 0x8F;
+}
+
+void TstModbus::escrituraDuranteReproduccion()
+{
+    QFETCH(QJsonObject, operacion);
+    QFETCH(int, funcion);
+
+    QTemporaryDir dir;
+    const QString fichero = escribir_escenario(dir, "manual.esc", "at 0 start\nat 0.2 press modo\nend 50\n");
+    QVERIFY(!fichero.isEmpty());
+
+    arrancar(true);
+    permitir(true, true);
+    const QJsonObject ok{{"ok", 1}};
+    QCOMPARE(pymodbus(puerto, json({operacion}))[0].toObject(), ok);
+    ControlTiempo& tiempo = principal->tiempo();
+    QVERIFY(tiempo.controltiempo_reproducir(fichero));
+    ventanas_scan(4);
+    QVERIFY(texto_log().contains(
+        QStringLiteral("Modbus: escrituras descartadas (%1): hay una reproducción en curso")
+            .arg(operacion.contains(QStringLiteral("valores")) ? 2 : 1)));
+    QVERIFY(tiempo.controltiempo_reproduciendo());
+    QVERIFY(principal->simulacion_iniciada());
+    QCOMPARE(datos_consultar_modo(), MANU);
+    QCOMPARE(datos_consultar_fc1(), FC1_OFF);
+
+    const QJsonArray r = pymodbus(puerto, json({operacion, leer("bobinas", 0, 21)}));
+    QCOMPARE(r[0].toObject(), excepcion(funcion, 1));
+    QCOMPARE(bits(lista(r[1][QStringLiteral("valores")])), bits(esperadas_bobinas()));
+    ventanas_scan();
+    QCOMPARE(datos_consultar_fc1(), FC1_OFF);
+
+    tiempo.controltiempo_parar_reproduccion();
+    ventanas_scan();
+    QCOMPARE(pymodbus(puerto, json({operacion}))[0].toObject(), ok);
+    ventanas_scan();
+    QCOMPARE(datos_consultar_fc1(), FC1_ON);
+}
+
+// Input registers 21-22 count the scans since the program started: the cold
+// starts of Record and Replay set the scan's own count back to 0, not them.
+void TstModbus::contadorTrasArranqueEnFrio_data()
+{
+    QTest::addColumn<bool>("reproducir");
+    QTest::newRow("Grabar") << false;
+    QTest::newRow("Reproducir") << true;
+}
+
+void TstModbus::contadorTrasArranqueEnFrio()
+{
+    QFETCH(bool, reproducir);
+
+    QTemporaryDir dir;
+    const QString fichero = escribir_escenario(dir, "corto.esc", "at 0 start\nend 50\n");
+    QVERIFY(!fichero.isEmpty());
+    ControlTiempo& tiempo = principal->tiempo();
+    auto arranque_en_frio = [&] {
+        if (reproducir) {
+            tiempo.controltiempo_parar_reproduccion();
+            return tiempo.controltiempo_reproducir(fichero);
+        }
+        tiempo.controltiempo_guardar_grabacion(QString());
+        return tiempo.controltiempo_grabar();
+    };
+
+    arrancar(false);
+    ventanas_scan(5);
+    const long long antes = escaneo_total();
+    QVERIFY(antes >= 5);
+    QVERIFY(arranque_en_frio());
+    ventanas_scan(3);
+    QVERIFY(arranque_en_frio());
+    ventanas_scan(2);
+    QCOMPARE(escaneo_total(), 2LL);
+    const long long n = antes + 5;
+
+    const QJsonArray r = pymodbus(puerto, json({leer("registros", 21, 2)}));
+    QCOMPARE(lista(r[0][QStringLiteral("valores")]),
+             (QList<int>{int(n & 0xFFFF), int(n >> 16)}));
+    const Mbpoll m = mbpoll(puerto, {QStringLiteral("-t"), QStringLiteral("3:int"),
+                                     QStringLiteral("-r"), QStringLiteral("21"),
+                                     QStringLiteral("127.0.0.1")});
+    QVERIFY2(m.estado == 0, qPrintable(m.salida));
+    QCOMPARE(m.valores, QList<int>{int(n)});
 }
 
 // Every exception, through pymodbus where it builds the request and as raw

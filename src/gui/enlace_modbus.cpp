@@ -2,15 +2,18 @@
 
 #include "datos.h"
 #include "escaneo.h"
+#include "reglas.h"
 #include "ventanaprincipal.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
 
 EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObject* parent)
-    : QObject(parent), servidor(s), ventana(v), escritura(e)
+    : QObject(parent), servidor(s), ventana(v), escritura(e), total_visto(escaneo_total())
 {
     connect(&ventana, &VentanaPrincipal::escaneo_empieza, this, &EnlaceModbus::aplicar_escrituras);
     connect(&ventana, &VentanaPrincipal::escaneo_termina, this, &EnlaceModbus::publicar);
+    connect(&ventana, &VentanaPrincipal::parada, this, [this] { interrumpida = true; });
+    connect(&ventana, &VentanaPrincipal::pulsado, this, &EnlaceModbus::al_pulsar);
     publicar();
     const QString donde = QString::fromStdString(servidor.donde());
     ventana.mensaje(
@@ -22,22 +25,58 @@ EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObje
 
 bool EnlaceModbus::escritura_permitida() const
 {
-    return escritura && ventana.simulacion_iniciada() && datos_consultar_modo() == MANU;
+    return escritura && ventana.simulacion_iniciada() && datos_consultar_modo() == MANU
+           && !ventana.mandos_bloqueados();
+}
+
+std::uint32_t EnlaceModbus::escaneos() const
+{
+    const long long total = escaneo_total();
+    const long long previos = antes_de_arranques + (total < total_visto ? total_visto : 0);
+    return static_cast<std::uint32_t>(previos + total);
+}
+
+// The selector pressed out of MANU.
+void EnlaceModbus::al_pulsar(int boton)
+{
+    if (boton == BOTON_MODO && datos_consultar_modo() != MANU)
+        interrumpida = true;
+}
+
+// A cold start (Record, Replay) sets the scan's count back to 0, and the
+// panel to stopped with the selector in AUTO.
+bool EnlaceModbus::arranque_en_frio() const
+{
+    return escaneo_total() < total_visto;
 }
 
 // A write is answered from the snapshot's conditions; should the operator
-// have stopped the simulation or left MANU since, it no longer plays the
-// machine.
+// have stopped the simulation or left MANU since, even for a moment, or a
+// replay have begun, it no longer plays the machine.
 void EnlaceModbus::aplicar_escrituras()
 {
+    const bool interrumpidas = interrumpida || arranque_en_frio();
+    interrumpida = false;
     const std::vector<ServidorModbus::Escritura> llegadas = servidor.tomar_escrituras();
     if (llegadas.empty())
         return;
+    if (ventana.mandos_bloqueados()) {
+        ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): hay una reproducción "
+                                    "en curso")
+                                     .arg(llegadas.size()));
+        return;
+    }
     if (!escritura_permitida()) {
         ventana.mensaje(
             Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación está parada o el "
                         "selector en AUTO")
                          .arg(llegadas.size()));
+        return;
+    }
+    if (interrumpidas) {
+        ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación se paró "
+                                    "o el selector salió de MANUAL antes de aplicarlas")
+                                     .arg(llegadas.size()));
         return;
     }
     for (const ServidorModbus::Escritura& e : llegadas)
@@ -46,8 +85,11 @@ void EnlaceModbus::aplicar_escrituras()
 
 void EnlaceModbus::publicar()
 {
+    const std::uint32_t scans = escaneos();
+    if (arranque_en_frio())
+        antes_de_arranques += total_visto;
+    total_visto = escaneo_total();
     InstantaneaModbus foto;
-    mapa_tomar_instantanea(foto, ventana.totales(), static_cast<std::uint32_t>(escaneo_total()),
-                           escritura_permitida());
+    mapa_tomar_instantanea(foto, ventana.totales(), scans, escritura_permitida());
     servidor.publicar(foto);
 }

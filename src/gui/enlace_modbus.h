@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 class VentanaPrincipal;
 class ServidorModbus;
 
@@ -21,16 +23,32 @@ public:
                  QObject* parent = nullptr);
 
     // Writes are taken while the program allows them, the simulation is
-    // started and the selector is in MANU, as for the DAQ card panel.
+    // started, the selector is in MANU, as for the DAQ card panel, and no
+    // replay holds the operator's controls.
     bool escritura_permitida() const;
+
+    // Scans run since the program started, whatever cold starts (Record,
+    // Replay) did to the scan's own count: input registers 21-22.
+    std::uint32_t escaneos() const;
 
 private:
     void aplicar_escrituras();
     void publicar();
+    void al_pulsar(int boton);
+    bool arranque_en_frio() const;
 
     ServidorModbus& servidor;
     VentanaPrincipal& ventana;
     bool escritura;
+
+    // A Stop, or the selector out of MANU, since the last scan began: what
+    // was queued before was taken under a state that has been left, even
+    // if it is back by the next scan.
+    bool interrumpida = false;
+    // escaneo_total() at the last snapshot, and the scans counted before the
+    // cold starts since the program started.
+    long long total_visto = 0;
+    long long antes_de_arranques = 0;
 };
 
 #endif

@@ -204,6 +204,8 @@ bool MainWindow::es_mando_del_operador(const QObject* objeto) const
     return w == barra->widgetForAction(ui->actionIconStart) || w == barra->widgetForAction(ui->actionIconStop);
 }
 
+bool MainWindow::mandos_bloqueados() const { return tiempo_->controltiempo_reproduciendo(); }
+
 void MainWindow::reposo()
 {
     if (ui->actionIconStop->isEnabled())

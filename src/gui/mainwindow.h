@@ -38,6 +38,7 @@ public:
     bool pulsar(escenario_boton boton) override;
     bool simulacion_iniciada() const override;
     bool es_mando_del_operador(const QObject* objeto) const override;
+    bool mandos_bloqueados() const override;
     void reposo() override;
     TotalesVista totales() const override;
     void mensaje(Qt::GlobalColor color, const QString& texto) override;

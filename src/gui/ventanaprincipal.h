@@ -40,6 +40,9 @@ public:
     // Whether the widget is one of the operator's controls: the panel's
     // buttons, Start and Stop, the DAQ card's lines.
     virtual bool es_mando_del_operador(const QObject* objeto) const = 0;
+    // The operator's controls take no click and no key: a replay drives the
+    // machine, and nothing else may.
+    virtual bool mandos_bloqueados() const = 0;
 
     // After a cold start of the store and the charts: the panel stopped and
     // the view as at program start.
