@@ -8,6 +8,9 @@
 // --vcd does. escaneos: the same number of scans of the controller and the
 // inspection alone, the line in motion, no file and no trace. Both at 1, 4
 // and 8 hours (36,000, 144,000 and 288,000 scans), to show linear growth.
+// vigilancias: 100 `during 0 T expect` lines that hold all along, the whole
+// run and the same scans with no statement side by side, so that what the checks cost shows
+// as ns_por_comprobacion; at T = 1,000,000 s, the longest run, once.
 
 #include <benchmark/benchmark.h>
 
@@ -151,6 +154,40 @@ void relacion(benchmark::State& estado)
     std::remove(kTraza);
 }
 
+// 100 checks after every scan, each holding, over a run of T s.
+void vigilancias(benchmark::State& estado)
+{
+    constexpr int kLineas = 100;
+    const long long segundos = estado.range(0);
+    std::string texto;
+    for (int i = 0; i < kLineas; ++i)
+        texto += "during 0 " + std::to_string(segundos) + " expect cnt" + std::to_string(i % 6 + 1) + " <= 9\n";
+    std::istringstream entrada(texto);
+    escenario_programa p;
+    std::vector<std::string> errores;
+    if (!escenario_analizar("vigilancias.esc", entrada, p, errores))
+        std::abort();
+    escenario_programa vacio;
+    vacio.fin = p.fin;
+    double solo = 0, todo = 0;
+    int aprobadas = 0;
+    for (auto _ : estado) {
+        std::ostringstream salida;
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(escenario_ejecutar(vacio, salida, false, {}));
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(escenario_ejecutar(p, salida, false, {}, &aprobadas));
+        const auto t2 = std::chrono::steady_clock::now();
+        solo += std::chrono::duration<double>(t1 - t0).count();
+        todo += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double comprobaciones = static_cast<double>(kLineas) * static_cast<double>(p.fin + 1);
+    estado.counters["aprobadas"] = aprobadas;
+    estado.counters["escaneos_s"] = solo / estado.iterations();
+    estado.counters["corrida_s"] = todo / estado.iterations();
+    estado.counters["ns_por_comprobacion"] = 1e9 * (todo - solo) / estado.iterations() / comprobaciones;
+}
+
 constexpr long long kHora = 36000;
 
 } // namespace
@@ -158,3 +195,4 @@ constexpr long long kHora = 36000;
 BENCHMARK(escaneos)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(turno_con_vcd)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(relacion)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(vigilancias)->Arg(kHora / 10)->Arg(ESCENARIO_MAX_SEGUNDOS)->Unit(benchmark::kMillisecond)->Iterations(1);

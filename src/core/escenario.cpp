@@ -127,18 +127,19 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
     }
     const int visto = datos_consultar(s.celda);
     const bool cumple = diagrama_comparar(visto, s.op, s.valor);
-    const std::string esperado = "expected " + escenario_texto_comparacion(s);
+    // Built only for a failure: a check that holds costs its comparison alone.
+    const auto esperado = [&s] { return "expected " + escenario_texto_comparacion(s); };
     switch (s.tipo) {
     case SENTENCIA_EXPECT:
         if (cumple)
             ++num_aprobadas;
         else
-            fallar(s, esperado + " at " + escenario_instante(k) + ", saw " +
+            fallar(s, esperado() + " at " + escenario_instante(k) + ", saw " +
                           datos_texto_valor(s.celda, visto));
         return true;
     case SENTENCIA_DURING:
         if (!cumple) {
-            fallar(s, esperado + " during " + escenario_tiempo(s.desde) + " s to " +
+            fallar(s, esperado() + " during " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s, broke at " + escenario_instante(k) +
                           ": saw " + datos_texto_valor(s.celda, visto));
             return true;
@@ -154,7 +155,7 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
             return true;
         }
         if (k >= s.hasta) {
-            fallar(s, esperado + " within " + escenario_tiempo(s.desde) + " s to " +
+            fallar(s, esperado() + " within " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s (scans " + std::to_string(s.desde) +
                           " to " + std::to_string(s.hasta) + "), never held; at the end saw " +
                           datos_texto_valor(s.celda, visto));
