@@ -52,6 +52,27 @@ escenario_programa analizar(const QString& texto)
     return p;
 }
 
+// A file's bytes read as they are, with no text conversion: whether it read,
+// its statements, and each error with its line end.
+struct Lectura {
+    bool leido = false;
+    std::size_t sentencias = 0;
+    QByteArrayList errores;
+};
+
+Lectura leer_bytes(const QByteArray& fichero)
+{
+    std::istringstream entrada(fichero.toStdString());
+    escenario_programa p;
+    std::vector<std::string> lista;
+    Lectura l;
+    l.leido = escenario_analizar("f.esc", entrada, p, lista);
+    l.sentencias = p.sentencias.size();
+    for (const std::string& e : lista)
+        l.errores << QByteArray::fromStdString(e) + '\n';
+    return l;
+}
+
 // The line in motion from scan 10 on: Start, PARO released, MARCHA.
 const char* const kEnMarcha = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n";
 
@@ -81,6 +102,10 @@ private slots:
     void errores_data();
     void errores();
     void varios_errores_en_orden();
+    void bytes_del_fichero_data();
+    void bytes_del_fichero();
+    void lineas_largas_data();
+    void lineas_largas();
     void nada_corre_con_un_error();
     void textos_de_sentencias_data();
     void textos_de_sentencias();
@@ -226,6 +251,98 @@ void TestEscenario::varios_errores_en_orden()
         "f.esc:7: unknown grade 'CUARTA' (PRIMERA, SEGUNDA, TERCERA, DESCARTE or random)",
     }));
 }
+
+// Each row a file's bytes, read as they are (no text conversion), and its
+// errors; none for a file that reads.
+void TestEscenario::bytes_del_fichero_data()
+{
+    QTest::addColumn<QByteArray>("fichero");
+    QTest::addColumn<QByteArray>("errores");
+
+    const auto bytes = [](const char* b, std::size_t n) { return QByteArray(b, static_cast<int>(n)); };
+#define BYTES(literal) bytes(literal, sizeof literal - 1)
+    QTest::newRow("NUL in a signal") << BYTES("at 1 set fc1\0junk ON\n") << BYTES("f.esc:1: unknown signal 'fc1\\x00junk'\n");
+    QTest::newRow("NUL ending a signal") << BYTES("at 1 set fc1\0 ON\n") << BYTES("f.esc:1: unknown signal 'fc1\\x00'\n");
+    QTest::newRow("NUL in a cell") << BYTES("at 1 expect cnt1\0x = 3\n") << BYTES("f.esc:1: unknown cell 'cnt1\\x00x'\n");
+    QTest::newRow("NUL in a value") << BYTES("at 1 set fc3 FC3_ON\0\n")
+        << BYTES("f.esc:1: unknown value 'FC3_ON\\x00' for fc3 (FC3_ON, FC3_OFF, ON or OFF)\n");
+    QTest::newRow("NUL in a grade value") << BYTES("at 1 expect calidad = DESCARTE\0\n")
+        << BYTES("f.esc:1: unknown value 'DESCARTE\\x00' for calidad (CALIDAD_1, CALIDAD_2, CALIDAD_3, DESCARTE or an integer)\n");
+    QTest::newRow("NUL in a chart") << BYTES("at 1 why M1\0\n")
+        << BYTES("f.esc:1: unknown chart 'M1\\x00' (M1, APL1 ... APL6, DESCARTE or M2)\n");
+    QTest::newRow("NUL in an action") << BYTES("at 1 start\0\n")
+        << BYTES("f.esc:1: unknown action 'start\\x00' (start, stop, press, set, grade, expect or why)\n");
+    QTest::newRow("NUL after the statement") << BYTES("at 1 start \0\n") << BYTES("f.esc:1: unexpected '\\x00' after the statement\n");
+    QTest::newRow("NUL in a comment") << BYTES("at 1 start # \0\n") << QByteArray();
+    QTest::newRow("DEL") << BYTES("at 1 st\x7Frt\n")
+        << BYTES("f.esc:1: unknown action 'st\\x7Frt' (start, stop, press, set, grade, expect or why)\n");
+    QTest::newRow("C1 byte") << BYTES("at 1 set fc\x85 ON\n") << BYTES("f.esc:1: unknown signal 'fc\\x85'\n");
+    QTest::newRow("C1 character in UTF-8") << BYTES("at 1 set fc\xC2\x9B ON\n")
+        << BYTES("f.esc:1: unknown signal 'fc\\xC2\\x9B'\n");
+    QTest::newRow("UTF-8 kept") << BYTES("at 1 set fc\xE2\x82\xAC\xC3\xA9 ON\n")
+        << BYTES("f.esc:1: unknown signal 'fc\xE2\x82\xAC\xC3\xA9'\n");
+    QTest::newRow("no-break space kept") << BYTES("at 1 set fc\xC2\xA0 ON\n")
+        << BYTES("f.esc:1: unknown signal 'fc\xC2\xA0'\n");
+    QTest::newRow("Latin-1 byte") << BYTES("at 1 set fc\xE9 ON\n") << BYTES("f.esc:1: unknown signal 'fc\\xE9'\n");
+    QTest::newRow("overlong slash") << BYTES("at 1 set fc\xC0\xAF ON\n") << BYTES("f.esc:1: unknown signal 'fc\\xC0\\xAF'\n");
+    QTest::newRow("surrogate") << BYTES("at 1 set fc\xED\xA0\x80 ON\n")
+        << BYTES("f.esc:1: unknown signal 'fc\\xED\\xA0\\x80'\n");
+    QTest::newRow("cut sequence") << BYTES("at 1 set fc\xE2\x82 ON\n") << BYTES("f.esc:1: unknown signal 'fc\\xE2\\x82'\n");
+    QTest::newRow("byte order mark") << BYTES("\xEF\xBB\xBF" "at 1 start\n") << QByteArray();
+    QTest::newRow("CR LF") << BYTES("at 1 start\r\nat 2 stop\r\n") << QByteArray();
+    QTest::newRow("no end on the last line") << BYTES("at 1 start\nat 2 stop") << QByteArray();
+    QTest::newRow("lone CR inside") << BYTES("at 1 start\rat 2 stop\n")
+        << BYTES("f.esc:1: unknown action 'start\\x0Dat' (start, stop, press, set, grade, expect or why)\n");
+#undef BYTES
+}
+
+void TestEscenario::bytes_del_fichero()
+{
+    QFETCH(QByteArray, fichero);
+    QFETCH(QByteArray, errores);
+    const Lectura l = leer_bytes(fichero);
+    QCOMPARE(l.errores.join(), errores);
+    QCOMPARE(l.leido, errores.isEmpty());
+    QCOMPARE(l.sentencias == 0, !l.leido);
+}
+
+// A line's length is counted without its end; a longer line is one error at
+// its own number, and the lines after it are read as usual.
+void TestEscenario::lineas_largas_data()
+{
+    QTest::addColumn<QByteArray>("fichero");
+    QTest::addColumn<QStringList>("errores");
+
+    const int limite = static_cast<int>(ESCENARIO_MAX_LINEA);
+    // "at 1 start #" and a comment that brings the line to n bytes.
+    const auto de = [](int n) { return "at 1 start #" + QByteArray(n - 12, 'x'); };
+    const QString larga = QString("line longer than %1 bytes").arg(limite);
+    QTest::newRow("at the limit") << de(limite) + "\n" << QStringList();
+    QTest::newRow("at the limit, CR LF") << de(limite) + "\r\n" << QStringList();
+    QTest::newRow("at the limit, last line") << de(limite) << QStringList();
+    QTest::newRow("one byte over") << de(limite + 1) + "\n" << QStringList({"f.esc:1: " + larga});
+    QTest::newRow("one byte over, CR LF") << de(limite + 1) + "\r\n" << QStringList({"f.esc:1: " + larga});
+    QTest::newRow("one byte over, last line") << de(limite + 1) << QStringList({"f.esc:1: " + larga});
+    QTest::newRow("a CR before the limit's byte") << de(limite) + "\ry\n" << QStringList({"f.esc:1: " + larga});
+    QTest::newRow("a megabyte of words") << "at 1 start\n" + QByteArray(1 << 20, 'w').replace("ww", "w ") + "\nat 2 jump\n"
+        << QStringList({"f.esc:2: " + larga,
+                        "f.esc:3: unknown action 'jump' (start, stop, press, set, grade, expect or why)"});
+}
+
+void TestEscenario::lineas_largas()
+{
+    QFETCH(QByteArray, fichero);
+    QFETCH(QStringList, errores);
+    const Lectura l = leer_bytes(fichero);
+    QStringList vistos;
+    for (const QByteArray& e : l.errores)
+        vistos << QString::fromUtf8(e.chopped(1));
+    QCOMPARE(vistos, errores);
+    QCOMPARE(l.leido, errores.isEmpty());
+}
+
+// Line numbers past 2^31 - 1 (a file of billions of lines) stay right.
+static_assert(sizeof(escenario_sentencia::linea) >= 8, "line numbers are 64-bit");
 
 // A bad line anywhere and no scan runs: the store keeps what it had.
 void TestEscenario::nada_corre_con_un_error()

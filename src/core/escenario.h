@@ -20,6 +20,7 @@
 // engine steps a program one scan at a time around the caller's own scan,
 // so that the headless runner and a window both drive it.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ enum escenario_tipo {
 
 struct escenario_sentencia {
     escenario_tipo tipo = SENTENCIA_START;
-    int linea = 0;
+    long long linea = 0;
     long long desde = 0, hasta = 0;  // scans; hasta == desde but for during / within
     int boton = 0;                   // SENTENCIA_PRESS: an escenario_boton
     int celda = 0;                   // SET, EXPECT, DURING, WITHIN: a datos_celda
@@ -63,10 +64,14 @@ struct escenario_programa {
 
 // Each time at most this many seconds (a run of about eleven days).
 constexpr long long ESCENARIO_MAX_SEGUNDOS = 1000000;
+// Each line at most this many bytes, not counting its end (\n or \r\n); a
+// longer one is a bad line, and is not kept in memory to be read.
+constexpr std::size_t ESCENARIO_MAX_LINEA = 4096;
 
 // Reads a whole file. On success fills programa and returns true; otherwise
 // returns false with every bad line as "FILE:LINE: what is wrong" in errores,
-// in line order, and programa left empty.
+// in line order, and programa left empty. Running out of memory is one such
+// error, at the line being read.
 bool escenario_analizar(const std::string& fichero, std::istream& entrada,
                         escenario_programa& programa, std::vector<std::string>& errores);
 

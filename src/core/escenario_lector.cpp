@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <new>
 #include <string_view>
 
 #include "datos.h"
@@ -10,7 +11,7 @@
 namespace {
 
 struct Error {
-    int linea;
+    long long linea;
     std::string texto;
 };
 
@@ -39,21 +40,68 @@ private:
     std::size_t siguiente = 0;
 };
 
-// A word of the file in quotes, its control characters as \xNN so that the
-// message stays on one visible line.
+// The length of the UTF-8 character that starts p, or 0 where p does not
+// start with one (a stray byte, an overlong or cut sequence, a surrogate).
+std::size_t largo_utf8(std::string_view p)
+{
+    const unsigned char u = static_cast<unsigned char>(p[0]);
+    std::size_t largo;
+    unsigned int minimo;
+    unsigned int codigo;
+    if (u < 0x80)
+        return 1;
+    if (u >= 0xC2 && u <= 0xDF) {
+        largo = 2, minimo = 0x80, codigo = u & 0x1Fu;
+    } else if (u >= 0xE0 && u <= 0xEF) {
+        largo = 3, minimo = 0x800, codigo = u & 0x0Fu;
+    } else if (u >= 0xF0 && u <= 0xF4) {
+        largo = 4, minimo = 0x10000, codigo = u & 0x07u;
+    } else {
+        return 0;
+    }
+    if (p.size() < largo)
+        return 0;
+    for (std::size_t i = 1; i < largo; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        codigo = codigo << 6 | (c & 0x3Fu);
+    }
+    if (codigo < minimo || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF))
+        return 0;
+    return largo;
+}
+
+// Whether the character of these bytes is a control character: C0, DEL, or
+// C1 (U+0080 ... U+009F, in UTF-8 C2 80 ... C2 9F).
+bool es_control(std::string_view c)
+{
+    const unsigned char u = static_cast<unsigned char>(c[0]);
+    return u < 0x20 || u == 0x7F ||
+           (c.size() == 2 && u == 0xC2 && static_cast<unsigned char>(c[1]) <= 0x9F);
+}
+
+// A word of the file in quotes, each byte of a control character or of what
+// is not UTF-8 as \xNN, so that the message stays on one visible line and
+// shows every byte of the word.
 std::string citar(std::string_view p)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string r = "'";
-    for (const char c : p) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            r += "\\x";
-            r += kHex[u >> 4];
-            r += kHex[u & 15];
+    for (std::size_t i = 0; i < p.size();) {
+        const std::size_t largo = largo_utf8(p.substr(i));
+        const std::string_view c = p.substr(i, largo > 0 ? largo : 1);
+        if (largo == 0 || es_control(c)) {
+            for (const char b : c) {
+                const unsigned char u = static_cast<unsigned char>(b);
+                r += "\\x";
+                r += kHex[u >> 4];
+                r += kHex[u & 15];
+            }
         } else {
             r += c;
         }
+        i += c.size();
     }
     return r + "'";
 }
@@ -132,7 +180,33 @@ bool leer_entero(std::string_view p, int& valor)
     return true;
 }
 
-int buscar_celda(std::string_view p) { return datos_buscar_celda(std::string(p).c_str()); }
+// The names of cells, values and charts as C strings: a word with a NUL in it
+// names none of them (the C string would end at the NUL).
+bool nombre_c(std::string_view p, std::string& nombre)
+{
+    if (p.find('\0') != std::string_view::npos)
+        return false;
+    nombre.assign(p);
+    return true;
+}
+
+int buscar_celda(std::string_view p)
+{
+    std::string nombre;
+    return nombre_c(p, nombre) ? datos_buscar_celda(nombre.c_str()) : -1;
+}
+
+int buscar_valor(int celda, std::string_view p)
+{
+    std::string nombre;
+    return nombre_c(p, nombre) ? datos_buscar_valor(celda, nombre.c_str()) : -1;
+}
+
+int buscar_diagrama(std::string_view p)
+{
+    std::string nombre;
+    return nombre_c(p, nombre) ? diagrama_buscar(nombre.c_str()) : -1;
+}
 
 // "FC1_ON, FC1_OFF, ON or OFF"
 std::string valores_de_senal(int celda)
@@ -149,7 +223,7 @@ bool leer_valor_senal(int celda, std::string_view p, int& valor)
     else if (p == "OFF")
         valor = DATOS_OFF;
     else
-        valor = datos_buscar_valor(celda, std::string(p).c_str());
+        valor = buscar_valor(celda, p);
     return valor >= 0;
 }
 
@@ -159,7 +233,8 @@ public:
     {
     }
 
-    void linea(int numero, std::string_view texto);
+    void linea(long long numero, std::string_view texto);
+    void linea_larga(long long numero);
     void cerrar();
 
 private:
@@ -174,11 +249,11 @@ private:
 
     escenario_programa& programa;
     std::vector<Error>& errores;
-    int numero_linea = 0;
-    int linea_fin = 0;
+    long long numero_linea = 0;
+    long long linea_fin = 0;
     long long fin = -1;
     long long ultimo = 0;  // the latest time seen
-    int linea_ultimo = 0;
+    long long linea_ultimo = 0;
 };
 
 bool Analizador::tiempo(Linea& l, const char* que, long long& scan)
@@ -219,7 +294,7 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
                          valores_de_senal(s.celda) + ")");
     } else if (s.celda == CELDA_calidad) {
-        s.valor = datos_buscar_valor(s.celda, std::string(v).c_str());
+        s.valor = buscar_valor(s.celda, v);
         if (s.valor < 0 && !leer_entero(v, s.valor))
             return error("unknown value " + citar(v) +
                          " for calidad (CALIDAD_1, CALIDAD_2, CALIDAD_3, DESCARTE or an integer)");
@@ -292,7 +367,7 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
         const std::string_view d = l.tomar();
         if (d.empty())
             return error("why: missing chart (M1, APL1 ... APL6, DESCARTE or M2)");
-        s.diagrama = diagrama_buscar(std::string(d).c_str());
+        s.diagrama = buscar_diagrama(d);
         if (s.diagrama < 0)
             return error("unknown chart " + citar(d) + " (M1, APL1 ... APL6, DESCARTE or M2)");
     } else {
@@ -302,7 +377,13 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
     return true;
 }
 
-void Analizador::linea(int numero, std::string_view texto)
+void Analizador::linea_larga(long long numero)
+{
+    numero_linea = numero;
+    error("line longer than " + std::to_string(ESCENARIO_MAX_LINEA) + " bytes");
+}
+
+void Analizador::linea(long long numero, std::string_view texto)
 {
     numero_linea = numero;
     const std::size_t almohadilla = texto.find('#');
@@ -384,26 +465,64 @@ void Analizador::cerrar()
     }
 }
 
-} // namespace
+enum class Lectura { LINEA, LARGA, FIN };
 
-bool escenario_analizar(const std::string& fichero, std::istream& entrada,
-                        escenario_programa& programa, std::vector<std::string>& errores)
+// The next line without its end, at most ESCENARIO_MAX_LINEA bytes of it;
+// the rest of a longer one is read past, not kept.
+Lectura leer_linea(std::istream& entrada, std::string& texto)
 {
-    programa = escenario_programa();
-    programa.fichero = fichero;
-    std::vector<Error> lista;
-    Analizador analizador(programa, lista);
+    texto.clear();
+    const std::istream::sentry abierta(entrada, true);
+    if (!abierta)
+        return Lectura::FIN;
+    std::streambuf& fuente = *entrada.rdbuf();
+    // One byte more than the limit, for the \r of a \r\n end.
+    constexpr std::size_t kGuardados = ESCENARIO_MAX_LINEA + 1;
+    std::size_t largo = 0;
+    int c;
+    while ((c = fuente.sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
+        if (largo < kGuardados)
+            texto += static_cast<char>(c);
+        ++largo;
+    }
+    if (c == std::char_traits<char>::eof()) {
+        entrada.setstate(std::ios::eofbit);
+        if (largo == 0)
+            return Lectura::FIN;
+    }
+    if (!texto.empty() && texto.back() == '\r' && largo == texto.size())
+        texto.pop_back();
+    return largo > kGuardados || texto.size() > ESCENARIO_MAX_LINEA ? Lectura::LARGA
+                                                                    : Lectura::LINEA;
+}
+
+// Every line into lista and programa; the number of the line being read.
+void leer_lineas(std::istream& entrada, Analizador& analizador, long long& numero)
+{
     std::string texto;
-    int numero = 0;
-    while (std::getline(entrada, texto)) {
+    texto.reserve(ESCENARIO_MAX_LINEA + 1);
+    for (;;) {
+        const Lectura l = leer_linea(entrada, texto);
+        if (l == Lectura::FIN)
+            return;
         ++numero;
+        if (l == Lectura::LARGA) {
+            analizador.linea_larga(numero);
+            continue;
+        }
         std::string_view v(texto);
         if (numero == 1 && v.substr(0, 3) == "\xEF\xBB\xBF")
             v.remove_prefix(3);
-        if (!v.empty() && v.back() == '\r')
-            v.remove_suffix(1);
         analizador.linea(numero, v);
     }
+}
+
+bool analizar(const std::string& fichero, std::istream& entrada, escenario_programa& programa,
+              std::vector<std::string>& errores, long long& numero)
+{
+    std::vector<Error> lista;
+    Analizador analizador(programa, lista);
+    leer_lineas(entrada, analizador, numero);
     if (entrada.bad())
         lista.push_back({numero, "read error"});
     analizador.cerrar();
@@ -413,7 +532,32 @@ bool escenario_analizar(const std::string& fichero, std::istream& entrada,
                      [](const Error& a, const Error& b) { return a.linea < b.linea; });
     for (const Error& e : lista)
         errores.push_back(fichero + ":" + std::to_string(e.linea) + ": " + e.texto);
+    return false;
+}
+
+} // namespace
+
+bool escenario_analizar(const std::string& fichero, std::istream& entrada,
+                        escenario_programa& programa, std::vector<std::string>& errores)
+{
     programa = escenario_programa();
     programa.fichero = fichero;
-    return false;
+    const std::size_t errores_previos = errores.size();
+    long long numero = 0;
+    bool bien;
+    try {
+        bien = analizar(fichero, entrada, programa, errores, numero);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go first, so that the message has room.
+        programa = escenario_programa();
+        errores.resize(errores_previos);
+        errores.push_back(fichero + ":" + std::to_string(numero) +
+                          ": out of memory: the file holds more than this system can keep");
+        bien = false;
+    }
+    if (!bien) {
+        programa = escenario_programa();
+        programa.fichero = fichero;
+    }
+    return bien;
 }
