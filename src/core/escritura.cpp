@@ -70,15 +70,6 @@ private:
     int codigo = 0;
 };
 
-// The contents into fd; 0, or the errno of the failure.
-int volcar(int fd, const escritura_contenido& contenido)
-{
-    Destino destino(fd);
-    std::ostream salida(&destino);
-    contenido(salida);
-    return destino.terminar();
-}
-
 std::string carpeta_de(const std::string& ruta)
 {
     const size_t barra = ruta.rfind('/');
@@ -107,18 +98,6 @@ bool seguir_enlaces(std::string& ruta)
     }
 }
 
-// Into a special file, in place: there is nothing to rename over it.
-int escribir_en_sitio(const std::string& ruta, const escritura_contenido& contenido)
-{
-    const int fd = open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int codigo = volcar(fd, contenido);
-    if (close(fd) != 0 && codigo == 0)
-        return errno;
-    return codigo;
-}
-
 // A new file named prefijo and six random letters, made as open makes a
 // file (0666 less the umask, or the folder's default ACL); its name in
 // nombre. -1 with errno set on failure.
@@ -138,42 +117,193 @@ int crear_temporal(const std::string& prefijo, std::string& nombre)
     return -1;
 }
 
-// Through a temporary file beside the target, renamed over it once complete.
-int escribir_y_renombrar(const std::string& ruta, const escritura_contenido& contenido,
-                         const struct stat* previo)
-{
-    const std::string carpeta = carpeta_de(ruta);
-    std::string temporal;
-    const int fd = crear_temporal(
-        (carpeta.empty() ? "./." : carpeta + ".") + ruta.substr(carpeta.size()) + ".", temporal);
-    if (fd < 0)
-        return errno;
+std::string carpeta_o_actual(const std::string& carpeta) { return carpeta.empty() ? "." : carpeta; }
 
-    // A file replaced keeps its permissions; a new one has what open gave it.
-    int codigo = previo && fchmod(fd, previo->st_mode & 07777) != 0 ? errno : 0;
-    if (codigo == 0)
-        codigo = volcar(fd, contenido);
-    if (codigo == 0 && fsync(fd) != 0)
-        codigo = errno;
-    if (close(fd) != 0 && codigo == 0)
-        codigo = errno;
-    if (codigo == 0 && rename(temporal.c_str(), ruta.c_str()) != 0)
-        codigo = errno;
-    if (codigo != 0) {
-        unlink(temporal.c_str());
-        return codigo;
+// What a write to ruta does: where, and to what kind of file.
+struct Plan {
+    std::string destino;
+    bool existe = false;
+    bool especial = false;  // written in place
+    struct stat st {};
+};
+
+// The plan for ruta and every check that can be made without writing;
+// 0 or the errno of what stands in the way.
+int planear(const std::string& ruta, Plan& plan)
+{
+    if (ruta.empty())
+        return ENOENT;
+    if (ruta.back() == '/')
+        return EISDIR;
+    // A special file is opened as named, so that the links of /proc
+    // (/dev/stdout, /proc/self/fd/1 on a pipe) lead where the system says.
+    if (stat(ruta.c_str(), &plan.st) == 0 && !S_ISREG(plan.st.st_mode)) {
+        if (S_ISDIR(plan.st.st_mode))
+            return EISDIR;
+        plan.destino = ruta;
+        plan.existe = plan.especial = true;
+        return access(ruta.c_str(), W_OK) == 0 ? 0 : errno;
     }
-    // The rename itself on the disk; the file is whole either way.
-    const int dir =
-        open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return 0;
+    plan.destino = ruta;
+    if (!seguir_enlaces(plan.destino))
+        return errno;
+    plan.existe = stat(plan.destino.c_str(), &plan.st) == 0;
+    if (plan.existe && S_ISDIR(plan.st.st_mode))
+        return EISDIR;
+    if (plan.existe && access(plan.destino.c_str(), W_OK) != 0)
+        return errno;
+    const std::string carpeta = carpeta_o_actual(carpeta_de(plan.destino));
+    return access(carpeta.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 } // namespace
+
+// --- A stream over a file descriptor
+
+struct escritura_salida::Datos {
+    explicit Datos(int fd) : destino(fd), flujo(&destino) {}
+    Destino destino;
+    std::ostream flujo;
+};
+
+escritura_salida::escritura_salida(int fd) : datos(new Datos(fd)) {}
+escritura_salida::~escritura_salida() { delete datos; }
+std::ostream& escritura_salida::flujo() { return datos->flujo; }
+int escritura_salida::vaciar() { return datos->destino.terminar(); }
+
+// --- A file written in steps
+
+escritura_abierta::escritura_abierta() = default;
+escritura_abierta::~escritura_abierta() { descartar(); }
+
+int escritura_abierta::abrir(const std::string& ruta)
+{
+    descartar();
+    Plan plan;
+    if (const int codigo = planear(ruta, plan))
+        return codigo;
+    destino = plan.destino;
+    if (plan.especial) {
+        fd = open(destino.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+    } else {
+        const std::string carpeta = carpeta_de(destino);
+        fd = crear_temporal(
+            (carpeta.empty() ? "./." : carpeta + ".") + destino.substr(carpeta.size()) + ".",
+            temporal);
+        if (fd < 0) {
+            const int codigo = errno;
+            temporal.clear();
+            return codigo;
+        }
+        // A file replaced keeps its permissions; a new one has what open gave it.
+        if (plan.existe && fchmod(fd, plan.st.st_mode & 07777) != 0) {
+            const int codigo = errno;
+            descartar();
+            return codigo;
+        }
+    }
+    salida = new escritura_salida(fd);
+    return 0;
+}
+
+std::ostream& escritura_abierta::flujo() { return salida->flujo(); }
+
+bool escritura_abierta::en_sitio() const { return fd >= 0 && temporal.empty(); }
+
+int escritura_abierta::vaciar()
+{
+    if (!salida)
+        return EBADF;
+    int codigo = salida->vaciar();
+    if (codigo == 0 && !temporal.empty() && fsync(fd) != 0)
+        codigo = errno;
+    vaciado = codigo == 0;
+    return codigo;
+}
+
+int escritura_abierta::terminar()
+{
+    int codigo = vaciado ? 0 : vaciar();
+    if (fd >= 0 && close(fd) != 0 && codigo == 0)
+        codigo = errno;
+    fd = -1;
+    if (codigo == 0 && !temporal.empty() && rename(temporal.c_str(), destino.c_str()) != 0)
+        codigo = errno;
+    if (codigo != 0) {
+        descartar();
+        return codigo;
+    }
+    if (!temporal.empty()) {
+        temporal.clear();
+        // The rename itself on the disk; the file is whole either way.
+        const int dir = open(carpeta_o_actual(carpeta_de(destino)).c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+    delete salida;
+    salida = nullptr;
+    vaciado = false;
+    return 0;
+}
+
+void escritura_abierta::descartar()
+{
+    delete salida;
+    salida = nullptr;
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+    if (!temporal.empty())
+        unlink(temporal.c_str());
+    temporal.clear();
+    vaciado = false;
+}
+
+// --- Checks and places
+
+int escritura_comprobar(const std::string& ruta)
+{
+    Plan plan;
+    return planear(ruta, plan);
+}
+
+int escritura_lugar_de(const std::string& ruta, escritura_lugar& lugar)
+{
+    lugar = escritura_lugar();
+    struct stat st;
+    if (stat(ruta.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        std::string destino = ruta;
+        if (!seguir_enlaces(destino))
+            return errno;
+        const std::string carpeta = carpeta_de(destino);
+        if (stat(carpeta_o_actual(carpeta).c_str(), &st) != 0)
+            return errno;
+        lugar.nombre = destino.substr(carpeta.size());
+    }
+    lugar.dispositivo = st.st_dev;
+    lugar.nodo = st.st_ino;
+    return 0;
+}
+
+int escritura_lugar_fd(int fd, escritura_lugar& lugar)
+{
+    lugar = escritura_lugar();
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return errno;
+    lugar.dispositivo = st.st_dev;
+    lugar.nodo = st.st_ino;
+    return 0;
+}
+
+// --- The whole file at once
 
 bool escritura_fichero(const std::string& ruta, const escritura_contenido& contenido,
                        std::string* error)
@@ -189,20 +319,12 @@ bool escritura_fichero(const std::string& ruta, const escritura_contenido& conte
     if (ruta.back() == '/')
         return fallo("it names a folder");
 
-    std::string destino = ruta;
-    if (!seguir_enlaces(destino))
-        return fallo(std::strerror(errno));
-    struct stat st;
-    const bool existe = stat(destino.c_str(), &st) == 0;
-    int codigo;
-    if (existe && S_ISDIR(st.st_mode))
-        codigo = EISDIR;
-    else if (existe && !S_ISREG(st.st_mode))
-        codigo = escribir_en_sitio(destino, contenido);
-    else if (existe && access(destino.c_str(), W_OK) != 0)
-        codigo = errno;
-    else
-        codigo = escribir_y_renombrar(destino, contenido, existe ? &st : nullptr);
+    escritura_abierta fichero;
+    int codigo = fichero.abrir(ruta);
+    if (codigo == 0) {
+        contenido(fichero.flujo());
+        codigo = fichero.terminar();
+    }
     return codigo == 0 || fallo(std::strerror(codigo));
 }
 

@@ -26,4 +26,78 @@ bool escritura_fichero(const std::string& ruta, const escritura_contenido& conte
                        std::string* error);
 bool escritura_fichero(const std::string& ruta, const std::string& contenido, std::string* error);
 
+// The same writer in steps, for contents that stream while something else
+// runs (a trace written scan by scan) and for several files that succeed or
+// fail together. The calls that can fail return 0 or the errno of the
+// failure.
+//
+//     escritura_abierta vcd;
+//     if (int e = vcd.abrir(ruta)) ...   // checked; temporary file made
+//     ... write vcd.flujo() ...
+//     if (int e = vcd.vaciar()) ...      // all of it on the disk
+//     vcd.terminar();                    // renamed over the target
+//
+// Destroyed before terminar, it leaves the target as it was and nothing
+// beside it (a special file, written in place, keeps what was written).
+class escritura_salida;
+class escritura_abierta {
+public:
+    escritura_abierta();
+    ~escritura_abierta();
+    escritura_abierta(const escritura_abierta&) = delete;
+    escritura_abierta& operator=(const escritura_abierta&) = delete;
+
+    int abrir(const std::string& ruta);
+    // Valid between abrir and terminar.
+    std::ostream& flujo();
+    // Whether abrir opened a special file to write in place.
+    bool en_sitio() const;
+    int vaciar();
+    int terminar();
+    void descartar();
+
+private:
+    int fd = -1;
+    std::string destino, temporal;  // temporal empty for a special file
+    escritura_salida* salida = nullptr;
+    bool vaciado = false;
+};
+
+// Whether a file could be written there, without writing or making anything:
+// the checks abrir makes first. 0 or the errno of what stands in the way.
+int escritura_comprobar(const std::string& ruta);
+
+// Where a path leads once its links are followed: the device and inode of
+// the file, or of its folder with its own name for a file not made yet.
+// Two paths with the same place name the same file. 0 or the errno.
+struct escritura_lugar {
+    unsigned long long dispositivo = 0, nodo = 0;
+    std::string nombre;  // empty for a file that exists
+    bool operator==(const escritura_lugar& o) const
+    {
+        return dispositivo == o.dispositivo && nodo == o.nodo && nombre == o.nombre;
+    }
+};
+int escritura_lugar_de(const std::string& ruta, escritura_lugar& lugar);
+// The place of an open file descriptor's file (standard input or output).
+int escritura_lugar_fd(int fd, escritura_lugar& lugar);
+
+// A stream over a file descriptor already open (standard output) that keeps
+// the first write error, whatever the writer does with the stream's state.
+class escritura_salida {
+public:
+    explicit escritura_salida(int fd);
+    ~escritura_salida();
+    escritura_salida(const escritura_salida&) = delete;
+    escritura_salida& operator=(const escritura_salida&) = delete;
+
+    std::ostream& flujo();
+    // Writes what is buffered; 0, or the errno of the first failure.
+    int vaciar();
+
+private:
+    struct Datos;
+    Datos* datos;
+};
+
 #endif
