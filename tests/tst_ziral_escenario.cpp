@@ -14,13 +14,19 @@ struct Salida {
     QByteArray out, err;
 };
 
+// The program with its arguments; with orden, through `sh -c orden` with the
+// program as $0 and the arguments as $@ (to close or limit what the program
+// gets).
 Salida ejecutar(const QStringList& argumentos, const QByteArray& entrada = {},
-                const QString& carpeta = QString())
+                const QString& carpeta = QString(), const QString& orden = QString())
 {
     QProcess p;
     if (!carpeta.isEmpty())
         p.setWorkingDirectory(carpeta);
-    p.start(ZIRAL_ESCENARIO, argumentos);
+    if (orden.isEmpty())
+        p.start(ZIRAL_ESCENARIO, argumentos);
+    else
+        p.start("sh", QStringList({"-c", orden, ZIRAL_ESCENARIO}) + argumentos);
     if (!p.waitForStarted(10000))
         return {};
     p.write(entrada);
@@ -63,6 +69,13 @@ private slots:
     void trazas_a_ficheros();
     void traza_que_no_se_puede_escribir();
     void explicacion();
+    void mismo_fichero_data();
+    void mismo_fichero();
+    void una_traza_mala_no_toca_la_otra_data();
+    void una_traza_mala_no_toca_la_otra();
+    void salida_que_no_se_puede_escribir_data();
+    void salida_que_no_se_puede_escribir();
+    void sin_memoria();
 
 private:
     QTemporaryDir dir;
@@ -113,6 +126,10 @@ void TestZiralEscenario::uso_data()
         << "ziral-escenario: option '--vcd': a trace is written to a file; standard output carries the results" + prueba;
     QTest::newRow("same trace file") << QStringList({"--vcd", "t", "--csv=t", "bueno.esc"}) << 2 << ""
                                      << "ziral-escenario: --vcd and --csv name the same file 't'" + prueba;
+    QTest::newRow("vcd twice") << QStringList({"--vcd", "a", "--vcd=t", "bueno.esc"}) << 2 << ""
+                               << "ziral-escenario: option '--vcd' given twice ('a' and 't')" + prueba;
+    QTest::newRow("csv twice, same name") << QStringList({"--csv=t", "bueno.esc", "--csv", "t"}) << 2 << ""
+                                          << "ziral-escenario: option '--csv' given twice ('t' and 't')" + prueba;
     QTest::newRow("version") << QStringList({"--version"}) << 0 << "ziral-escenario 2.0\n" << "";
     QTest::newRow("file named like an option") << QStringList({"--", "--help"}) << 2 << ""
         << "ziral-escenario: cannot open '--help': No such file or directory\n";
@@ -260,7 +277,7 @@ void TestZiralEscenario::traza_que_no_se_puede_escribir()
     if (QFile::exists("/dev/full")) {
         const Salida lleno = ejecutar({"--vcd", "/dev/full", "bueno.esc"}, {}, dir.path());
         QCOMPARE(lleno.estado, 2);
-        QCOMPARE(QString(lleno.err), QString("ziral-escenario: cannot write '/dev/full'\n"));
+        QCOMPARE(QString(lleno.err), QString("ziral-escenario: cannot write '/dev/full': No space left on device\n"));
     }
 }
 
@@ -285,6 +302,192 @@ void TestZiralEscenario::explicacion()
                      "4.0 s (scan 40): APL5 E52 -> E50: cnt5 <= 9\n"
                      "4.0 s (scan 40): APL5 E50 -> E51: fc5 = FC5_ON AND calidad = CALIDAD_3 AND cnt5 <= 9\n"
                      "2 passed, 0 failed\n"));
+}
+
+// Every entry of a folder with its bytes, links as where they lead.
+QStringList listado(const QString& carpeta)
+{
+    QStringList r;
+    const QDir d(carpeta);
+    for (const QFileInfo& i : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                              QDir::Name)) {
+        if (i.isSymLink()) {
+            r << i.fileName() + " -> " + i.symLinkTarget().section('/', -1);
+            continue;
+        }
+        QFile f(i.filePath());
+        r << i.fileName() + " " + (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : "?");
+    }
+    return r;
+}
+
+// A folder with the scenario, an old trace and links, for the rows below.
+void poblar(const QString& carpeta)
+{
+    QFile b(carpeta + "/m.esc");
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(kBueno);
+    b.close();
+    QFile v(carpeta + "/viejo.vcd");
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("old trace\n");
+    v.close();
+    QVERIFY(QFile::link("m.esc", carpeta + "/enlace.esc"));
+    QVERIFY(QFile::link("nuevo.vcd", carpeta + "/enlace.vcd"));
+    QVERIFY(QDir(carpeta).mkdir("sub"));
+}
+
+// A trace that is the scenario, the other trace or standard output, by any
+// name, is a usage error: status 2 and not a byte written anywhere.
+void TestZiralEscenario::mismo_fichero_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("entrada");  // a file for standard input
+    QTest::addColumn<QString>("err");      // empty: the run goes ahead
+
+    const QString prueba = "\nTry 'ziral-escenario --help'.\n";
+    const QString e = "ziral-escenario: ";
+    QTest::newRow("trace over the scenario") << QStringList({"--vcd", "m.esc", "m.esc"}) << ""
+        << e + "--vcd 'm.esc' is the scenario file being read" + prueba;
+    QTest::newRow("./ before the scenario") << QStringList({"--csv", "./m.esc", "m.esc"}) << ""
+        << e + "--csv './m.esc' is the scenario file being read" + prueba;
+    QTest::newRow("scenario through a folder") << QStringList({"--csv", "sub/../m.esc", "m.esc"}) << ""
+        << e + "--csv 'sub/../m.esc' is the scenario file being read" + prueba;
+    QTest::newRow("a link to the scenario") << QStringList({"--vcd", "enlace.esc", "m.esc"}) << ""
+        << e + "--vcd 'enlace.esc' is the scenario file being read" + prueba;
+    QTest::newRow("scenario read through its link") << QStringList({"--vcd", "m.esc", "enlace.esc"}) << ""
+        << e + "--vcd 'm.esc' is the scenario file being read" + prueba;
+    QTest::newRow("the scenario on standard input") << QStringList({"--csv", "m.esc", "-"}) << "m.esc"
+        << e + "--csv 'm.esc' is the scenario file being read" + prueba;
+    QTest::newRow("both traces, new, ./") << QStringList({"--vcd", "t.vcd", "--csv", "./t.vcd", "m.esc"}) << ""
+        << e + "--vcd and --csv name the same file ('t.vcd' and './t.vcd')" + prueba;
+    QTest::newRow("both traces, old") << QStringList({"--vcd", "viejo.vcd", "--csv", "sub/../viejo.vcd", "m.esc"})
+        << "" << e + "--vcd and --csv name the same file ('viejo.vcd' and 'sub/../viejo.vcd')" + prueba;
+    QTest::newRow("both traces, a dangling link") << QStringList({"--vcd", "enlace.vcd", "--csv", "nuevo.vcd", "m.esc"})
+        << "" << e + "--vcd and --csv name the same file ('enlace.vcd' and 'nuevo.vcd')" + prueba;
+    QTest::newRow("both traces, same name") << QStringList({"--vcd", "t", "--csv=t", "m.esc"}) << ""
+        << e + "--vcd and --csv name the same file 't'" + prueba;
+    QTest::newRow("/dev/null twice is no clash") << QStringList({"--vcd", "/dev/null", "--csv", "/dev/null", "m.esc"})
+        << "" << "";
+}
+
+void TestZiralEscenario::mismo_fichero()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, entrada);
+    QFETCH(QString, err);
+    QTemporaryDir carpeta;
+    poblar(carpeta.path());
+    const QStringList antes = listado(carpeta.path());
+    QProcess p;
+    p.setWorkingDirectory(carpeta.path());
+    if (!entrada.isEmpty())
+        p.setStandardInputFile(carpeta.filePath(entrada));
+    p.start(ZIRAL_ESCENARIO, argumentos);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString(p.readAllStandardError()), err);
+    if (err.isEmpty()) {
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString(p.readAllStandardOutput()), QString("2 passed, 0 failed\n"));
+    } else {
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(QString(p.readAllStandardOutput()), QString());
+    }
+    QCOMPARE(listado(carpeta.path()), antes);
+}
+
+// Every trace is checked before any is opened: one that cannot be written
+// leaves the other's old file whole, and nothing beside it.
+void TestZiralEscenario::una_traza_mala_no_toca_la_otra_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("err");
+
+    const QString e = "ziral-escenario: cannot write ";
+    QTest::newRow("no folder") << QStringList({"--vcd", "viejo.vcd", "--csv", "no/x.csv", "m.esc"})
+                               << e + "'no/x.csv': No such file or directory\n";
+    QTest::newRow("no folder, first") << QStringList({"--csv", "no/x.csv", "--vcd", "viejo.vcd", "m.esc"})
+                                      << e + "'no/x.csv': No such file or directory\n";
+    QTest::newRow("a folder") << QStringList({"--csv", "viejo.vcd", "--vcd", "sub", "m.esc"})
+                              << e + "'sub': Is a directory\n";
+    QTest::newRow("a file as a folder") << QStringList({"--vcd", "viejo.vcd", "--csv", "m.esc/x.csv", "m.esc"})
+                                        << e + "'m.esc/x.csv': Not a directory\n";
+    QTest::newRow("full device") << QStringList({"--csv", "viejo.vcd", "--vcd", "/dev/full", "m.esc"})
+                                 << e + "'/dev/full': No space left on device\n";
+}
+
+void TestZiralEscenario::una_traza_mala_no_toca_la_otra()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, err);
+    QTemporaryDir carpeta;
+    poblar(carpeta.path());
+    const QStringList antes = listado(carpeta.path());
+    const Salida s = ejecutar(argumentos, {}, carpeta.path());
+    QCOMPARE(QString(s.err), err);
+    QCOMPARE(s.estado, 2);
+    QCOMPARE(listado(carpeta.path()), antes);
+}
+
+// Results that cannot be written are a failure with its reason, whatever
+// was asked; a trace asked for is still written whole, and only the trace.
+void TestZiralEscenario::salida_que_no_se_puede_escribir_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("orden");
+    QTest::addColumn<QString>("err");
+
+    const QString lleno = "ziral-escenario: cannot write standard output: No space left on device\n";
+    const QString cerrado = "ziral-escenario: cannot write standard output: Bad file descriptor\n";
+    const QString a_lleno = "exec \"$0\" \"$@\" >/dev/full";
+    const QString cerrar = "exec \"$0\" \"$@\" >&-";
+    const QStringList correr = {"--vcd", "t.vcd", "m.esc"};
+    QTest::newRow("run, full") << correr << a_lleno << lleno;
+    QTest::newRow("run, closed") << correr << cerrar << cerrado;
+    QTest::newRow("explained run, full") << QStringList({"--explain", "m.esc"}) << a_lleno << lleno;
+    QTest::newRow("help, full") << QStringList({"--help"}) << a_lleno << lleno;
+    QTest::newRow("help, closed") << QStringList({"--help"}) << cerrar << cerrado;
+    QTest::newRow("version, full") << QStringList({"--version"}) << a_lleno << lleno;
+    QTest::newRow("version, closed") << QStringList({"--version"}) << cerrar << cerrado;
+}
+
+void TestZiralEscenario::salida_que_no_se_puede_escribir()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, orden);
+    QFETCH(QString, err);
+    if (orden.contains("/dev/full") && !QFile::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    QTemporaryDir carpeta;
+    poblar(carpeta.path());
+    const Salida s = ejecutar(argumentos, {}, carpeta.path(), orden);
+    QCOMPARE(QString(s.err), err);
+    QCOMPARE(s.estado, 2);
+    if (argumentos.contains("--vcd")) {
+        QFile v(carpeta.filePath("t.vcd"));
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        const QByteArray traza = v.readAll();
+        QVERIFY2(!traza.contains("passed"), "the results went into the trace");
+        const Vcd leido = vcd_leer(traza);
+        QVERIFY2(leido.valido, qPrintable(leido.error));
+    }
+}
+
+// A file larger than memory allows: one sentence at the line where it ran
+// out, status 2, no abort.
+void TestZiralEscenario::sin_memoria()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer reserves more address space than the limit gives");
+#endif
+    const QByteArray muchas = QByteArray("at 1 start\n").repeated(600000);
+    const Salida s = ejecutar({"-"}, muchas, dir.path(), "ulimit -v 65536 && exec \"$0\" \"$@\"");
+    QCOMPARE(QString(s.out), QString());
+    QVERIFY2(QRegularExpression("^<stdin>:[0-9]+: out of memory: the file holds more than this system can keep\n$")
+                 .match(QString(s.err))
+                 .hasMatch(),
+             s.err.constData());
+    QCOMPARE(s.estado, 2);
 }
 
 QTEST_MAIN(TestZiralEscenario)

@@ -7,10 +7,16 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "escenario.h"
+#include "escritura.h"
 #include "traza.h"
 
 namespace {
@@ -51,10 +57,23 @@ int uso(const std::string& texto)
     return 2;
 }
 
+int no_se_puede_escribir(const std::string& nombre, int codigo)
+{
+    std::cerr << kPrograma << ": cannot write '" << nombre << "': " << std::strerror(codigo) << "\n";
+    return 2;
+}
+
+struct Traza {
+    const char* opcion;  // "--vcd"
+    std::string fichero;
+};
+
 struct Opciones {
-    std::string fichero, vcd, csv;
+    std::string fichero;
+    Traza vcd{"--vcd", {}}, csv{"--csv", {}};
     bool explicar = false;
     bool hay_fichero = false;
+    bool ayuda = false, version = false;
 };
 
 // 0 to go on, otherwise the exit status plus one.
@@ -66,11 +85,11 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
         if (!solo_ficheros && a == "--") {
             solo_ficheros = true;
         } else if (!solo_ficheros && a == "--help") {
-            std::cout << kAyuda;
-            return 1;
+            o.ayuda = true;
+            return 0;
         } else if (!solo_ficheros && a == "--version") {
-            std::cout << kPrograma << " " << ZIRAL_VERSION << "\n";
-            return 1;
+            o.version = true;
+            return 0;
         } else if (!solo_ficheros && a == "--explain") {
             o.explicar = true;
         } else if (!solo_ficheros && (a == "--vcd" || a == "--csv" || a.rfind("--vcd=", 0) == 0 ||
@@ -89,7 +108,11 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
             if (valor == "-")
                 return uso("option '" + nombre +
                            "': a trace is written to a file; standard output carries the results") + 1;
-            (nombre == "--vcd" ? o.vcd : o.csv) = valor;
+            Traza& t = nombre == "--vcd" ? o.vcd : o.csv;
+            if (!t.fichero.empty())
+                return uso("option '" + nombre + "' given twice ('" + t.fichero + "' and '" + valor +
+                           "')") + 1;
+            t.fichero = valor;
         } else if (!solo_ficheros && a.size() > 1 && a[0] == '-') {
             return uso("unknown option '" + a + "'") + 1;
         } else {
@@ -101,76 +124,183 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
     }
     if (!o.hay_fichero)
         return uso("missing FILE") + 1;
-    if (!o.vcd.empty() && o.vcd == o.csv)
-        return uso("--vcd and --csv name the same file '" + o.vcd + "'") + 1;
     return 0;
+}
+
+// Where a trace would land, if that can be told yet; a character device
+// (/dev/null, a terminal) is shared without harm and has no place here.
+bool lugar_de_traza(const std::string& fichero, escritura_lugar& lugar)
+{
+    struct stat st;
+    if (stat(fichero.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
+        return false;
+    return escritura_lugar_de(fichero, lugar) == 0;
+}
+
+bool lugar_de_descriptor(int fd, escritura_lugar& lugar)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISCHR(st.st_mode))
+        return false;
+    return escritura_lugar_fd(fd, lugar) == 0;
+}
+
+// No trace may land on another, on the scenario being read or on the
+// results: 0 to go on, otherwise the exit status plus one.
+int comprobar_lugares(const Opciones& o, const std::vector<const Traza*>& trazas)
+{
+    escritura_lugar entrada, resultados;
+    const bool hay_entrada = o.fichero == "-" ? lugar_de_descriptor(0, entrada)
+                                              : escritura_lugar_de(o.fichero, entrada) == 0 &&
+                                                    entrada.nombre.empty();
+    const bool hay_resultados = lugar_de_descriptor(1, resultados);
+    std::vector<escritura_lugar> lugares;
+    for (const Traza* t : trazas) {
+        escritura_lugar l;
+        if (!lugar_de_traza(t->fichero, l))
+            continue;
+        if (hay_entrada && l == entrada)
+            return uso(std::string(t->opcion) + " '" + t->fichero +
+                       "' is the scenario file being read") + 1;
+        if (hay_resultados && l == resultados)
+            return uso(std::string(t->opcion) + " '" + t->fichero +
+                       "' is standard output, which carries the results") + 1;
+        lugares.push_back(l);
+    }
+    if (lugares.size() == 2 && lugares[0] == lugares[1]) {
+        const std::string& a = o.vcd.fichero;
+        const std::string& b = o.csv.fichero;
+        return uso(a == b ? "--vcd and --csv name the same file '" + a + "'"
+                          : "--vcd and --csv name the same file ('" + a + "' and '" + b + "')") + 1;
+    }
+    return 0;
+}
+
+// Standard output's pending bytes out; the exit status so far, or 2 with a
+// sentence when it cannot be written.
+int cerrar_resultados(escritura_salida& resultados, int estado)
+{
+    if (const int codigo = resultados.vaciar()) {
+        std::cerr << kPrograma << ": cannot write standard output: " << std::strerror(codigo) << "\n";
+        return 2;
+    }
+    return estado;
+}
+
+// A descriptor of the three standard ones that is closed gets /dev/null, open
+// the wrong way round, so that no file opened later takes its number and a
+// write to standard output fails as it should.
+void reservar_estandar()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+}
+
+bool leer_escenario(const std::string& fichero, escenario_programa& programa)
+{
+    std::vector<std::string> errores;
+    bool leido;
+    if (fichero == "-") {
+        leido = escenario_analizar("<stdin>", std::cin, programa, errores);
+    } else {
+        std::error_code e;
+        if (std::filesystem::is_directory(fichero, e)) {
+            std::cerr << kPrograma << ": cannot read '" << fichero << "': Is a directory\n";
+            return false;
+        }
+        std::ifstream entrada(fichero, std::ios::binary);
+        if (!entrada) {
+            std::cerr << kPrograma << ": cannot open '" << fichero << "': " << std::strerror(errno) << "\n";
+            return false;
+        }
+        leido = escenario_analizar(fichero, entrada, programa, errores);
+    }
+    for (const std::string& e : errores)
+        std::cerr << e << "\n";
+    return leido;
+}
+
+int correr(int argc, char* argv[], escritura_salida& resultados)
+{
+    std::ostream& salida = resultados.flujo();
+    Opciones o;
+    if (const int r = leer_opciones(argc, argv, o))
+        return r - 1;
+    if (o.ayuda || o.version) {
+        if (o.ayuda)
+            salida << kAyuda;
+        else
+            salida << kPrograma << " " << ZIRAL_VERSION << "\n";
+        return cerrar_resultados(resultados, 0);
+    }
+    std::vector<const Traza*> pedidas;
+    for (const Traza* t : {&o.vcd, &o.csv})
+        if (!t->fichero.empty())
+            pedidas.push_back(t);
+    if (const int r = comprobar_lugares(o, pedidas))
+        return r - 1;
+
+    escenario_programa programa;
+    if (!leer_escenario(o.fichero, programa))
+        return 2;
+
+    // Every trace checked before any is opened, and a special file (a FIFO
+    // that waits for its reader) opened after the rest.
+    for (const Traza* t : pedidas)
+        if (const int codigo = escritura_comprobar(t->fichero))
+            return no_se_puede_escribir(t->fichero, codigo);
+    std::vector<std::unique_ptr<escritura_abierta>> ficheros(pedidas.size());
+    for (const bool especiales : {false, true})
+        for (std::size_t i = 0; i < pedidas.size(); ++i) {
+            struct stat st;
+            const std::string& nombre = pedidas[i]->fichero;
+            const bool especial = stat(nombre.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+            if (especial != especiales)
+                continue;
+            ficheros[i] = std::make_unique<escritura_abierta>();
+            if (const int codigo = ficheros[i]->abrir(nombre))
+                return no_se_puede_escribir(nombre, codigo);
+        }
+    std::vector<std::unique_ptr<traza_escritor>> escritores;
+    std::vector<traza_escritor*> trazas;
+    for (std::size_t i = 0; i < pedidas.size(); ++i) {
+        std::ostream& f = ficheros[i]->flujo();
+        if (pedidas[i] == &o.vcd)
+            escritores.push_back(std::make_unique<traza_vcd>(f));
+        else
+            escritores.push_back(std::make_unique<traza_csv>(f));
+        trazas.push_back(escritores.back().get());
+    }
+
+    int aprobadas = 0;
+    const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
+    salida << aprobadas << " passed, " << fallidas << " failed\n";
+    int estado = cerrar_resultados(resultados, fallidas > 0 ? 1 : 0);
+
+    // The traces whole or not at all: every one on the disk before any
+    // takes the place of its file.
+    for (std::size_t i = 0; i < ficheros.size(); ++i)
+        if (const int codigo = ficheros[i]->vaciar())
+            return no_se_puede_escribir(pedidas[i]->fichero, codigo);
+    for (std::size_t i = 0; i < ficheros.size(); ++i)
+        if (const int codigo = ficheros[i]->terminar())
+            estado = no_se_puede_escribir(pedidas[i]->fichero, codigo);
+    return estado;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    reservar_estandar();
     std::ios::sync_with_stdio(false);
-    Opciones o;
-    if (const int r = leer_opciones(argc, argv, o))
-        return r - 1;
-
-    escenario_programa programa;
-    std::vector<std::string> errores;
-    bool leido;
-    if (o.fichero == "-") {
-        leido = escenario_analizar("<stdin>", std::cin, programa, errores);
-    } else {
-        std::error_code e;
-        if (std::filesystem::is_directory(o.fichero, e)) {
-            std::cerr << kPrograma << ": cannot read '" << o.fichero << "': Is a directory\n";
-            return 2;
-        }
-        std::ifstream entrada(o.fichero, std::ios::binary);
-        if (!entrada) {
-            std::cerr << kPrograma << ": cannot open '" << o.fichero << "': " << std::strerror(errno) << "\n";
-            return 2;
-        }
-        leido = escenario_analizar(o.fichero, entrada, programa, errores);
-    }
-    if (!leido) {
-        for (const std::string& e : errores)
-            std::cerr << e << "\n";
+    escritura_salida resultados(STDOUT_FILENO);
+    try {
+        return correr(argc, argv, resultados);
+    } catch (const std::bad_alloc&) {
+        resultados.vaciar();
+        std::cerr << kPrograma << ": out of memory\n";
         return 2;
     }
-
-    std::vector<std::unique_ptr<std::ofstream>> ficheros;
-    std::vector<std::string> nombres;
-    std::vector<std::unique_ptr<traza_escritor>> escritores;
-    std::vector<traza_escritor*> trazas;
-    for (const std::string* nombre : {&o.vcd, &o.csv}) {
-        if (nombre->empty())
-            continue;
-        auto f = std::make_unique<std::ofstream>(*nombre, std::ios::binary | std::ios::trunc);
-        if (!*f) {
-            std::cerr << kPrograma << ": cannot write '" << *nombre << "': " << std::strerror(errno) << "\n";
-            return 2;
-        }
-        if (nombre == &o.vcd)
-            escritores.push_back(std::make_unique<traza_vcd>(*f));
-        else
-            escritores.push_back(std::make_unique<traza_csv>(*f));
-        trazas.push_back(escritores.back().get());
-        ficheros.push_back(std::move(f));
-        nombres.push_back(*nombre);
-    }
-
-    int aprobadas = 0;
-    const int fallidas = escenario_ejecutar(programa, std::cout, o.explicar, trazas, &aprobadas);
-    std::cout << aprobadas << " passed, " << fallidas << " failed\n";
-    std::cout.flush();
-
-    for (std::size_t i = 0; i < ficheros.size(); ++i) {
-        ficheros[i]->close();
-        if (!*ficheros[i]) {
-            std::cerr << kPrograma << ": cannot write '" << nombres[i] << "'\n";
-            return 2;
-        }
-    }
-    return fallidas > 0 ? 1 : 0;
 }
