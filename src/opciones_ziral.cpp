@@ -185,14 +185,17 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
     if (!idiomas.isEmpty())
         orden.idioma = idiomas.constLast();
 
-    // The first one counts.
+    // One file only: a second one is not silently left out.
     QStringList ficheros = lector.values(kPlcopen);
     if (sin_valor == kPlcopen)
         ficheros << QString();
     if (!ficheros.isEmpty()) {
-        if (ficheros.constFirst().isEmpty())
+        if (ficheros.contains(QString()))
             return error(QStringLiteral(
                 "--export-plcopen needs a file name, or - for standard output."));
+        if (ficheros.size() > 1)
+            return error(QStringLiteral("--export-plcopen given twice ('%1' and '%2').")
+                             .arg(ficheros.at(0), ficheros.at(1)));
         orden.accion = OrdenZiral::Accion::Exportar;
         orden.plcopen = ficheros.constFirst();
     }
