@@ -73,8 +73,8 @@ private slots:
     void mismo_fichero();
     void una_traza_mala_no_toca_la_otra_data();
     void una_traza_mala_no_toca_la_otra();
-    void salida_que_no_se_puede_escribir_data();
-    void salida_que_no_se_puede_escribir();
+    void estandar_que_falla_data();
+    void estandar_que_falla();
     void sin_memoria();
 
 private:
@@ -431,7 +431,8 @@ void TestZiralEscenario::una_traza_mala_no_toca_la_otra()
 
 // Results that cannot be written are a failure with its reason, whatever
 // was asked; a trace asked for is still written whole, and only the trace.
-void TestZiralEscenario::salida_que_no_se_puede_escribir_data()
+// Standard input that cannot be read is no empty scenario.
+void TestZiralEscenario::estandar_que_falla_data()
 {
     QTest::addColumn<QStringList>("argumentos");
     QTest::addColumn<QString>("orden");
@@ -449,9 +450,13 @@ void TestZiralEscenario::salida_que_no_se_puede_escribir_data()
     QTest::newRow("help, closed") << QStringList({"--help"}) << cerrar << cerrado;
     QTest::newRow("version, full") << QStringList({"--version"}) << a_lleno << lleno;
     QTest::newRow("version, closed") << QStringList({"--version"}) << cerrar << cerrado;
+    QTest::newRow("standard input closed") << QStringList({"-"}) << "exec \"$0\" \"$@\" <&-"
+        << "ziral-escenario: cannot read standard input: Bad file descriptor\n";
+    QTest::newRow("standard input a folder") << QStringList({"-"}) << "exec \"$0\" \"$@\" <sub"
+        << "ziral-escenario: cannot read standard input: Is a directory\n";
 }
 
-void TestZiralEscenario::salida_que_no_se_puede_escribir()
+void TestZiralEscenario::estandar_que_falla()
 {
     QFETCH(QStringList, argumentos);
     QFETCH(QString, orden);

@@ -189,12 +189,32 @@ int cerrar_resultados(escritura_salida& resultados, int estado)
 
 // A descriptor of the three standard ones that is closed gets /dev/null, open
 // the wrong way round, so that no file opened later takes its number and a
-// write to standard output fails as it should.
-void reservar_estandar()
+// write to standard output fails as it should. Whether standard input was
+// closed.
+bool reservar_estandar()
 {
+    bool cerrada = false;
     for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+            cerrada = cerrada || fd == STDIN_FILENO;
+        }
+    return cerrada;
+}
+
+bool entrada_cerrada = false;
+
+// Standard input as a scenario: closed or a folder, it reads as no file at
+// all rather than as an empty one.
+bool leer_entrada_estandar(escenario_programa& programa, std::vector<std::string>& errores)
+{
+    struct stat st;
+    if (entrada_cerrada || (fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode))) {
+        std::cerr << kPrograma << ": cannot read standard input: "
+                  << std::strerror(entrada_cerrada ? EBADF : EISDIR) << "\n";
+        return false;
+    }
+    return escenario_analizar("<stdin>", std::cin, programa, errores);
 }
 
 bool leer_escenario(const std::string& fichero, escenario_programa& programa)
@@ -202,7 +222,7 @@ bool leer_escenario(const std::string& fichero, escenario_programa& programa)
     std::vector<std::string> errores;
     bool leido;
     if (fichero == "-") {
-        leido = escenario_analizar("<stdin>", std::cin, programa, errores);
+        leido = leer_entrada_estandar(programa, errores);
     } else {
         std::error_code e;
         if (std::filesystem::is_directory(fichero, e)) {
@@ -293,7 +313,7 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
 
 int main(int argc, char* argv[])
 {
-    reservar_estandar();
+    entrada_cerrada = reservar_estandar();
     std::ios::sync_with_stdio(false);
     escritura_salida resultados(STDOUT_FILENO);
     try {
