@@ -94,6 +94,11 @@ private slots:
     void fichero();
     void por_trozos();
     void texto_entero();
+    void por_pasos_data();
+    void por_pasos();
+    void lugares_data();
+    void lugares();
+    void tuberia_por_proc();
 };
 
 void TstEscritura::fichero_data()
@@ -200,6 +205,98 @@ void TstEscritura::texto_entero()
     QVERIFY(!escritura_fichero(carpeta.filePath("no/grabacion.esc").toStdString(), texto, &error));
     QCOMPARE(QString::fromStdString(error),
              "cannot write " + carpeta.filePath("no/grabacion.esc") + ": No such file or directory.");
+}
+
+// The writer in steps, stopped after each: the target changes only at
+// terminar, and nothing is ever left beside it.
+void TstEscritura::por_pasos_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<int>("hasta");  // 0: dropped after writing, 1: after vaciar, 2: terminar
+    QTest::addColumn<QStringList>("despues");
+
+    QTest::newRow("new, dropped") << QStringList{} << 0 << QStringList{};
+    QTest::newRow("new, flushed, dropped") << QStringList{} << 1 << QStringList{};
+    QTest::newRow("new, finished") << QStringList{} << 2 << QStringList{"f.txt 644 contenido nuevo\n"};
+    QTest::newRow("old, dropped") << QStringList{"file f.txt 600 viejo"} << 0 << QStringList{"f.txt 600 viejo"};
+    QTest::newRow("old, flushed, dropped") << QStringList{"file f.txt 600 viejo"} << 1
+                                           << QStringList{"f.txt 600 viejo"};
+    QTest::newRow("old, finished") << QStringList{"file f.txt 600 viejo"} << 2
+                                   << QStringList{"f.txt 600 contenido nuevo\n"};
+}
+
+void TstEscritura::por_pasos()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(int, hasta);
+    QFETCH(QStringList, despues);
+    QTemporaryDir carpeta;
+    QDir base(carpeta.path());
+    QVERIFY(preparar(base, pasos));
+    umask(022);
+    {
+        escritura_abierta f;
+        QCOMPARE(f.abrir(base.filePath("f.txt").toStdString()), 0);
+        QVERIFY(!f.en_sitio());
+        f.flujo() << kNuevo;
+        if (hasta >= 1)
+            QCOMPARE(f.vaciar(), 0);
+        if (hasta >= 2)
+            QCOMPARE(f.terminar(), 0);
+    }
+    QCOMPARE(listar(base), despues);
+}
+
+// Two paths name the same file when they lead to the same inode, or to the
+// same new name in the same folder.
+void TstEscritura::lugares_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("mismo");
+
+    const QStringList base{"dir sub 777", "file f 644 x", "file g 644 x", "link enlace f", "link roto nuevo"};
+    QTest::newRow("same name") << base << "f" << "f" << true;
+    QTest::newRow("./ before it") << base << "f" << "./f" << true;
+    QTest::newRow("through a folder") << base << "f" << "sub/../f" << true;
+    QTest::newRow("a link to it") << base << "enlace" << "f" << true;
+    QTest::newRow("new, ./ before it") << base << "nuevo" << "./nuevo" << true;
+    QTest::newRow("a dangling link to a new one") << base << "roto" << "nuevo" << true;
+    QTest::newRow("two files alike") << base << "f" << "g" << false;
+    QTest::newRow("new, in two folders") << base << "nuevo" << "sub/nuevo" << false;
+    QTest::newRow("case matters") << base << "f" << "F" << false;
+}
+
+void TstEscritura::lugares()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, mismo);
+    QTemporaryDir carpeta;
+    QDir base(carpeta.path());
+    QVERIFY(preparar(base, pasos));
+    escritura_lugar la, lb;
+    QCOMPARE(escritura_lugar_de(base.filePath(a).toStdString(), la), 0);
+    QCOMPARE(escritura_lugar_de(base.filePath(b).toStdString(), lb), 0);
+    QCOMPARE(la == lb, mismo);
+}
+
+// /proc/self/fd/N of a pipe names no file in a folder: it is written in
+// place, and the pipe's reader gets the contents.
+void TstEscritura::tuberia_por_proc()
+{
+    int tubo[2];
+    QCOMPARE(pipe(tubo), 0);
+    std::string error;
+    const bool bien = escritura_fichero("/proc/self/fd/" + std::to_string(tubo[1]), kNuevo, &error);
+    close(tubo[1]);
+    char leido[64] = {};
+    const ssize_t n = read(tubo[0], leido, sizeof leido);
+    close(tubo[0]);
+    QVERIFY2(bien, error.c_str());
+    QCOMPARE(std::string(leido, n > 0 ? static_cast<std::size_t>(n) : 0), kNuevo);
 }
 
 QTEST_MAIN(TstEscritura)
