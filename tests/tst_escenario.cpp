@@ -173,6 +173,12 @@ void TestEscenario::errores_data()
         << "f.esc:1: unknown grade 'CUARTA' (PRIMERA, SEGUNDA, TERCERA, DESCARTE or random)";
     QTest::newRow("missing cell") << "at 1 expect" << "f.esc:1: expect: missing cell";
     QTest::newRow("unknown cell") << "at 1 expect motor3 = ON" << "f.esc:1: unknown cell 'motor3'";
+    QTest::newRow("count's name as written") << "at 1 expect num_primera = 1"
+        << "f.esc:1: unknown cell 'num_primera'";
+    QTest::newRow("count not a number") << "at 1 expect num_TOTAL = ON"
+        << "f.esc:1: value 'ON' for num_TOTAL is not an integer";
+    QTest::newRow("count not played") << "at 1 set num_PRIMERA ON"
+        << "f.esc:1: unknown signal 'num_PRIMERA'";
     QTest::newRow("missing comparison") << "at 1 expect cnt1"
         << "f.esc:1: expect cnt1: missing comparison (=, !=, <, <=, > or >=)";
     QTest::newRow("unknown comparison") << "at 1 expect cnt1 == 3"
@@ -375,6 +381,9 @@ void TestEscenario::textos_de_sentencias_data()
     QTest::newRow("expect calidad") << "at 2 expect calidad != 3" << "at 2.0 expect calidad != DESCARTE";
     QTest::newRow("expect counter") << "at 2 expect cnt1 >= 3" << "at 2.0 expect cnt1 >= 3";
     QTest::newRow("expect register") << "at 2 expect etapa_M2 < -1" << "at 2.0 expect etapa_M2 < -1";
+    QTest::newRow("expect count") << "at 2 expect num_PRIMERA >= 2" << "at 2.0 expect num_PRIMERA >= 2";
+    QTest::newRow("within count") << "within 0 9 expect num_DESCARTE = 1"
+        << "within 0.0 9.0 expect num_DESCARTE = 1";
     QTest::newRow("during") << "during 1 2.5 expect modo = MANU" << "during 1.0 2.5 expect modo = MANU";
     QTest::newRow("within") << "within 0 0 expect paro <= OFF" << "within 0.0 0.0 expect paro <= PARO_OFF";
     QTest::newRow("why") << "at 4 why DESCARTE" << "at 4.0 why DESCARTE";
@@ -497,6 +506,8 @@ void TestEscenario::salida_de_fallos_data()
         << "f.esc:4: expected motor1 = M1_OFF at 1.5 s (scan 15), saw M1_ON\n";
     QTest::newRow("at counter") << en_marcha("at 2 expect cnt1 > 3")
         << "f.esc:4: expected cnt1 > 3 at 2.0 s (scan 20), saw 0\n";
+    QTest::newRow("at count") << en_marcha("at 2 expect num_TOTAL = 1")
+        << "f.esc:4: expected num_TOTAL = 1 at 2.0 s (scan 20), saw 0\n";
     QTest::newRow("during breaks once") << en_marcha("during 0 2 expect etapa_M1 = 0")
         << "f.esc:4: expected etapa_M1 = 0 during 0.0 s to 2.0 s, broke at 1.0 s (scan 10): saw 1\n";
     QTest::newRow("within never held") << en_marcha("within 1 2 expect calidad = DESCARTE")

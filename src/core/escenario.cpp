@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "contadores.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "escenario_palabras.h"
@@ -11,6 +12,13 @@
 #include "traza.h"
 
 // --- The machine
+
+int escenario_valor(int comparable)
+{
+    return comparable < ESCENARIO_PRIMER_CONTADOR
+               ? datos_consultar(comparable)
+               : contadores_valor(comparable - ESCENARIO_PRIMER_CONTADOR);
+}
 
 bool escenario_es_entrada(int celda)
 {
@@ -125,7 +133,7 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
         por_que(s, k);
         return true;
     }
-    const int visto = datos_consultar(s.celda);
+    const int visto = escenario_valor(s.celda);
     const bool cumple = diagrama_comparar(visto, s.op, s.valor);
     // Built only for a failure: a check that holds costs its comparison alone.
     const auto esperado = [&s] { return "expected " + escenario_texto_comparacion(s); };
@@ -135,13 +143,13 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
             ++num_aprobadas;
         else
             fallar(s, esperado() + " at " + escenario_instante(k) + ", saw " +
-                          datos_texto_valor(s.celda, visto));
+                          escenario_texto_valor(s.celda, visto));
         return true;
     case SENTENCIA_DURING:
         if (!cumple) {
             fallar(s, esperado() + " during " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s, broke at " + escenario_instante(k) +
-                          ": saw " + datos_texto_valor(s.celda, visto));
+                          ": saw " + escenario_texto_valor(s.celda, visto));
             return true;
         }
         if (k >= s.hasta) {
@@ -158,7 +166,7 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
             fallar(s, esperado() + " within " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s (scans " + std::to_string(s.desde) +
                           " to " + std::to_string(s.hasta) + "), never held; at the end saw " +
-                          datos_texto_valor(s.celda, visto));
+                          escenario_texto_valor(s.celda, visto));
             return true;
         }
         return false;

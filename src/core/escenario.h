@@ -48,13 +48,21 @@ struct escenario_sentencia {
     long long linea = 0;
     long long desde = 0, hasta = 0;  // scans; hasta == desde but for during / within
     int boton = 0;                   // SENTENCIA_PRESS: an escenario_boton
-    int celda = 0;                   // SET, EXPECT, DURING, WITHIN: a datos_celda
+    int celda = 0;                   // SET: a datos_celda; EXPECT, DURING, WITHIN: a comparable
     bool on = false;                 // SET
     int calidad = -1;                // GRADE: a calidad, or -1 for random
     diagrama_op op = OP_IGUAL;       // EXPECT, DURING, WITHIN
     int valor = 0;
     int diagrama = 0;                // WHY: a diagrama_id
 };
+
+// What an expectation compares: a store cell (0 ... DATOS_NUM_CELDAS - 1) or,
+// numbered after them, a production count ("num_PRIMERA": contadores).
+constexpr int ESCENARIO_PRIMER_CONTADOR = DATOS_NUM_CELDAS;
+// Its value now, its name, and a value of it as text.
+int escenario_valor(int comparable);
+const char* escenario_nombre(int comparable);
+std::string escenario_texto_valor(int comparable, int valor);
 
 struct escenario_programa {
     std::string fichero;

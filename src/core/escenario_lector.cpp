@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "contadores.h"
 #include "datos.h"
 #include "escenario_palabras.h"
 
@@ -196,6 +197,17 @@ int buscar_celda(std::string_view p)
     return nombre_c(p, nombre) ? datos_buscar_celda(nombre.c_str()) : -1;
 }
 
+// A cell, or else a production count, by name: what an expectation compares.
+int buscar_comparable(std::string_view p)
+{
+    const int celda = buscar_celda(p);
+    if (celda >= 0)
+        return celda;
+    std::string nombre;
+    const int n = nombre_c(p, nombre) ? contadores_buscar(nombre.c_str()) : -1;
+    return n < 0 ? -1 : ESCENARIO_PRIMER_CONTADOR + n;
+}
+
 int buscar_valor(int celda, std::string_view p)
 {
     std::string nombre;
@@ -272,10 +284,10 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     const std::string_view c = l.tomar();
     if (c.empty())
         return error("expect: missing cell");
-    s.celda = buscar_celda(c);
+    s.celda = buscar_comparable(c);
     if (s.celda < 0)
         return error("unknown cell " + citar(c));
-    const std::string nombre = datos_celdas[s.celda].nombre;
+    const std::string nombre = escenario_nombre(s.celda);
     const std::string_view o = l.tomar();
     if (o.empty())
         return error("expect " + nombre + ": missing comparison (=, !=, <, <=, > or >=)");
@@ -289,7 +301,7 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     const std::string_view v = l.tomar();
     if (v.empty())
         return error("expect " + nombre + " " + escenario_ops[op] + ": missing value");
-    if (datos_es_binaria(s.celda)) {
+    if (s.celda < ESCENARIO_PRIMER_CONTADOR && datos_es_binaria(s.celda)) {
         if (!leer_valor_senal(s.celda, v, s.valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
                          valores_de_senal(s.celda) + ")");

@@ -1,5 +1,6 @@
 #include "escenario_palabras.h"
 
+#include "contadores.h"
 #include "datos.h"
 #include "traza.h"
 
@@ -27,10 +28,23 @@ std::string escenario_instante(long long scan)
     return escenario_tiempo(scan) + " s (scan " + std::to_string(scan) + ")";
 }
 
+const char* escenario_nombre(int comparable)
+{
+    return comparable < ESCENARIO_PRIMER_CONTADOR
+               ? datos_celdas[comparable].nombre
+               : contadores_nombre(comparable - ESCENARIO_PRIMER_CONTADOR);
+}
+
+std::string escenario_texto_valor(int comparable, int valor)
+{
+    return comparable < ESCENARIO_PRIMER_CONTADOR ? datos_texto_valor(comparable, valor)
+                                                  : std::to_string(valor);
+}
+
 std::string escenario_texto_comparacion(const escenario_sentencia& s)
 {
-    return std::string(datos_celdas[s.celda].nombre) + " " + escenario_ops[s.op] + " " +
-           datos_texto_valor(s.celda, s.valor);
+    return std::string(escenario_nombre(s.celda)) + " " + escenario_ops[s.op] + " " +
+           escenario_texto_valor(s.celda, s.valor);
 }
 
 std::string escenario_texto(const escenario_sentencia& s)
