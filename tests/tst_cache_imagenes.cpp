@@ -12,10 +12,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 #include "cache_imagenes.h"
 #include "configdialog.h"
 #include "datos.h"
+#include "escaneo.h"
 #include "mainwindow.h"
 #include "vistasupervision.h"
 #include "simTDdialog.h"
@@ -157,7 +159,31 @@ void cambiar_carpeta(const QString& img, const QString& archivo, QSize tamano)
     QVERIFY(QDir().rename(otra, img));
 }
 
+// A FIFO that nobody writes to in the picture's place: opening it to read
+// would wait for a writer for ever.
+void fifo(const QString&, const QString& archivo, QSize)
+{
+    QVERIFY(QFile::remove(archivo));
+    QVERIFY(mkfifo(QFile::encodeName(archivo).constData(), 0644) == 0);
+}
+
+// A link to a device that never ends.
+void dispositivo(const QString&, const QString& archivo, QSize)
+{
+    QVERIFY(QFile::remove(archivo));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), archivo));
+}
+
+void quitar_y_restaurar(const QString& img, const QString& archivo, QSize tamano)
+{
+    QVERIFY(QFile::remove(archivo));
+    restaurar(img, archivo, tamano);
+}
+
 const Cambio kCambios[] = {
+    {"replaced by a FIFO", fifo, false, nullptr, QColor()},
+    {"replaced by a link to /dev/zero", dispositivo, false, nullptr, QColor()},
+    {"replaced by a FIFO, then restored", fifo, true, quitar_y_restaurar, kColorPrimero},
     {"rewritten in place", reescribir, false, nullptr, kColorSegundo},
     {"replaced by a rename", sustituir, false, nullptr, kColorSegundo},
     {"removed", borrar, false, nullptr, QColor()},
@@ -247,6 +273,7 @@ private slots:
     void movidoPorOtro_data();
     void movidoPorOtro();
     void dobleDensidad();
+    void fifoEnImg();
 };
 
 // The windows started in a folder of their own, with a copy of img/ that the
@@ -389,6 +416,29 @@ void TstCacheImagenes::movidoPorOtro()
     ventanas_scan();
     QCOMPARE(item->pos(), pos);
     QCOMPARE(item->isVisible(), visible);
+}
+
+// A FIFO in place of the PARO button's faces, their twins and a lamp: the
+// scans go on, the line works, and those pictures are missing pictures.
+void TstCacheImagenes::fifoEnImg()
+{
+    for (const char* nombre : {"button_red.png", "button_red2.png", "button_red@2x.png", "led_rojo.png"}) {
+        const QString archivo = QDir(img()).filePath(QString::fromLatin1(nombre));
+        QFile::remove(archivo);
+        QVERIFY(mkfifo(QFile::encodeName(archivo).constData(), 0644) == 0);
+    }
+    dejar_pasar();
+    const long long antes = escaneo_total();
+    ventanas_arrancar_linea();
+    ventanas_scan(20);
+    ventanas_pulsar(principal, "btParo");
+    ventanas_scan(20);
+    ventanas_refrescar_tarjeta();
+    QCOMPARE(escaneo_total(), antes + 40);
+    QCOMPARE(datos_consultar_paro(), PARO_ON);
+    QVERIFY(hijo<QPushButton>(principal, "btParo")->icon().isNull());
+    QVERIFY(hijo<QAction>(principal, "actionIconLED")->icon().isNull());
+    QVERIFY(cache_imagenes_cargar_pixmap(QStringLiteral("./img/button_red.png")).isNull());
 }
 
 // On a screen of twice the pixel density the icons take the "@2x" file, and

@@ -132,8 +132,7 @@ QPixmap decodificar_pixmap(const QString& ruta)
 
 QIcon decodificar_icono(const QString& ruta)
 {
-    const QIcon icono(ruta);
-    return icono.availableSizes().isEmpty() ? QIcon() : icono;
+    return densidad_icono(ruta);
 }
 
 template <typename T>

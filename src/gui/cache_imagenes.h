@@ -11,9 +11,10 @@
 // changes on disk, or cache_imagenes_olvidar is called: then its next use
 // decodes it again. The working directory is asked for once, at the first
 // use and after each cache_imagenes_olvidar. An unchanged picture costs no system call. A missing or
-// unreadable file gives an empty picture, kept as such until the folder
-// changes. Where the files cannot be watched (no inotify, a watch refused),
-// every use decodes the file again. GUI thread only.
+// unreadable file, or one that is not a regular file (a FIFO, a device: never
+// opened in a way that could wait), gives an empty picture, kept as such
+// until the folder changes. Where the files cannot be watched (no inotify, a
+// watch refused), every use decodes the file again. GUI thread only.
 
 // The picture at that path, as QPixmap(ruta) decodes it; on a screen whose
 // device pixel ratio is above 1, its "@2x" file (densidad_leer).

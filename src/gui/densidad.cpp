@@ -1,12 +1,59 @@
 #include "densidad.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QStyle>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+bool es_recurso(const QString& archivo)
+{
+    return archivo.startsWith(QLatin1Char(':')) || archivo.startsWith(QLatin1String("qrc:"));
+}
+
+// What `usar` makes of a reader of the picture at `archivo`: a picture of
+// the bundle by its name; a file only when it is a regular file, opened
+// without blocking and decoded from what was opened, so that a FIFO or a
+// device put in its place is a missing picture (T()) instead of a wait with
+// no end on the GUI thread.
+template <typename T, typename Usar>
+T con_lector(const QString& archivo, Usar usar)
+{
+    if (es_recurso(archivo)) {
+        QImageReader lector(archivo);
+        return usar(lector);
+    }
+    const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return T();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return T();
+    }
+    // Named, so that the reader takes the format's hint and the "@2x"
+    // ratio from the name as it does from a path.
+    QFile fichero(archivo);
+    if (!fichero.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return T();
+    }
+    QImageReader lector(&fichero, QFileInfo(archivo).suffix().toLatin1());
+    return usar(lector);
+}
+
+QImage leer_fichero(const QString& archivo)
+{
+    return con_lector<QImage>(archivo, [](QImageReader& lector) { return lector.read(); });
+}
 
 bool pantalla_densa()
 {
@@ -37,12 +84,13 @@ Imagen gemelo_o_imagen(const QString& ruta, Leer leer)
 // lies inside the picture.
 QImage leer_recorte(const QString& archivo, const QRect& recorte)
 {
-    QImageReader lector(archivo);
-    const QRect dentro = recorte & QRect(QPoint(0, 0), lector.size());
-    if (dentro.isEmpty())
-        return QImage();
-    lector.setClipRect(dentro);
-    return lector.read();
+    return con_lector<QImage>(archivo, [&recorte](QImageReader& lector) {
+        const QRect dentro = recorte & QRect(QPoint(0, 0), lector.size());
+        if (dentro.isEmpty())
+            return QImage();
+        lector.setClipRect(dentro);
+        return lector.read();
+    });
 }
 
 } // namespace
@@ -58,12 +106,30 @@ QString densidad_ruta2x(const QString& ruta)
 
 QPixmap densidad_imagen(const QString& ruta)
 {
-    return gemelo_o_imagen<QPixmap>(ruta, [](const QString& archivo, int) { return QPixmap(archivo); });
+    return gemelo_o_imagen<QPixmap>(ruta, [](const QString& archivo, int) {
+        return es_recurso(archivo) ? QPixmap(archivo) : QPixmap::fromImage(leer_fichero(archivo));
+    });
 }
 
 QImage densidad_leer(const QString& ruta)
 {
-    return gemelo_o_imagen<QImage>(ruta, [](const QString& archivo, int) { return QImage(archivo); });
+    return gemelo_o_imagen<QImage>(ruta, [](const QString& archivo, int) { return leer_fichero(archivo); });
+}
+
+QIcon densidad_icono(const QString& ruta)
+{
+    const QImage imagen = leer_fichero(ruta);
+    if (imagen.isNull())
+        return QIcon();
+    QIcon icono(QPixmap::fromImage(imagen));
+    if (pantalla_densa()) {
+        QImage doble = leer_fichero(densidad_ruta2x(ruta));
+        if (!doble.isNull()) {
+            doble.setDevicePixelRatio(2);
+            icono.addPixmap(QPixmap::fromImage(doble));
+        }
+    }
+    return icono;
 }
 
 QImage densidad_leer_recorte(const QString& ruta, const QRect& recorte)
@@ -82,7 +148,7 @@ void densidad_etiqueta_recortada(QLabel* etiqueta, const QString& ruta)
         etiqueta->setPixmap(densidad_imagen(ruta));
         return;
     }
-    const QSize tamano = QImageReader(ruta).size();
+    const QSize tamano = con_lector<QSize>(ruta, [](QImageReader& lector) { return lector.size(); });
     const int margen = etiqueta->margin();
     const QRect contenido = etiqueta->contentsRect().adjusted(margen, margen, -margen, -margen);
     const Qt::Alignment alineacion = QStyle::visualAlignment(etiqueta->layoutDirection(), etiqueta->alignment());

@@ -1,6 +1,7 @@
 #ifndef DENSIDAD_H
 #define DENSIDAD_H
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -30,6 +31,13 @@ QPixmap densidad_imagen(const QString& ruta);
 // (which knows a file by name, size and modification second only): the
 // picture at `ruta`, or on dense screens its @2x twin at ratio 2.
 QImage densidad_leer(const QString& ruta);
+
+// Every read below opens a file only when it is a regular file, without
+// blocking: a FIFO or a device in a picture's place is a missing picture.
+
+// The icon QIcon(ruta) builds: the picture, and on dense screens its @2x
+// twin at ratio 2 beside it; null when the file gives no picture.
+QIcon densidad_icono(const QString& ruta);
 
 // The part `recorte` of the picture at `ruta`, in the picture's own pixels,
 // decoded alone (QImageReader::setClipRect: the JPEG decoder skips what lies
