@@ -4,7 +4,7 @@
 <context>
     <name>ControlTiempo</name>
     <message>
-        <location filename="../src/gui/controltiempo.cpp" line="+34"/>
+        <location filename="../src/gui/controltiempo.cpp" line="+133"/>
         <source>Tiempo</source>
         <translation>Time</translation>
     </message>
@@ -65,12 +65,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+428"/>
+        <location line="+690"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-426"/>
+        <location line="-688"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -105,32 +105,49 @@
         <translation>Scan speed: %1 (one scan every %2 ms)</translation>
     </message>
     <message>
-        <location line="+107"/>
+        <location line="+86"/>
+        <source>Traza de la sesión: alcanzado el límite de %1 muestras; se descartan las más antiguas</source>
+        <translation>Session trace: the limit of %1 samples reached; the oldest are dropped</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>%1: no se puede escribir la grabación en curso (%2); queda solo en memoria hasta que se guarde</source>
+        <translation>%1: cannot write the recording in progress (%2); it is kept only in memory until it is saved</translation>
+    </message>
+    <message>
+        <location line="+42"/>
         <source>No se puede grabar durante una reproducción</source>
         <translation>Cannot record during a replay</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+17"/>
         <source>Grabación: arranque en frío (almacén, etapas, contadores y reloj virtual a cero); la sesión se graba desde el escaneo 0</source>
         <translation>Recording: cold start (store, stages, counters and virtual clock at zero); the session is recorded from scan 0</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+12"/>
         <source>Grabación vacía: no se ha ejecutado ningún escaneo</source>
         <translation>Empty recording: no scan has run</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Grabación descartada: no se eligió fichero</source>
-        <translation>Recording discarded: no file was chosen</translation>
+        <location line="+65"/>
+        <source>Grabación sin guardar: sigue en curso; Grabar otra vez la guarda</source>
+        <translation>Recording not saved: it goes on; Record again saves it</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-60"/>
+        <location line="+199"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-198"/>
+        <source>El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda</source>
+        <translation>The file is left as it was and the recording goes on; Record again saves it</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Grabación guardada en %1: escaneos 0 a %2, %3 sentencias</source>
         <translation>Recording saved to %1: scans 0 to %2, %3 statements</translation>
     </message>
@@ -140,33 +157,108 @@
         <translation>%1 commands after the last scan are not recorded</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+30"/>
+        <location line="+25"/>
         <source>Guardar grabación</source>
         <translation>Save recording</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+96"/>
+        <location line="-24"/>
+        <location line="+278"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-86"/>
+        <location line="-253"/>
+        <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
+        <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Salir</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hay una grabación en curso. ¿Guardarla antes de salir?</source>
+        <translation>A recording is in progress. Save it before quitting?</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Grabación descartada al salir</source>
+        <translation>Recording discarded on quitting</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>La grabación sin guardar que había se conserva en %1</source>
+        <translation>The unsaved recording that was there is kept in %1</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Grabación sin guardar</source>
+        <translation>Unsaved recording</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hay una grabación que no se guardó: escaneos 0 a %1, escrita por última vez el %2.
+¿Guardarla ahora, conservarla para más tarde o descartarla?</source>
+        <translation>There is a recording that was never saved: scans 0 to %1, last written on %2.
+Save it now, keep it for later, or discard it?</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Guardar…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Más tarde</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Descartar</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Grabación sin guardar descartada: %1</source>
+        <translation>Unsaved recording discarded: %1</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Grabación sin guardar conservada en %1; se ofrecerá otra vez al arrancar</source>
+        <translation>Unsaved recording kept in %1; it will be offered again at the next start</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Grabación recuperada guardada en %1: escaneos 0 a %2</source>
+        <translation>Recovered recording saved to %1: scans 0 to %2</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+33"/>
         <source>No se puede reproducir durante una grabación</source>
         <translation>Cannot replay during a recording</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-32"/>
+        <location line="+33"/>
         <source>Ya hay una reproducción en curso</source>
         <translation>A replay is already running</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-13"/>
         <source>%1: no se puede abrir el escenario</source>
         <translation>%1: the scenario cannot be opened</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+4"/>
+        <source>%1: el escenario ocupa %2 bytes, más de los %3 que se reproducen como máximo; no se ha cambiado nada</source>
+        <translation>%1: the scenario takes %2 bytes, more than the %3 that can be replayed at most; nothing has been changed</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Escenario rechazado (errores: %1): no se ha cambiado nada</source>
         <translation>Scenario refused (errors: %1): nothing was changed</translation>
     </message>
@@ -211,12 +303,17 @@
         <translation>%1: the trace cannot be written</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Traza exportada a %1 (VCD): escaneos %2 a %3</source>
         <translation>Trace exported to %1 (VCD): scans %2 to %3</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+6"/>
+        <source>Traza exportada a %1 (VCD): escaneos %2 a %3, los últimos que guarda la sesión (a lo sumo %4 cambios)</source>
+        <translation>Trace exported to %1 (VCD): scans %2 to %3, the last the session keeps (at most %4 changes)</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>VCD (*.vcd);;Todos (*)</source>
         <translation>VCD (*.vcd);;All (*)</translation>
     </message>
@@ -494,7 +591,7 @@
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+44"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "configdialog.h"
+#include "controltiempo.h"
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "idioma.h"
@@ -117,6 +118,8 @@ int qMain(int argc, char* argv[])
     // Everything the command line can end the program with comes before the
     // application object, which needs a display.
     QCoreApplication::setApplicationVersion(QStringLiteral(ZIRAL_VERSION));
+    // The data folder's name, whatever the program file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("ziral"));
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
@@ -160,6 +163,8 @@ int qMain(int argc, char* argv[])
     principal->show();
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);
+    // What a session that ended while recording left unsaved.
+    principal->tiempo().controltiempo_ofrecer_grabaciones();
 
     return aplicacion.exec();
 }

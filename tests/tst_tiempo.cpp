@@ -3,7 +3,11 @@
 // same trace from ziral-escenario's engine, and the exported VCD.
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -11,13 +15,17 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "datos.h"
 #include "escaneo.h"
 #include "escenario.h"
 #include "controltiempo.h"
+#include "diario_grabacion.h"
 #include "ventanagrafcet.h"
 #include "vistagrafcet.h"
 #include "mainwindow.h"
@@ -116,6 +124,83 @@ void reproducir_hasta_el_fin(int n = 100000)
         ventanas_scan();
 }
 
+// The scenario a recording's file in the data folder holds, and its last
+// scan; -1 when it holds none yet.
+long long recuperar(const QString& fichero, std::string* escenario = nullptr)
+{
+    std::string texto;
+    long long ultimo = -1;
+    if (!diario_recuperar(leer(fichero).toStdString(), texto, ultimo))
+        return -1;
+    if (escenario)
+        *escenario = texto;
+    return ultimo;
+}
+
+// For the next file dialog: the file chosen (accepted as the dialog would
+// take it), or Escape with an empty name.
+void elegir_fichero(const QString& fichero, std::function<void()> despues = {})
+{
+    ventanas_al_abrirse_modal([fichero, despues](QWidget* modal) {
+        auto* dialogo = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialogo, qPrintable(modal->metaObject()->className()));
+        if (despues)
+            despues();
+        if (fichero.isEmpty()) {
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+            return;
+        }
+        // Typed into the name's field, as the operator does: while it has
+        // the focus the dialog's own late selections leave it alone.
+        auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nombre);
+        nombre->setFocus();
+        nombre->setText(fichero);
+        QCOMPARE(dialogo->selectedFiles().value(0), fichero);
+        static_cast<QDialog*>(dialogo)->done(QDialog::Accepted);
+    });
+}
+
+// For the next message box: its text in `texto`, then a click on its button.
+void pulsar_en_caja(QMessageBox::StandardButton boton, QString* texto = nullptr,
+                    std::function<void()> despues = {})
+{
+    ventanas_al_abrirse_modal([boton, texto, despues](QWidget* modal) {
+        auto* caja = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(caja, qPrintable(modal->metaObject()->className()));
+        if (texto)
+            *texto = caja->text();
+        if (despues)
+            despues();
+        QVERIFY(caja->button(boton));
+        caja->button(boton)->click();
+    });
+}
+
+// A file name the writer cannot put a temporary file beside, whoever runs
+// the test: its own name is as long as a name may be.
+QString nombre_que_no_se_puede_escribir(const QTemporaryDir& dir)
+{
+    return dir.filePath(QString(250, QLatin1Char('g')) + QStringLiteral(".esc"));
+}
+
+// The child of grabacionTrasSigkill: the program's windows recording, the
+// line running, the scans by the window's own timer, each scan's number on
+// standard output, until it is killed.
+int hijo_grabando()
+{
+    ventanas_crear();
+    principal->findChild<QAction*>(QStringLiteral("actionGrabar"))->trigger();
+    principal->findChild<QAction*>(QStringLiteral("actionIconStart"))->trigger();
+    principal->findChild<QPushButton*>(QStringLiteral("btParo"))->click();
+    principal->findChild<QPushButton*>(QStringLiteral("btMarcha"))->click();
+    QObject::connect(principal, &VentanaPrincipal::escaneo_termina, [] {
+        std::printf("%lld\n", escaneo_actual());
+        std::fflush(stdout);
+    });
+    return qApp->exec();
+}
+
 } // namespace
 
 class TstTiempo : public QObject
@@ -140,10 +225,31 @@ private slots:
     void escenarioMalo();
     void exportarVcd();
     void grafcetAbiertaTarde();
+
+    void trazaLimitada();
+    void reproduccionDemasiadoGrande_data();
+    void reproduccionDemasiadoGrande();
+    void reproduccionDeUnaFifo();
+    void reproduccionGrandeNoDetieneElEscaneo();
+    void grabacionEnDisco();
+    void grabacionSinCarpeta();
+    void escapeConservaLaGrabacion();
+    void guardadoFallidoSeOfreceOtraVez();
+    void salirPreguntaAlGrabar();
+    void grabacionTrasSigkill();
+    void grabacionOfrecidaAlArrancar_data();
+    void grabacionOfrecidaAlArrancar();
+
+private:
+    std::unique_ptr<QTemporaryDir> datos;  // the user's data folder
 };
 
 void TstTiempo::init()
 {
+    datos = std::make_unique<QTemporaryDir>();
+    QVERIFY(datos->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(datos->path()));
+    qunsetenv("ZIRAL_LIMITE_REPRODUCCION");
     ventanas_crear();
 }
 
@@ -607,5 +713,398 @@ void TstTiempo::grafcetAbiertaTarde()
     ventana->close();
 }
 
-QTEST_MAIN(TstTiempo)
+// Past the cap the oldest samples go, with one line in the log; what is
+// kept is the session's last changes as they were, and the export holds
+// that and says so.
+void TstTiempo::trazaLimitada()
+{
+    ventanas_parar_timers();
+    tiempo()->controltiempo_fijar_limite_traza(32);
+    ventanas_arrancar_linea();
+    const int desde = lineas();
+    Traza todas;
+    for (int i = 0; i < 100; ++i) {
+        datos_almacenar_sensor_calidad(i % 2 ? SENSOR_ON : SENSOR_OFF);
+        ventanas_scan();
+        traza_muestra m;
+        traza_tomar(m);
+        todas.append({escaneo_actual(), m});
+    }
+    const auto& traza = tiempo()->controltiempo_traza();
+    QVERIFY(traza.size() <= 32 && traza.size() >= 30);
+    QCOMPARE(lineas_desde(desde).count("Traza de la sesión: alcanzado el límite de 32 muestras; se descartan las más antiguas"), 1);
+    const long long primero = traza.front().first;
+    const Traza guardada = expandir(traza, tiempo()->controltiempo_ultimo_escaneo());
+    QCOMPARE(diferencia(guardada, todas.mid(todas.size() - guardada.size())), QString());
+
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("limitada.vcd");
+    const int antes = lineas();
+    QVERIFY(tiempo()->controltiempo_exportar_traza(fichero));
+    QCOMPARE(lineas_desde(antes), QStringList{QString("Traza exportada a %1 (VCD): escaneos %2 a %3, los últimos que guarda la sesión (a lo sumo 32 cambios)")
+                                                   .arg(fichero).arg(primero).arg(escaneo_actual())});
+    const Vcd vcd = vcd_leer(leer(fichero));
+    QVERIFY2(vcd.valido, qPrintable(vcd.error));
+    QCOMPARE(vcd.instantes.first(), 100 * primero);
+    QCOMPARE(vcd.instantes.last(), 100 * escaneo_actual());
+}
+
+void TstTiempo::reproduccionDemasiadoGrande_data()
+{
+    QTest::addColumn<QByteArray>("limite_entorno");
+    QTest::addColumn<long long>("limite");
+    QTest::addColumn<int>("tamano");
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("one byte over, set by the window") << QByteArray() << 1000LL << 1001 << false;
+    QTest::newRow("at the limit, set by the window") << QByteArray() << 1000LL << 1000 << true;
+    QTest::newRow("one byte over, set by the environment") << QByteArray("600") << -1LL << 601 << false;
+    QTest::newRow("the default limit") << QByteArray() << -1LL << 1000 << true;
+}
+
+// A file over the limit is refused in one sentence, before it is parsed, and
+// nothing changes.
+void TstTiempo::reproduccionDemasiadoGrande()
+{
+    QFETCH(QByteArray, limite_entorno);
+    QFETCH(long long, limite);
+    QFETCH(int, tamano);
+    QFETCH(bool, aceptado);
+    if (!limite_entorno.isEmpty()) {
+        ventanas_destruir();
+        qputenv("ZIRAL_LIMITE_REPRODUCCION", limite_entorno);
+        ventanas_crear();
+        QCOMPARE(tiempo()->controltiempo_limite_reproduccion(), limite_entorno.toLongLong());
+    } else if (limite >= 0) {
+        tiempo()->controltiempo_fijar_limite_reproduccion(limite);
+    } else {
+        QCOMPARE(tiempo()->controltiempo_limite_reproduccion(), 16LL * 1024 * 1024);
+    }
+    ventanas_parar_timers();
+    ventanas_arrancar_linea();
+    ventanas_scan(3);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("grande.esc");
+    QByteArray texto = "at 0 start\nend 1\n";
+    texto += "#" + QByteArray(tamano - texto.size() - 2, 'x') + "\n";
+    QCOMPARE(texto.size(), tamano);
+    escribir(fichero, texto);
+    const long long k = escaneo_total();
+    const int desde = lineas();
+    QCOMPARE(tiempo()->controltiempo_reproducir(fichero), aceptado);
+    QCOMPARE(tiempo()->controltiempo_reproduciendo(), aceptado);
+    if (aceptado)
+        return;
+    QCOMPARE(escaneo_total(), k);
+    QVERIFY(accion("actionIconStop")->isEnabled());
+    QCOMPARE(lineas_desde(desde), QStringList{QString("%1: el escenario ocupa %2 bytes, más de los %3 que se reproducen como máximo; no se ha cambiado nada")
+                                                   .arg(fichero).arg(tamano).arg(tiempo()->controltiempo_limite_reproduccion())});
+}
+
+// A FIFO is no scenario file: refused at once, not waited on.
+void TstTiempo::reproduccionDeUnaFifo()
+{
+    QTemporaryDir dir;
+    ventanas_parar_timers();
+    const QString fichero = dir.filePath("tubo.esc");
+    QVERIFY(mkfifo(QFile::encodeName(fichero).constData(), 0644) == 0);
+    const int desde = lineas();
+    QVERIFY(!tiempo()->controltiempo_reproducir(fichero));
+    QCOMPARE(lineas_desde(desde), QStringList{fichero + ": no se puede abrir el escenario"});
+}
+
+// A large file is read and checked while the window's timer goes on
+// scanning; the replay starts, from its cold start, once it is read.
+void TstTiempo::reproduccionGrandeNoDetieneElEscaneo()
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("grande.esc");
+    {
+        QByteArray texto = "at 0 start\n";
+        const QByteArray linea = "at 0.1 expect marcha = OFF\n";
+        while (texto.size() < 12 * 1024 * 1024)
+            texto += linea;
+        texto += "end 2\n";
+        escribir(fichero, texto);
+    }
+    pulsar_tiempo("actionVelocidad4");
+    int escaneos = 0;
+    bool reproduciendo_ya = false;
+    connect(principal, &VentanaPrincipal::escaneo_termina, this, [&] {
+        reproduciendo_ya = reproduciendo_ya || tiempo()->controltiempo_reproduciendo();
+        if (!reproduciendo_ya)
+            ++escaneos;
+    });
+    QVERIFY(tiempo()->controltiempo_reproducir(fichero));
+    QVERIFY(tiempo()->controltiempo_reproduciendo());
+    QVERIFY2(escaneos > 0, "no scan ran while the file was read");
+    QCOMPARE(escaneo_total(), 0LL);
+    tiempo()->controltiempo_parar_reproduccion();
+}
+
+// The recording is on disk as it goes: within a period of the writer the
+// file in the data folder holds, read back, the scenario a save would write.
+void TstTiempo::grabacionEnDisco()
+{
+    ventanas_parar_timers();
+    const QString en_curso = ControlTiempo::controltiempo_fichero_en_curso();
+    QCOMPARE(en_curso, datos->filePath("tst_tiempo/grabacion-en-curso.esc"));
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_scan(2);
+    ventanas_arrancar_linea();
+    ventanas_scan(3);
+    ventanas_pulsar(principal, "btModo");
+    ventanas_scan(4);
+    const long long ultimo = escaneo_actual();
+    std::string escenario;
+    QTRY_COMPARE(recuperar(en_curso, &escenario), ultimo);
+    QCOMPARE(QString::fromStdString(escenario), QString::fromStdString(tiempo()->controltiempo_texto_grabacion()));
+    QVERIFY(escenario.find("press modo") != std::string::npos);
+
+    // Saved: the file in the data folder goes.
+    QTemporaryDir dir;
+    QVERIFY(tiempo()->controltiempo_guardar_grabacion(dir.filePath("s.esc")));
+    QVERIFY(!QFileInfo::exists(en_curso));
+    QCOMPARE(leer(dir.filePath("s.esc")).toStdString(), escenario);
+}
+
+// A data folder that cannot be made: the log says so once, and the recording
+// goes on in memory and is saved as ever.
+void TstTiempo::grabacionSinCarpeta()
+{
+    ventanas_parar_timers();
+    const QString no_carpeta = datos->filePath("fichero");
+    escribir(no_carpeta, "x");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(no_carpeta));
+    const int desde = lineas();
+    QVERIFY(tiempo()->controltiempo_grabar());
+    QStringList avisos;
+    QTRY_VERIFY_WITH_TIMEOUT((ventanas_scan(), avisos = lineas_desde(desde).filter("no se puede escribir la grabación en curso"),
+                              !avisos.isEmpty()), 20000);
+    ventanas_scan(20);
+    QCOMPARE(lineas_desde(desde).filter("no se puede escribir la grabación en curso").size(), 1);
+    QVERIFY2(avisos.first().startsWith(ControlTiempo::controltiempo_fichero_en_curso() + ": "), qPrintable(avisos.first()));
+    QTemporaryDir dir;
+    QVERIFY(tiempo()->controltiempo_guardar_grabacion(dir.filePath("s.esc")));
+}
+
+// Escape in the save dialog: the recording goes on, on disk too, and the
+// next stop saves all of it.
+void TstTiempo::escapeConservaLaGrabacion()
+{
+    ventanas_parar_timers();
+    pulsar_tiempo("actionGrabar");
+    ventanas_arrancar_linea();
+    ventanas_scan(5);
+    const int desde = lineas();
+    elegir_fichero(QString());
+    pulsar_tiempo("actionGrabar");
+    QVERIFY(tiempo()->controltiempo_grabando());
+    QVERIFY(accion("actionGrabar")->isChecked());
+    QVERIFY(escaneo_reloj_virtual());
+    QCOMPARE(lineas_desde(desde), QStringList{"Grabación sin guardar: sigue en curso; Grabar otra vez la guarda"});
+    ventanas_scan(3);
+    QTRY_COMPARE(recuperar(ControlTiempo::controltiempo_fichero_en_curso()), escaneo_actual());
+
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("despues.esc");
+    elegir_fichero(fichero);
+    pulsar_tiempo("actionGrabar");
+    QVERIFY(!tiempo()->controltiempo_grabando());
+    QVERIFY(!accion("actionGrabar")->isChecked());
+    QVERIFY(leer(fichero).endsWith(QByteArray::fromStdString(escenario_texto_fin(escaneo_actual())) + "\n"));
+    QVERIFY(!QFileInfo::exists(ControlTiempo::controltiempo_fichero_en_curso()));
+}
+
+// A save that fails leaves the file there was whole, keeps the recording and
+// offers to try again; the second try saves it.
+void TstTiempo::guardadoFallidoSeOfreceOtraVez()
+{
+    ventanas_parar_timers();
+    QTemporaryDir dir;
+    const QString viejo = nombre_que_no_se_puede_escribir(dir);
+    escribir(viejo, "at 0 start\nend 1\n");
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_arrancar_linea();
+    ventanas_scan(5);
+    const QString bueno = dir.filePath("bueno.esc");
+    QString aviso;
+    const int desde = lineas();
+    // The dialog, the failure's box (Retry), the dialog again.
+    elegir_fichero(viejo, [&] {
+        pulsar_en_caja(QMessageBox::Retry, &aviso, [&] { elegir_fichero(bueno); });
+    });
+    pulsar_tiempo("actionGrabar");
+    QCOMPARE(aviso, QString("No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?").arg(viejo));
+    QCOMPARE(leer(viejo), QByteArray("at 0 start\nend 1\n"));
+    QVERIFY(!tiempo()->controltiempo_grabando());
+    QCOMPARE(leer(bueno).toStdString(), tiempo()->controltiempo_texto_grabacion());
+    const QStringList log = lineas_desde(desde);
+    QVERIFY(log.contains(viejo + ": no se puede escribir la grabación"));
+    QVERIFY(log.contains("El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda"));
+
+    // Cancel in the box: the recording goes on.
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_scan(2);
+    elegir_fichero(viejo, [] { pulsar_en_caja(QMessageBox::Cancel); });
+    pulsar_tiempo("actionGrabar");
+    QVERIFY(tiempo()->controltiempo_grabando());
+    QCOMPARE(leer(viejo), QByteArray("at 0 start\nend 1\n"));
+}
+
+// Salir while recording asks first: Cancel (or Escape) goes on recording,
+// Discard ends the program and the recording with it.
+void TstTiempo::salirPreguntaAlGrabar()
+{
+    ventanas_parar_timers();
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_scan(12);
+    QString pregunta;
+    pulsar_en_caja(QMessageBox::Cancel, &pregunta);
+    ventanas_accion("actionIconSalir");
+    QCOMPARE(pregunta, QString("Hay una grabación en curso. ¿Guardarla antes de salir?"));
+    QVERIFY(principal->isVisible());
+    QVERIFY(tiempo()->controltiempo_grabando());
+
+    ventanas_al_abrirse_modal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    ventanas_accion("actionIconSalir");
+    QVERIFY(principal->isVisible());
+    QVERIFY(tiempo()->controltiempo_grabando());
+
+    QTRY_VERIFY(recuperar(ControlTiempo::controltiempo_fichero_en_curso()) >= 0);
+    pulsar_en_caja(QMessageBox::Discard);
+    ventanas_accion("actionIconSalir");
+    QVERIFY(!principal->isVisible());
+    QVERIFY(!tiempo()->controltiempo_grabando());
+    QVERIFY(!QFileInfo::exists(ControlTiempo::controltiempo_fichero_en_curso()));
+}
+
+// The windows recording in a child process, killed with SIGKILL: the file in
+// the data folder holds all but the last moments, and the next start offers
+// it back; saved, it is a scenario that ziral-escenario runs.
+void TstTiempo::grabacionTrasSigkill()
+{
+    QProcess hija;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("ZIRAL_HIJO_GRABANDO", "1");
+    entorno.insert("XDG_DATA_HOME", datos->path());
+    hija.setProcessEnvironment(entorno);
+    hija.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(hija.waitForStarted());
+    const QString en_curso = ControlTiempo::controltiempo_fichero_en_curso();
+    QTRY_VERIFY_WITH_TIMEOUT(recuperar(en_curso) >= 15, 60000);
+    hija.kill();
+    QVERIFY(hija.waitForFinished());
+    QCOMPARE(hija.exitStatus(), QProcess::CrashExit);
+    const QList<QByteArray> escaneos = hija.readAllStandardOutput().trimmed().split('\n');
+    const long long corrido = escaneos.last().toLongLong();
+    std::string escenario;
+    const long long ultimo = recuperar(en_curso, &escenario);
+    QVERIFY2(ultimo <= corrido && ultimo >= corrido - 10, qPrintable(QString("%1 of %2").arg(ultimo).arg(corrido)));
+
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("recuperada.esc");
+    QString texto;
+    ventanas_al_abrirse_modal([&](QWidget* modal) {
+        auto* caja = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(caja);
+        texto = caja->text();
+        elegir_fichero(fichero);
+        caja->findChild<QPushButton*>("guardar")->click();
+    });
+    const int desde = lineas();
+    tiempo()->controltiempo_ofrecer_grabaciones();
+    QVERIFY2(texto.startsWith(QString("Hay una grabación que no se guardó: escaneos 0 a %1, escrita por última vez el ").arg(ultimo)), qPrintable(texto));
+    QCOMPARE(lineas_desde(desde), QStringList{QString("Grabación recuperada guardada en %1: escaneos 0 a %2").arg(fichero).arg(ultimo)});
+    QCOMPARE(leer(fichero).toStdString(), escenario);
+    QVERIFY(!QFileInfo::exists(en_curso));
+    QVERIFY(escenario.find(" start\n") != std::string::npos && escenario.find(" press marcha\n") != std::string::npos);
+    QProcess programa;
+    programa.start(ZIRAL_ESCENARIO, {fichero});
+    QVERIFY(programa.waitForFinished(60000));
+    QVERIFY2(programa.exitCode() == 0, programa.readAllStandardError().constData());
+}
+
+void TstTiempo::grabacionOfrecidaAlArrancar_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<bool>("guardada");
+    QTest::addColumn<bool>("conservada");
+    QTest::newRow("saved") << "guardar" << true << false;
+    QTest::newRow("kept for later") << "conservar" << false << true;
+    QTest::newRow("Escape keeps it") << "" << false << true;
+    QTest::newRow("saved, then Escape in the file dialog keeps it") << "guardar-escape" << false << true;
+    QTest::newRow("discarded") << "descartar" << false << false;
+}
+
+// A session that ended while recording: at the next start its recording is
+// offered back, and goes only where the answer sends it. Kept, it is offered
+// again at the start after, and a new recording does not take its place.
+void TstTiempo::grabacionOfrecidaAlArrancar()
+{
+    QFETCH(QString, boton);
+    QFETCH(bool, guardada);
+    QFETCH(bool, conservada);
+    ventanas_parar_timers();
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_arrancar_linea();
+    ventanas_scan(8);
+    const QString en_curso = ControlTiempo::controltiempo_fichero_en_curso();
+    QTRY_COMPARE(recuperar(en_curso), escaneo_actual());
+    const std::string texto = tiempo()->controltiempo_texto_grabacion();
+    ventanas_destruir();
+    QVERIFY(QFileInfo::exists(en_curso));
+
+    ventanas_crear();
+    ventanas_parar_timers();
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath("guardada.esc");
+    ventanas_al_abrirse_modal([&](QWidget* modal) {
+        QCOMPARE(modal->objectName(), QString("cajaGrabacionSinGuardar"));
+        if (boton.isEmpty()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        const bool escape = boton == "guardar-escape";
+        if (boton.startsWith("guardar"))
+            elegir_fichero(escape ? QString() : fichero);
+        modal->findChild<QPushButton*>(escape ? "guardar" : boton)->click();
+    });
+    tiempo()->controltiempo_ofrecer_grabaciones();
+    QCOMPARE(QFileInfo::exists(fichero), guardada);
+    if (guardada)
+        QCOMPARE(leer(fichero).toStdString(), texto);
+    QVERIFY(!QFileInfo::exists(en_curso));
+    const QStringList quedan = QDir(datos->filePath("tst_tiempo")).entryList({"grabacion-sin-guardar-*.esc"}, QDir::Files);
+    QCOMPARE(quedan.size(), conservada ? 1 : 0);
+    if (!conservada)
+        return;
+    QCOMPARE(lineas_desde(lineas() - 1), QStringList{QString("Grabación sin guardar conservada en %1; se ofrecerá otra vez al arrancar").arg(datos->filePath("tst_tiempo/" + quedan.first()))});
+    // A new recording, then the next start: the kept one is offered still.
+    QVERIFY(tiempo()->controltiempo_grabar());
+    ventanas_scan(3);
+    QTRY_VERIFY(recuperar(en_curso) >= 0);
+    ventanas_destruir();
+    ventanas_crear();
+    ventanas_parar_timers();
+    int ofrecidas = 0;
+    std::function<void(QWidget*)> contar = [&](QWidget* modal) {
+        ++ofrecidas;
+        if (ofrecidas < 2)
+            ventanas_al_abrirse_modal(contar);
+        modal->findChild<QPushButton*>("descartar")->click();
+    };
+    ventanas_al_abrirse_modal(contar);
+    tiempo()->controltiempo_ofrecer_grabaciones();
+    QCOMPARE(ofrecidas, 2);
+    QVERIFY(QDir(datos->filePath("tst_tiempo")).entryList(QDir::Files).isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication aplicacion(argc, argv);
+    if (qEnvironmentVariableIsSet("ZIRAL_HIJO_GRABANDO"))
+        return hijo_grabando();
+    TstTiempo prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
 #include "tst_tiempo.moc"

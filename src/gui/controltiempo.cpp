@@ -3,15 +3,31 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "datos.h"
+#include "diario_grabacion.h"
 #include "escaneo.h"
 #include "escritura.h"
 #include "reglas.h"
@@ -27,9 +43,92 @@ const char* const kTextosVelocidad[ControlTiempo::kNumVelocidades] = {"0.5×", "
 
 QString texto_velocidad(int i) { return QString::fromUtf8(kTextosVelocidad[i]); }
 
+const char kCabeceraGrabacion[] = "# Sesión grabada en ziral 2.0, desde un arranque en frío (escaneo 0).\n";
+
+// A regular file read whole, opened without blocking (a FIFO or a device
+// is no file to read): NoSeAbre when it cannot be read, Grande past `limite`
+// bytes, with what it takes in `tamano`.
+struct Leido {
+    enum { Bien, NoSeAbre, Grande } estado = NoSeAbre;
+    long long tamano = 0;
+    std::string texto;
+};
+
+Leido leer_regular(const std::string& ruta, long long limite)
+{
+    Leido r;
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return r;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return r;
+    }
+    r.tamano = st.st_size;
+    if (r.tamano > limite) {
+        ::close(fd);
+        r.estado = Leido::Grande;
+        return r;
+    }
+    r.texto.resize(std::size_t(r.tamano));
+    std::size_t hecho = 0;
+    for (;;) {
+        if (hecho == r.texto.size()) {
+            // A file that grew since: read on, up to the limit.
+            if ((long long)hecho > limite)
+                break;
+            r.texto.resize(hecho + 65536);
+        }
+        const ssize_t n = ::read(fd, &r.texto[hecho], r.texto.size() - hecho);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return r;
+        }
+        if (n == 0)
+            break;
+        hecho += std::size_t(n);
+    }
+    ::close(fd);
+    r.texto.resize(hecho);
+    r.tamano = (long long)hecho;
+    r.estado = r.tamano > limite ? Leido::Grande : Leido::Bien;
+    return r;
+}
+
+// A replay file read and checked, off the GUI thread.
+struct LecturaEscenario {
+    Leido leido;
+    bool valido = false;
+    escenario_programa programa;
+    std::vector<std::string> errores;
+};
+
+void leer_escenario(const std::string& ruta, long long limite, LecturaEscenario& r)
+{
+    r.leido = leer_regular(ruta, limite);
+    if (r.leido.estado != Leido::Bien)
+        return;
+    std::istringstream entrada(r.leido.texto);
+    r.leido.texto = std::string();  // the stream holds its own copy
+    r.valido = escenario_analizar(ruta, entrada, r.programa, r.errores);
+}
+
+long long limite_del_entorno()
+{
+    bool bien = false;
+    const long long n = qEnvironmentVariable("ZIRAL_LIMITE_REPRODUCCION").toLongLong(&bien);
+    return bien && n >= 0 ? n : ControlTiempo::kLimiteReproduccion;
+}
+
+QString carpeta_datos() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
 } // namespace
 
-ControlTiempo::ControlTiempo(VentanaPrincipal& ventana) : QObject(&ventana), principal(ventana)
+ControlTiempo::ControlTiempo(VentanaPrincipal& ventana)
+    : QObject(&ventana), principal(ventana), limite_reproduccion(limite_del_entorno())
 {
     barra_ = new QToolBar(tr("Tiempo"), &principal);
     barra_->setObjectName(QStringLiteral("toolBarTiempo"));
@@ -215,8 +314,11 @@ ZIRAL_CALIENTE void ControlTiempo::controltiempo_despues()
         marcas_muestra = marcas;
         traza_muestra tomada;
         traza_tomar(tomada);
-        if (traza.empty() || traza.back().second != tomada)
+        if (traza.empty() || traza.back().second != tomada) {
             traza.emplace_back(k, tomada);
+            if (traza.size() > limite_traza)
+                recortar_traza();
+        }
     }
     const traza_muestra& m = traza.back().second;
 
@@ -229,6 +331,9 @@ ZIRAL_CALIENTE void ControlTiempo::controltiempo_despues()
             anotar(escenario_grade(k, calidad));
         }
     }
+
+    if (diario)
+        al_diario(k);
 
     if (igual && !historia.historia_vacia())
         historia.historia_repetir(k);
@@ -247,12 +352,53 @@ ZIRAL_CALIENTE void ControlTiempo::controltiempo_despues()
 
 // --- Cold start, recording
 
+// The oldest samples go, a sixteenth of the limit at once, so that a full
+// trace costs one move of the rest every limit / 16 changes.
+void ControlTiempo::recortar_traza()
+{
+    const std::size_t quedan = std::max<std::size_t>(1, limite_traza - limite_traza / 16);
+    if (!traza_recortada) {
+        traza_recortada = true;
+        principal.mensaje(Qt::blue, tr("Traza de la sesión: alcanzado el límite de %1 muestras; se descartan "
+                                       "las más antiguas")
+                                        .arg(limite_traza));
+    }
+    if (traza.size() > quedan)
+        traza.erase(traza.begin(), traza.begin() + std::ptrdiff_t(traza.size() - quedan));
+}
+
+void ControlTiempo::controltiempo_fijar_limite_traza(std::size_t muestras)
+{
+    limite_traza = std::max<std::size_t>(1, muestras);
+    if (traza.size() > limite_traza)
+        recortar_traza();
+}
+
+// The statements of the scans run go to the file's writer, with the scan.
+void ControlTiempo::al_diario(long long k)
+{
+    std::string lineas;
+    for (; diario_enviadas < grabacion.size() && grabacion[diario_enviadas].desde <= k; ++diario_enviadas)
+        lineas += escenario_texto(grabacion[diario_enviadas]) + "\n";
+    if (!lineas.empty())
+        diario->anadir(lineas);
+    diario->escaneo(k);
+    if (diario->fallo() && !diario_avisado) {
+        diario_avisado = true;
+        principal.mensaje(Qt::red, tr("%1: no se puede escribir la grabación en curso (%2); queda solo en "
+                                      "memoria hasta que se guarde")
+                                       .arg(QString::fromStdString(diario->ruta()),
+                                            QString::fromLocal8Bit(diario->error().c_str())));
+    }
+}
+
 void ControlTiempo::arranque_en_frio()
 {
     escenario_arranque_en_frio();
     // The panel as at program start: stopped, the view at rest.
     principal.reposo();
     traza.clear();
+    traza_recortada = false;
     ultimo_escaneo = -1;
     if (grafcet_)
         grafcet_->ventanagrafcet_vaciar_historia();
@@ -268,7 +414,7 @@ void ControlTiempo::anotar(const escenario_sentencia& s)
 
 std::string ControlTiempo::controltiempo_texto_grabacion() const
 {
-    std::string texto = "# Sesión grabada en ziral 2.0, desde un arranque en frío (escaneo 0).\n";
+    std::string texto = kCabeceraGrabacion;
     for (const escenario_sentencia& s : grabacion)
         if (s.desde <= ultimo_escaneo)
             texto += escenario_texto(s) + "\n";
@@ -280,7 +426,7 @@ bool ControlTiempo::controltiempo_grabar()
 {
     if (grabando)
         return false;
-    if (motor) {
+    if (motor || leyendo) {
         principal.mensaje(Qt::red, tr("No se puede grabar durante una reproducción"));
         accion_grabar->setChecked(false);
         return false;
@@ -291,6 +437,11 @@ bool ControlTiempo::controltiempo_grabar()
     for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
         entradas[c] = datos_consultar(c);
     calidad_grabada = -1;
+    apartar_en_curso();
+    diario_enviadas = 0;
+    diario_avisado = false;
+    diario = std::make_unique<DiarioGrabacion>(controltiempo_fichero_en_curso().toStdString(),
+                                               kCabeceraGrabacion);
     accion_grabar->setChecked(true);
     accion_reproducir->setEnabled(false);
     principal.mensaje(Qt::blue, tr("Grabación: arranque en frío (almacén, etapas, contadores y "
@@ -303,23 +454,23 @@ bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
 {
     if (!grabando)
         return false;
-    grabando = false;
-    accion_grabar->setChecked(false);
-    accion_reproducir->setEnabled(true);
-    actualizar_reloj();
     if (ultimo_escaneo < 0) {
+        terminar_grabacion();
         principal.mensaje(Qt::red, tr("Grabación vacía: no se ha ejecutado ningún escaneo"));
         return false;
     }
     if (fichero.isEmpty()) {
-        principal.mensaje(Qt::red, tr("Grabación descartada: no se eligió fichero"));
+        principal.mensaje(Qt::blue, tr("Grabación sin guardar: sigue en curso; Grabar otra vez la guarda"));
         return false;
     }
     // Written whole or not at all: a failed save leaves the file there was.
     if (!escritura_fichero(fichero.toStdString(), controltiempo_texto_grabacion(), nullptr)) {
         principal.mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
+        principal.mensaje(Qt::red, tr("El fichero queda como estaba y la grabación sigue en curso; Grabar otra "
+                                      "vez la guarda"));
         return false;
     }
+    terminar_grabacion();
     int pendientes = 0;
     for (const escenario_sentencia& s : grabacion)
         pendientes += s.desde > ultimo_escaneo;
@@ -333,15 +484,190 @@ bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
     return true;
 }
 
+// The recording ends, saved or given up: its file in the data folder goes.
+void ControlTiempo::terminar_grabacion()
+{
+    grabando = false;
+    if (diario) {
+        const QString ruta = QString::fromStdString(diario->ruta());
+        diario.reset();
+        QFile::remove(ruta);
+    }
+    accion_grabar->setChecked(false);
+    accion_reproducir->setEnabled(true);
+    actualizar_reloj();
+}
+
 void ControlTiempo::al_grabar(bool activar)
 {
     if (activar) {
         controltiempo_grabar();
         return;
     }
-    const QString fichero = QFileDialog::getSaveFileName(
-        &principal, tr("Guardar grabación"), QStringLiteral("sesion.esc"), tr("Escenarios (*.esc);;Todos (*)"));
-    controltiempo_guardar_grabacion(fichero);
+    guardar_con_dialogo();
+}
+
+QString ControlTiempo::pedir_fichero_grabacion()
+{
+    return QFileDialog::getSaveFileName(&principal, tr("Guardar grabación"), QStringLiteral("sesion.esc"),
+                                        tr("Escenarios (*.esc);;Todos (*)"));
+}
+
+// The save dialog, and after a failed save the offer to try again. Escape in
+// either keeps the recording going.
+bool ControlTiempo::guardar_con_dialogo()
+{
+    accion_grabar->setChecked(grabando);
+    while (grabando) {
+        const QString fichero = pedir_fichero_grabacion();
+        if (controltiempo_guardar_grabacion(fichero))
+            return true;
+        if (fichero.isEmpty() || !grabando)
+            return false;
+        if (!ofrecer_reintento(fichero)) {
+            principal.mensaje(Qt::blue, tr("Grabación sin guardar: sigue en curso; Grabar otra vez la guarda"));
+            return false;
+        }
+    }
+    return false;
+}
+
+bool ControlTiempo::ofrecer_reintento(const QString& fichero)
+{
+    return QMessageBox::warning(&principal, tr("Guardar grabación"),
+                                tr("No se puede escribir la grabación en %1; el fichero queda como estaba. "
+                                   "¿Probar otra vez con otro nombre o en otra carpeta?")
+                                    .arg(fichero),
+                                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry)
+           == QMessageBox::Retry;
+}
+
+bool ControlTiempo::controltiempo_antes_de_salir()
+{
+    if (!grabando)
+        return true;
+    QMessageBox caja(QMessageBox::Question, tr("Salir"),
+                     tr("Hay una grabación en curso. ¿Guardarla antes de salir?"),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &principal);
+    caja.setDefaultButton(QMessageBox::Save);
+    caja.setEscapeButton(QMessageBox::Cancel);
+    switch (caja.exec()) {
+    case QMessageBox::Save:
+        return guardar_con_dialogo();
+    case QMessageBox::Discard:
+        terminar_grabacion();
+        principal.mensaje(Qt::red, tr("Grabación descartada al salir"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Recordings left unsaved
+
+QString ControlTiempo::controltiempo_fichero_en_curso()
+{
+    return carpeta_datos() + QStringLiteral("/grabacion-en-curso.esc");
+}
+
+// A recording of this folder that no session of this program is writing
+// (one left by a session that ended, kept for later) moves aside before a
+// new one takes its name, so that it is offered back at the next start.
+void ControlTiempo::apartar_en_curso()
+{
+    const QString en_curso = controltiempo_fichero_en_curso();
+    if (!QFileInfo::exists(en_curso))
+        return;
+    const QString aparte = apartar_nombre();
+    if (QFile::rename(en_curso, aparte))
+        principal.mensaje(Qt::blue, tr("La grabación sin guardar que había se conserva en %1").arg(aparte));
+}
+
+QString ControlTiempo::apartar_nombre()
+{
+    const QString base = carpeta_datos() + QStringLiteral("/grabacion-sin-guardar-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nombre = base + QStringLiteral(".esc");
+    for (int n = 2; QFileInfo::exists(nombre); ++n)
+        nombre = base + QStringLiteral("-%1.esc").arg(n);
+    return nombre;
+}
+
+void ControlTiempo::controltiempo_ofrecer_grabaciones()
+{
+    const QDir carpeta(carpeta_datos());
+    const QStringList ficheros = carpeta.entryList({QStringLiteral("grabacion-*.esc")}, QDir::Files, QDir::Name);
+    for (const QString& nombre : ficheros) {
+        const QString ruta = carpeta.filePath(nombre);
+        if (grabando && ruta == controltiempo_fichero_en_curso())
+            continue;
+        const Leido leido = leer_regular(ruta.toStdString(), kLimiteReproduccion);
+        std::string escenario;
+        long long ultimo = -1;
+        if (leido.estado != Leido::Bien || !diario_recuperar(leido.texto, escenario, ultimo)) {
+            // Cut before its first scan: nothing to replay in it.
+            if (leido.estado == Leido::Bien)
+                QFile::remove(ruta);
+            continue;
+        }
+        ofrecer_grabacion(ruta, escenario, ultimo);
+    }
+}
+
+void ControlTiempo::ofrecer_grabacion(const QString& ruta, const std::string& escenario, long long ultimo)
+{
+    const QString fecha = QFileInfo(ruta).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QMessageBox caja(QMessageBox::Question, tr("Grabación sin guardar"),
+                     tr("Hay una grabación que no se guardó: escaneos 0 a %1, escrita por última vez el %2.\n"
+                        "¿Guardarla ahora, conservarla para más tarde o descartarla?")
+                         .arg(ultimo)
+                         .arg(fecha),
+                     QMessageBox::NoButton, &principal);
+    caja.setObjectName(QStringLiteral("cajaGrabacionSinGuardar"));
+    QPushButton* guardar = caja.addButton(tr("Guardar…"), QMessageBox::AcceptRole);
+    QPushButton* conservar = caja.addButton(tr("Más tarde"), QMessageBox::RejectRole);
+    QPushButton* descartar = caja.addButton(tr("Descartar"), QMessageBox::DestructiveRole);
+    guardar->setObjectName(QStringLiteral("guardar"));
+    conservar->setObjectName(QStringLiteral("conservar"));
+    descartar->setObjectName(QStringLiteral("descartar"));
+    caja.setDefaultButton(guardar);
+    caja.setEscapeButton(conservar);
+    caja.exec();
+    if (caja.clickedButton() == descartar) {
+        QFile::remove(ruta);
+        principal.mensaje(Qt::red, tr("Grabación sin guardar descartada: %1").arg(ruta));
+        return;
+    }
+    if (caja.clickedButton() == guardar && guardar_recuperada(ruta, escenario, ultimo))
+        return;
+    // Kept: under a name of its own, so that the next recording does not take it.
+    QString conservada = ruta;
+    if (ruta == controltiempo_fichero_en_curso()) {
+        conservada = apartar_nombre();
+        if (!QFile::rename(ruta, conservada))
+            conservada = ruta;
+    }
+    principal.mensaje(Qt::blue, tr("Grabación sin guardar conservada en %1; se ofrecerá otra vez al arrancar")
+                                    .arg(conservada));
+}
+
+bool ControlTiempo::guardar_recuperada(const QString& origen, const std::string& escenario, long long ultimo)
+{
+    for (;;) {
+        const QString fichero = pedir_fichero_grabacion();
+        if (fichero.isEmpty())
+            return false;
+        if (escritura_fichero(fichero.toStdString(), escenario, nullptr)) {
+            QFile::remove(origen);
+            principal.mensaje(Qt::blue, tr("Grabación recuperada guardada en %1: escaneos 0 a %2")
+                                            .arg(fichero)
+                                            .arg(ultimo));
+            return true;
+        }
+        principal.mensaje(Qt::red, tr("%1: no se puede escribir la grabación").arg(fichero));
+        if (!ofrecer_reintento(fichero))
+            return false;
+    }
 }
 
 // --- Replay
@@ -349,26 +675,52 @@ void ControlTiempo::al_grabar(bool activar)
 bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
 {
     accion_reproducir->setChecked(motor != nullptr);
-    if (motor || grabando) {
+    if (motor || grabando || leyendo) {
         principal.mensaje(Qt::red, grabando ? tr("No se puede reproducir durante una grabación")
                                                         : tr("Ya hay una reproducción en curso"));
         return false;
     }
-    std::ifstream f(fichero.toStdString(), std::ios::binary);
-    if (!f) {
+    // Read and checked on a thread of its own; meanwhile the scans go on in
+    // this loop, which ends when the thread is done.
+    leyendo = true;
+    LecturaEscenario lectura;
+    QEventLoop espera;
+    const std::string ruta = fichero.toStdString();
+    std::thread lector([&lectura, &espera, ruta, limite = limite_reproduccion] {
+        leer_escenario(ruta, limite, lectura);
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QPointer<ControlTiempo> vivo(this);
+    espera.exec();
+    lector.join();
+    if (!vivo)
+        return false;
+    leyendo = false;
+    if (lectura.leido.estado == Leido::NoSeAbre) {
         principal.mensaje(Qt::red, tr("%1: no se puede abrir el escenario").arg(fichero));
         return false;
     }
-    escenario_programa leido;
-    std::vector<std::string> errores;
-    if (!escenario_analizar(fichero.toStdString(), f, leido, errores)) {
-        for (const std::string& e : errores)
-            principal.mensaje(Qt::red, QString::fromStdString(e));
-        principal.mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
-                                                   .arg(errores.size()));
+    if (lectura.leido.estado == Leido::Grande) {
+        principal.mensaje(Qt::red, tr("%1: el escenario ocupa %2 bytes, más de los %3 que se reproducen como "
+                                      "máximo; no se ha cambiado nada")
+                                       .arg(fichero)
+                                       .arg(lectura.leido.tamano)
+                                       .arg(limite_reproduccion));
         return false;
     }
-    programa = std::move(leido);
+    if (grabando || motor) {
+        principal.mensaje(Qt::red, grabando ? tr("No se puede reproducir durante una grabación")
+                                            : tr("Ya hay una reproducción en curso"));
+        return false;
+    }
+    if (!lectura.valido) {
+        for (const std::string& e : lectura.errores)
+            principal.mensaje(Qt::red, QString::fromStdString(e));
+        principal.mensaje(Qt::red, tr("Escenario rechazado (errores: %1): no se ha cambiado nada")
+                                                   .arg(lectura.errores.size()));
+        return false;
+    }
+    programa = std::move(lectura.programa);
     arranque_en_frio();
     salida.str(std::string());
     salida.clear();
@@ -496,10 +848,19 @@ bool ControlTiempo::controltiempo_exportar_traza(const QString& fichero)
         principal.mensaje(Qt::red, tr("%1: no se puede escribir la traza").arg(fichero));
         return false;
     }
-    principal.mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3")
-                                                .arg(fichero)
-                                                .arg(traza.front().first)
-                                                .arg(ultimo_escaneo));
+    if (!traza_recortada) {
+        principal.mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3")
+                                        .arg(fichero)
+                                        .arg(traza.front().first)
+                                        .arg(ultimo_escaneo));
+        return true;
+    }
+    principal.mensaje(Qt::blue, tr("Traza exportada a %1 (VCD): escaneos %2 a %3, los últimos que guarda la "
+                                   "sesión (a lo sumo %4 cambios)")
+                                    .arg(fichero)
+                                    .arg(traza.front().first)
+                                    .arg(ultimo_escaneo)
+                                    .arg(limite_traza));
     return true;
 }
 

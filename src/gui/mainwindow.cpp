@@ -304,6 +304,9 @@ void MainWindow::on_btModo_clicked()
 // The application ends with its last window.
 void MainWindow::on_actionIconSalir_triggered()
 {
+    // A recording in progress is not lost unasked.
+    if (!tiempo_->controltiempo_antes_de_salir())
+        return;
     close();
     td->close();
     config->close();
