@@ -951,8 +951,9 @@ void TstTiempo::guardadoFallidoSeOfreceOtraVez()
     QCOMPARE(leer(viejo), QByteArray("at 0 start\nend 1\n"));
 }
 
-// Salir while recording asks first: Cancel (or Escape) goes on recording,
-// Discard ends the program and the recording with it.
+// Salir (Ctrl+Q, or its button) while recording asks first: Cancel (or
+// Escape) goes on recording, Discard ends the program and the recording
+// with it.
 void TstTiempo::salirPreguntaAlGrabar()
 {
     ventanas_parar_timers();
@@ -960,7 +961,9 @@ void TstTiempo::salirPreguntaAlGrabar()
     ventanas_scan(12);
     QString pregunta;
     pulsar_en_caja(QMessageBox::Cancel, &pregunta);
-    ventanas_accion("actionIconSalir");
+    principal->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    ventanas_atajo("actionIconSalir");  // Ctrl+Q
     QCOMPARE(pregunta, QString("Hay una grabación en curso. ¿Guardarla antes de salir?"));
     QVERIFY(principal->isVisible());
     QVERIFY(tiempo()->controltiempo_grabando());
