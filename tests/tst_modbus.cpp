@@ -1056,7 +1056,8 @@ void TstModbus::contadorTrasArranqueEnFrio()
             tiempo.controltiempo_parar_reproduccion();
             return tiempo.controltiempo_reproducir(fichero);
         }
-        tiempo.controltiempo_guardar_grabacion(QString());
+        // A recording under way is saved first: the next one starts cold.
+        tiempo.controltiempo_guardar_grabacion(dir.filePath(QStringLiteral("sesion.esc")));
         return tiempo.controltiempo_grabar();
     };
 
