@@ -38,6 +38,8 @@ class TstReglas : public QObject
 private slots:
     void pulsar_data();
     void pulsar();
+    void rechazo_data();
+    void rechazo();
     void arranque_en_frio();
 };
 
@@ -86,6 +88,39 @@ void TstReglas::pulsar()
     QTEST(datos_consultar(CELDA_paro), "paro_tras");
     QTEST(datos_consultar(CELDA_modo), "modo_tras");
     QCOMPARE(datos_consultar(CELDA_fc1) + 2 * datos_consultar(CELDA_motor1), otras);
+}
+
+// Why a click changed nothing: each state of the panel, each button.
+void TstReglas::rechazo_data()
+{
+    QTest::addColumn<int>("boton");
+    QTest::addColumn<int>("marcha");
+    QTest::addColumn<int>("paro");
+    QTest::addColumn<int>("rechazo");
+
+    for (int marcha : {int(MARCHA_OFF), int(MARCHA_ON)})
+        for (int paro : {int(PARO_OFF), int(PARO_ON)})
+            for (int boton : {int(BOTON_MARCHA), int(BOTON_PARO), int(BOTON_MODO)}) {
+                const bool refused = boton == BOTON_MARCHA && marcha == MARCHA_OFF && paro == PARO_ON;
+                QTest::addRow("button %d, marcha %d, paro %d", boton, marcha, paro)
+                    << boton << marcha << paro << int(refused ? RECHAZO_PARO_PULSADO : RECHAZO_NINGUNO);
+            }
+}
+
+// A refusal changes nothing in the store; a command carried out changes it.
+void TstReglas::rechazo()
+{
+    QFETCH(int, boton);
+    QFETCH(int, marcha);
+    QFETCH(int, paro);
+    datos_almacenar(CELDA_marcha, marcha);
+    datos_almacenar(CELDA_paro, paro);
+    datos_almacenar(CELDA_modo, AUTO);
+    const int antes = datos_consultar(CELDA_marcha) + 2 * datos_consultar(CELDA_paro) + 4 * datos_consultar(CELDA_modo);
+    QTEST(int(escenario_pulsar(static_cast<escenario_boton>(boton))), "rechazo");
+    const int despues = datos_consultar(CELDA_marcha) + 2 * datos_consultar(CELDA_paro) + 4 * datos_consultar(CELDA_modo);
+    QFETCH(int, rechazo);
+    QCOMPARE(despues == antes, rechazo != RECHAZO_NINGUNO);
 }
 
 void TstReglas::arranque_en_frio()

@@ -7,7 +7,7 @@
 #include "escaneo.h"
 #include "regulacion.h"
 
-void escenario_pulsar(escenario_boton boton)
+escenario_rechazo escenario_pulsar(escenario_boton boton)
 {
     switch (boton) {
     case BOTON_MARCHA:
@@ -15,6 +15,8 @@ void escenario_pulsar(escenario_boton boton)
             datos_almacenar_marcha(MARCHA_OFF);
         else if (datos_consultar_paro() == PARO_OFF)
             datos_almacenar_marcha(MARCHA_ON);
+        else
+            return RECHAZO_PARO_PULSADO;
         break;
     case BOTON_PARO:
         datos_almacenar_paro(datos_consultar_paro() == PARO_ON ? PARO_OFF : PARO_ON);
@@ -23,6 +25,7 @@ void escenario_pulsar(escenario_boton boton)
         datos_almacenar_modo(datos_consultar_modo() == AUTO ? MANU : AUTO);
         break;
     }
+    return RECHAZO_NINGUNO;
 }
 
 void escenario_arranque_en_frio()

@@ -7,9 +7,17 @@
 
 enum escenario_boton { BOTON_MARCHA, BOTON_PARO, BOTON_MODO };
 
+// Why the panel left a command undone, for whoever tells the operator.
+enum escenario_rechazo {
+    RECHAZO_NINGUNO,       // carried out
+    RECHAZO_PARO_PULSADO,  // MARCHA while PARO is engaged
+    RECHAZO_NUM
+};
+
 // One click on an operator button with the panel's rules: MARCHA toggles, but
-// comes on only while PARO is off; PARO and the mode selector toggle.
-void escenario_pulsar(escenario_boton boton);
+// comes on only while PARO is off; PARO and the mode selector toggle. Returns
+// why the click changed nothing, RECHAZO_NINGUNO when it did.
+escenario_rechazo escenario_pulsar(escenario_boton boton);
 
 // A fresh machine: the store at its start-up values with calidad and the
 // registers 0, every stage unmarked, counters and timers 0, scan count 0, the
