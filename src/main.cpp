@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -151,15 +152,22 @@ int qMain(int argc, char* argv[])
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);
     soltar_mensajes();
-    if (!idioma_instalar(idioma_elegir(orden.idioma, QLocale::system().uiLanguages())))
+    if (!idioma_instalar(idioma_de_arranque(orden.idioma, QLocale::system().uiLanguages())))
         qWarning("ziral: the program's translation could not be loaded; the texts stay Spanish.");
 
     datos_inicializar();
 
     principal = new MainWindow(nullptr);
     std::unique_ptr<EnlaceModbus> enlace;
-    if (servidor)
+    if (servidor) {
         enlace = std::make_unique<EnlaceModbus>(*servidor, *principal, modbus.escritura);
+        ServidorModbus* s = servidor.get();
+        principal->vigilar_modbus(QString::fromStdString(s->donde()), [s] { return s->clientes(); });
+    }
+    // Pictures missing one by one go unsaid; a missing folder is said once.
+    if (!principal->comprobar_imagenes())
+        std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
+                     QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
     principal->show();
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);

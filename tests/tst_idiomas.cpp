@@ -6,6 +6,7 @@
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 
 #include "configdialog.h"
+#include "barra_estado.h"
 #include "controltiempo.h"
 #include "datos.h"
 #include "idioma.h"
@@ -95,6 +97,11 @@ private slots:
     void elegir_data();
     void elegir();
     void localeC();
+    void deArranque_data();
+    void deArranque();
+    void dialogosDeQtBajoLocaleC();
+    void lineasDelPanel_data();
+    void lineasDelPanel();
     void ingles();
     void espanol();
     void sinTraduccion();
@@ -166,6 +173,106 @@ void TstIdiomas::localeC()
     QCOMPARE(texto(principal, "lb_Marcha"), QString("MARCHA"));
     QCOMPARE(td->windowTitle(), QString("Tarjeta de Adquisición de Datos"));
     QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
+}
+
+// The language the program starts in: under a locale it does not speak, its
+// own Spanish, and Qt's Spanish with it.
+void TstIdiomas::deArranque_data()
+{
+    QTest::addColumn<QString>("opcion");
+    QTest::addColumn<QStringList>("preferidos");
+    QTest::addColumn<QString>("idioma");
+    QTest::newRow("C locale") << "" << QStringList{"C"} << "es";
+    QTest::newRow("none") << "" << QStringList{} << "es";
+    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "es";
+    QTest::newRow("en_GB") << "" << QStringList{"en-GB", "en"} << "en";
+    QTest::newRow("es_ES") << "" << QStringList{"es-ES"} << "es";
+    QTest::newRow("option en") << "en" << QStringList{"C"} << "en";
+    QTest::newRow("option es") << "es" << QStringList{"en-US"} << "es";
+}
+
+void TstIdiomas::deArranque()
+{
+    QFETCH(QString, opcion);
+    QFETCH(QStringList, preferidos);
+    QTEST(idioma_de_arranque(opcion, preferidos), "idioma");
+}
+
+// As main() starts under the C locale: the windows and Qt's own buttons both
+// Spanish.
+void TstIdiomas::dialogosDeQtBajoLocaleC()
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm")))
+        QSKIP("Qt's Spanish translation (qt6-translations-l10n) is not installed");
+    QVERIFY(idioma_instalar(idioma_de_arranque(QString(), QLocale::system().uiLanguages())));
+    ventanas_crear();
+    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
+    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("Aceptar")));
+}
+
+// The panel's own lines in each language: a refused MARCHA, the status bar
+// as the line runs, the end of a replay, a missing img/ folder.
+void TstIdiomas::lineasDelPanel_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("rechazo");
+    QTest::addColumn<QStringList>("barra");
+    QTest::addColumn<QString>("resumen");
+    QTest::addColumn<QString>("sin_img");
+    QTest::newRow("es") << "es" << "MARCHA ignorado: PARO está pulsado"
+                        << QStringList{"Simulación iniciada", "Modo MANU", "PARO suelto", "Línea en marcha",
+                                       "Velocidad 1x, en pausa", "", "Modbus 127.0.0.1:1502, clientes: 1"}
+                        << "Reproducción terminada: superadas 1, fallidas 1"
+                        << "No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes";
+    QTest::newRow("en") << "en" << "MARCHA ignored: PARO is engaged"
+                        << QStringList{"Simulation started", "MANU mode", "PARO released", "Line running",
+                                       "Speed 1x, paused", "", "Modbus 127.0.0.1:1502, clients: 1"}
+                        << "Replay finished: 1 passed, 1 failed"
+                        << "No img/ folder in %1: the machine is drawn without its pictures";
+}
+
+void TstIdiomas::lineasDelPanel()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, rechazo);
+    QFETCH(QStringList, barra);
+    QFETCH(QString, resumen);
+    QFETCH(QString, sin_img);
+    QVERIFY(idioma_instalar(idioma));
+    ventanas_crear();
+    ventanas_parar_timers();
+
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btMarcha");
+    QCOMPARE(registro().last(), rechazo);
+
+    ventanas_pulsar(principal, "btParo");
+    ventanas_pulsar(principal, "btMarcha");
+    ventanas_pulsar(principal, "btModo");
+    principal->vigilar_modbus(QStringLiteral("127.0.0.1:1502"), [] { return 1; });
+    principal->tiempo().controltiempo_pausar(true);
+    QCoreApplication::processEvents();
+    QStringList vista;
+    for (const char* nombre : BarraEstado::kNombres) {
+        auto* l = principal->findChild<QLabel*>(QString::fromLatin1(nombre));
+        vista << (l->isVisible() ? l->text() : QString());
+    }
+    QCOMPARE(vista, barra);
+    principal->tiempo().controltiempo_pausar(false);
+    ventanas_parar_timers();
+
+    QTemporaryDir carpeta;
+    QFile f(carpeta.filePath(QStringLiteral("dos.esc")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("at 0 start\nat 1 expect paro = ON\nat 1 expect marcha = ON\nend 2\n");
+    f.close();
+    QVERIFY(principal->tiempo().controltiempo_reproducir(f.fileName()));
+    ventanas_scan(25);  // scans 0 to 20
+    QVERIFY2(registro().contains(resumen), qPrintable(registro().join(QLatin1Char('\n'))));
+
+    CarpetaImgPrueba sin(false);
+    QVERIFY(!principal->comprobar_imagenes());
+    QCOMPARE(registro().last(), sin_img.arg(QDir::toNativeSeparators(QDir::currentPath())));
 }
 
 // As main() does with --lang en.

@@ -14,7 +14,9 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "barra_estado.h"
 #include "configdialog.h"
+#include "controltiempo.h"
 #include "datos.h"
 #include "grafcet.h"
 #include "mainwindow.h"
@@ -125,6 +127,11 @@ private slots:
     void carasDeLosBotones_data();
     void carasDeLosBotones();
     void sinCarpetaImg();
+    void lineaSinCarpetaImg_data();
+    void lineaSinCarpetaImg();
+    void barraDeEstado_data();
+    void barraDeEstado();
+    void barraSoloCambiaConElEstado();
     void carasLeidasEnCadaScan();
     void acercaDe();
     void salir();
@@ -535,7 +542,8 @@ void TstMainWindow::ordenes_data()
     QTest::newRow("OFF,ON PARO") << int(MARCHA_OFF) << int(PARO_ON) << "btParo" << int(MARCHA_OFF)
                                  << int(PARO_OFF) << nada << Qt::black << nada;
     QTest::newRow("OFF,ON MARCHA") << int(MARCHA_OFF) << int(PARO_ON) << "btMarcha" << int(MARCHA_OFF)
-                                   << int(PARO_ON) << nada << Qt::black << nada;
+                                   << int(PARO_ON) << "MARCHA ignorado: PARO está pulsado"
+                                   << Qt::darkYellow << nada;
     QTest::newRow("OFF,OFF PARO") << int(MARCHA_OFF) << int(PARO_OFF) << "btParo" << int(MARCHA_OFF)
                                   << int(PARO_ON) << "¡Proceso PARADO!" << Qt::red << "led_rojo.png";
     QTest::newRow("OFF,OFF MARCHA") << int(MARCHA_OFF) << int(PARO_OFF) << "btMarcha" << int(MARCHA_ON)
@@ -585,7 +593,10 @@ void TstMainWindow::ordenes()
         QCOMPARE(ultima_linea(), mensaje);
         QCOMPARE(color_ultima_linea(), QColor(color));
         QCOMPARE(registro()->textColor(), QColor(color)); // left in force
-        QVERIFY(CarpetaImgPrueba::muestra(lamp, qPrintable(lampara)));
+        if (lampara.isEmpty())
+            QCOMPARE(lamp.pixmap(QSize(32, 32)).toImage(), lampara_antes);
+        else
+            QVERIFY(CarpetaImgPrueba::muestra(lamp, qPrintable(lampara)));
     }
     QCOMPARE(datos_consultar_modo(), AUTO);
 }
@@ -836,6 +847,149 @@ void TstMainWindow::sinCarpetaImg()
     QCOMPARE(datos_consultar_marcha(), MARCHA_ON);
     QCOMPARE(ultima_linea(), QString("¡Proceso en MARCHA!"));
     QVERIFY(accion("actionIconLED")->icon().isNull());
+}
+
+// The folder looked in for img/, named once in the log at start-up, only when
+// the folder as a whole is missing.
+void TstMainWindow::lineaSinCarpetaImg_data()
+{
+    QTest::addColumn<bool>("con_img");
+    QTest::newRow("img/ there") << true;
+    QTest::newRow("no img/") << false;
+}
+
+void TstMainWindow::lineaSinCarpetaImg()
+{
+    QFETCH(bool, con_img);
+    CarpetaImgPrueba carpeta(con_img);
+    const int lineas = lineas_registro();
+    QCOMPARE(principal->comprobar_imagenes(), con_img);
+    if (con_img) {
+        QCOMPARE(lineas_registro(), lineas);
+        return;
+    }
+    QCOMPARE(lineas_registro(), lineas + 1);
+    QCOMPARE(ultima_linea(), QString("No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes")
+                                 .arg(QDir::toNativeSeparators(QDir::currentPath())));
+    QCOMPARE(color_ultima_linea(), QColor(Qt::red));
+}
+
+namespace {
+
+// The status bar's fields, left to right, as shown: a hidden field reads "".
+QStringList barra_vista()
+{
+    QStringList vista;
+    for (const char* nombre : BarraEstado::kNombres) {
+        auto* l = principal->findChild<QLabel*>(QString::fromLatin1(nombre));
+        vista << (l && l->isVisible() ? l->text() : QString());
+    }
+    return vista;
+}
+
+} // namespace
+
+// Each state the operator can put the panel in, reached as the operator
+// reaches it (buttons, the time control's commands), read between scans.
+void TstMainWindow::barraDeEstado_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QStringList>("barra");
+    const QString nada;
+    const QStringList reposo{"Simulación detenida", "Modo AUTO", "PARO pulsado", "Línea parada",
+                             "Velocidad 1x", nada, nada};
+    auto con = [](QStringList b, int campo, const char* texto) {
+        b[campo] = QString::fromUtf8(texto);
+        return b;
+    };
+    const QStringList iniciada = con(reposo, BarraEstado::SIMULACION, "Simulación iniciada");
+    const QStringList en_marcha =
+        con(con(iniciada, BarraEstado::PARO, "PARO suelto"), BarraEstado::LINEA, "Línea en marcha");
+    QTest::newRow("at start") << QStringList{} << reposo;
+    QTest::newRow("started") << QStringList{"start"} << iniciada;
+    QTest::newRow("paro released") << QStringList{"start", "btParo"}
+                                   << con(iniciada, BarraEstado::PARO, "PARO suelto");
+    QTest::newRow("marcha refused") << QStringList{"start", "btMarcha"} << iniciada;
+    QTest::newRow("line running") << QStringList{"start", "btParo", "btMarcha"} << en_marcha;
+    QTest::newRow("paro again") << QStringList{"start", "btParo", "btMarcha", "btParo"}
+                                << con(iniciada, BarraEstado::PARO, "PARO pulsado");
+    QTest::newRow("stopped, charts going on") << QStringList{"start", "btParo", "btMarcha", "stop"}
+                                              << con(en_marcha, BarraEstado::SIMULACION, "Simulación detenida");
+    QTest::newRow("manual") << QStringList{"start", "btModo"} << con(iniciada, BarraEstado::MODO, "Modo MANU");
+    QTest::newRow("paused") << QStringList{"pause"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 1x, en pausa");
+    QTest::newRow("half speed") << QStringList{"speed0"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 0.5x");
+    QTest::newRow("8x, paused") << QStringList{"speed4", "pause"}
+                                << con(reposo, BarraEstado::ESCANEO, "Velocidad 8x, en pausa");
+    QTest::newRow("recording") << QStringList{"record"} << con(reposo, BarraEstado::SESION, "Grabando");
+    QTest::newRow("replaying") << QStringList{"replay"}
+                               << con(con(reposo, BarraEstado::SIMULACION, "Simulación iniciada"),
+                                      BarraEstado::SESION, "Reproduciendo");
+    QTest::newRow("modbus") << QStringList{"modbus"}
+                            << con(reposo, BarraEstado::MODBUS, "Modbus 127.0.0.1:1502, clientes: 3");
+}
+
+void TstMainWindow::barraDeEstado()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QStringList, barra);
+    ventanas_parar_timers();
+    QTemporaryDir carpeta;
+    for (const QString& paso : pasos) {
+        if (paso == QLatin1String("start"))
+            ventanas_accion("actionIconStart");
+        else if (paso == QLatin1String("stop"))
+            ventanas_accion("actionIconStop");
+        else if (paso.startsWith(QLatin1String("bt")))
+            ventanas_pulsar(principal, qPrintable(paso));
+        else if (paso == QLatin1String("pause"))
+            principal->tiempo().controltiempo_pausar(true);
+        else if (paso.startsWith(QLatin1String("speed")))
+            principal->tiempo().controltiempo_fijar_velocidad(paso.right(1).toInt());
+        else if (paso == QLatin1String("record"))
+            QVERIFY(principal->tiempo().controltiempo_grabar());
+        else if (paso == QLatin1String("replay")) {
+            QFile f(carpeta.filePath(QStringLiteral("larga.esc")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("at 0 start\nend 100\n");
+            f.close();
+            QVERIFY(principal->tiempo().controltiempo_reproducir(f.fileName()));
+            ventanas_scan();
+        } else if (paso == QLatin1String("modbus"))
+            principal->vigilar_modbus(QStringLiteral("127.0.0.1:1502"), [] { return 3; });
+        else
+            QFAIL(qPrintable(paso));
+    }
+    // The time control's commands reach the bar between scans too.
+    QCoreApplication::processEvents();
+    QCOMPARE(barra_vista(), barra);
+}
+
+// A change of state shows at the scan after it; the Modbus clients, counted
+// beside the scans, show while the scans are paused too.
+void TstMainWindow::barraSoloCambiaConElEstado()
+{
+    ventanas_parar_timers();
+    int clientes = 0;
+    principal->vigilar_modbus(QStringLiteral("[::1]:502"), [&clientes] { return clientes; });
+    auto* modbus = principal->findChild<QLabel*>(QStringLiteral("estadoModbus"));
+    auto* linea = principal->findChild<QLabel*>(QStringLiteral("estadoLinea"));
+    QVERIFY(modbus && linea);
+    QCOMPARE(modbus->text(), QString("Modbus [::1]:502, clientes: 0"));
+    QCOMPARE(linea->text(), QString("Línea parada"));
+
+    // Written by a scenario or the Modbus link, not by a button.
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    QCOMPARE(linea->text(), QString("Línea parada"));
+    ventanas_scan();
+    QCOMPARE(linea->text(), QString("Línea en marcha"));
+
+    principal->tiempo().controltiempo_pausar(true);
+    clientes = 2;
+    auto* reloj = principal->findChild<QTimer*>(QStringLiteral("temporizadorModbus"));
+    QVERIFY(reloj && reloj->isActive());
+    QVERIFY(QMetaObject::invokeMethod(reloj, "timeout"));
+    QCOMPARE(modbus->text(), QString("Modbus [::1]:502, clientes: 2"));
 }
 
 // The faces are read from ./img at every scan, never kept: a folder that goes

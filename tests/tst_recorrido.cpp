@@ -208,7 +208,7 @@ void TstRecorrido::arranque()
     escanear();
     QCOMPARE(motoresEnMarcha(), QList<int>());
     accion("actionIconStart");
-    clic(w, "btMarcha");  // PARO still on: no effect
+    clic(w, "btMarcha");  // PARO still on: refused, and the log says why
     escanear();
     QCOMPARE(motoresEnMarcha(), QList<int>());
     clic(w, "btParo");
@@ -222,6 +222,7 @@ void TstRecorrido::arranque()
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
     QCOMPARE(registro(), (QStringList{QStringLiteral("Inicio aplicación ziral 2.0"),
                                       QStringLiteral("START! simulación proceso..."),
+                                      QStringLiteral("MARCHA ignorado: PARO está pulsado"),
                                       QStringLiteral("¡Proceso en MARCHA!"),
                                       QStringLiteral("Modo funcionamiento proceso: MANUAL")}));
     auto* marcha = w->findChild<QPushButton*>(QStringLiteral("btMarcha"));
@@ -364,7 +365,7 @@ void TstRecorrido::segundaCalidad()
     QCOMPARE(lcd("lcdCNT3"), 0);
     QCOMPARE(lcd("lcdDESCARTE"), 1);
     QCOMPARE(motoresEnMarcha(), QList<int>{1});
-    QCOMPARE(registro().size(), 4);
+    QCOMPARE(registro().size(), 5);
 }
 
 QTEST_MAIN(TstRecorrido)

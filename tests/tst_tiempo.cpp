@@ -500,7 +500,7 @@ void TstTiempo::grabarReproducirYEscenario()
     const int fin = lineas();
     reproducir_hasta_el_fin();
     QVERIFY(!tiempo()->controltiempo_reproduciendo());
-    QVERIFY(lineas_desde(fin).contains("Reproducción terminada: 0 passed, 0 failed"));
+    QVERIFY(lineas_desde(fin).contains("Reproducción terminada: superadas 0, fallidas 0"));
     const Traza reproducida = expandir(tiempo()->controltiempo_traza(), tiempo()->controltiempo_ultimo_escaneo());
     QCOMPARE(diferencia(reproducida, grabada), QString());
     const QString vcd_ventana = dir.filePath("ventana.vcd");
@@ -559,7 +559,7 @@ void TstTiempo::reproduccionRechazaAlOperador()
     desde = lineas();
     pulsar_tiempo("actionReproducir");
     QVERIFY(!tiempo()->controltiempo_reproduciendo());
-    QCOMPARE(lineas_desde(desde), QStringList{"Reproducción parada tras el escaneo 4: 0 passed, 0 failed"});
+    QCOMPARE(lineas_desde(desde), QStringList{"Reproducción parada tras el escaneo 4: superadas 0, fallidas 0"});
     ventanas_pulsar(principal, "btParo");
     QCOMPARE(datos_consultar_paro(), PARO_ON);
 }
@@ -588,7 +588,7 @@ void TstTiempo::expectativasFallidas()
     QCOMPARE(fallos.size(), 2);
     QVERIFY2(fallos[0].startsWith(fichero + ":5: "), qPrintable(fallos[0]));
     QVERIFY2(fallos[1].startsWith(fichero + ":6: "), qPrintable(fallos[1]));
-    QVERIFY(log.contains("Reproducción terminada: 1 passed, 2 failed"));
+    QVERIFY(log.contains("Reproducción terminada: superadas 1, fallidas 2"));
     QCOMPARE(log.last(), QString("Reloj de las etapas temporizadas: calendario"));
 }
 

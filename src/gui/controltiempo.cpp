@@ -762,7 +762,8 @@ void ControlTiempo::terminar_reproduccion(const QString& motivo, bool completa)
 {
     if (!motor)
         return;
-    const QString resumen = QString::fromStdString(motor->resumen());
+    // The runner's own summary is English; the window says it in its language.
+    const QString resumen = tr("superadas %1, fallidas %2").arg(motor->aprobadas()).arg(motor->fallidas());
     const bool bien = motor->fallidas() == 0;
     motor.reset();
     qApp->removeEventFilter(this);

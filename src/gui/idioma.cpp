@@ -41,6 +41,12 @@ QString idioma_elegir(const QString& opcion, const QStringList& preferidos)
     return QString();
 }
 
+QString idioma_de_arranque(const QString& opcion, const QStringList& preferidos)
+{
+    const QString idioma = idioma_elegir(opcion, preferidos);
+    return idioma.isEmpty() ? QStringLiteral("es") : idioma;
+}
+
 bool idioma_instalar(const QString& idioma)
 {
     for (QTranslator*& traductor : instalados) {

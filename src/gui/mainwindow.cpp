@@ -2,6 +2,8 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QTimer>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 
+#include "barra_estado.h"
 #include "configdialog.h"
 #include "controltiempo.h"
 #include "datos.h"
@@ -28,6 +31,17 @@ namespace {
 QPushButton* Ui::MainWindow::* const kBotones[] = {&Ui::MainWindow::btMarcha, &Ui::MainWindow::btParo,
                                                    &Ui::MainWindow::btModo};
 static_assert(std::size(kBotones) == BOTON_MODO + 1, "one button per escenario_boton");
+
+// What the log says of a command left undone, by escenario_rechazo. The
+// names are the panel's signals, MARCHA and PARO, in every language.
+const char* const kRechazos[] = {
+    "",
+    QT_TRANSLATE_NOOP("MainWindow", "MARCHA ignorado: PARO está pulsado"),
+};
+static_assert(std::size(kRechazos) == RECHAZO_NUM, "one line per escenario_rechazo");
+
+// While the scans are paused the Modbus clients are still counted this often.
+constexpr int kIntervaloModbusMs = 1000;
 
 bool es_senal_de_escaneo(const QMetaMethod& senal)
 {
@@ -58,6 +72,15 @@ MainWindow::MainWindow(QWidget* parent)
 
     tiempo_ = new ControlTiempo(*this);
     tiempo_teclado(*this);
+
+    barra_estado = std::make_unique<BarraEstado>(*ui->statusbar);
+    // Pause, speed, recording and replay change between scans too, and the
+    // time control takes them first: the bar follows once it has.
+    for (QAction* accion : tiempo_->barra()->actions()) {
+        connect(accion, &QAction::toggled, this, &MainWindow::actualizar_barra, Qt::QueuedConnection);
+        connect(accion, &QAction::triggered, this, &MainWindow::actualizar_barra, Qt::QueuedConnection);
+    }
+    actualizar_barra();
 }
 
 MainWindow::~MainWindow() = default;
@@ -66,6 +89,47 @@ void MainWindow::mensaje(Qt::GlobalColor color, const QString& texto)
 {
     ui->txtEditMensajes->setTextColor(color);
     ui->txtEditMensajes->append(texto);
+}
+
+void MainWindow::rechazar(escenario_rechazo rechazo)
+{
+    if (rechazo != RECHAZO_NINGUNO)
+        mensaje(Qt::darkYellow, tr(kRechazos[rechazo]));
+}
+
+void MainWindow::vigilar_modbus(const QString& donde, std::function<int()> clientes)
+{
+    clientes_modbus = std::move(clientes);
+    barra_estado->fijar_modbus(donde);
+    auto* reloj = new QTimer(this);
+    reloj->setObjectName(QStringLiteral("temporizadorModbus"));
+    connect(reloj, &QTimer::timeout, this, &MainWindow::actualizar_barra);
+    reloj->start(kIntervaloModbusMs);
+    actualizar_barra();
+}
+
+bool MainWindow::comprobar_imagenes()
+{
+    if (QFileInfo(QStringLiteral("img")).isDir())
+        return true;
+    mensaje(Qt::red, tr("No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes")
+                         .arg(QDir::toNativeSeparators(QDir::currentPath())));
+    return false;
+}
+
+ZIRAL_CALIENTE void MainWindow::actualizar_barra()
+{
+    EstadoBarra e;
+    e.iniciada = simulacion_iniciada();
+    e.manual = datos_consultar_modo() == MANU;
+    e.paro = datos_consultar_paro() == PARO_ON;
+    e.marcha = datos_consultar_marcha() == MARCHA_ON;
+    e.velocidad = tiempo_->controltiempo_velocidad();
+    e.pausa = tiempo_->controltiempo_en_pausa();
+    e.grabando = tiempo_->controltiempo_grabando();
+    e.reproduciendo = tiempo_->controltiempo_reproduciendo();
+    e.clientes = clientes_modbus ? clientes_modbus() : -1;
+    barra_estado->mostrar(e);
 }
 
 bool MainWindow::simulacion_iniciada() const
@@ -96,6 +160,7 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_timerActualizar()
     tiempo_->controltiempo_despues();
     if (receptores_escaneo)
         emit escaneo_termina();
+    actualizar_barra();
 }
 
 void MainWindow::connectNotify(const QMetaMethod& senal)
@@ -233,6 +298,7 @@ void MainWindow::mainwindow_simprocesoStart()
 
     regulacion_iniciar();
     proceso_inicializar();
+    actualizar_barra();
 }
 
 // Neither the scans nor the charts stop: they go on over the store, which the
@@ -250,6 +316,7 @@ void MainWindow::mainwindow_simprocesoStop()
     mensaje(Qt::red, tr("simulación proceso... STOP!"));
 
     vista_->calidad_pendiente();
+    actualizar_barra();
 }
 
 ZIRAL_CALIENTE void MainWindow::mainwindow_evaluarRegulacion()
@@ -269,23 +336,25 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_imgActualizar() { vista_->actualizar(
 void MainWindow::on_btMarcha_clicked()
 {
     const bool enMarcha = datos_consultar_marcha() == MARCHA_ON;
-    escenario_pulsar(BOTON_MARCHA);
+    rechazar(escenario_pulsar(BOTON_MARCHA));
     if (!enMarcha && datos_consultar_marcha() == MARCHA_ON) {
         mensaje(Qt::green, tr("¡Proceso en MARCHA!"));
         ui->actionIconLED->setIcon(icono_img("led_verde.png"));
         piloto_nombrar(*ui, tr("MARCHA"));
     }
+    actualizar_barra();
     emit pulsado(BOTON_MARCHA);
 }
 
 void MainWindow::on_btParo_clicked()
 {
-    escenario_pulsar(BOTON_PARO);
+    rechazar(escenario_pulsar(BOTON_PARO));
     if (datos_consultar_paro() == PARO_ON) {
         mensaje(Qt::red, tr("¡Proceso PARADO!"));
         ui->actionIconLED->setIcon(icono_img("led_rojo.png"));
         piloto_nombrar(*ui, tr("PARO"));
     }
+    actualizar_barra();
     emit pulsado(BOTON_PARO);
 }
 
@@ -293,11 +362,12 @@ void MainWindow::on_btParo_clicked()
 // card panel and turns the selector's face.
 void MainWindow::on_btModo_clicked()
 {
-    escenario_pulsar(BOTON_MODO);
+    rechazar(escenario_pulsar(BOTON_MODO));
     const bool manual = datos_consultar_modo() == MANU;
     mensaje(Qt::blue, manual ? tr("Modo funcionamiento proceso: MANUAL")
                                         : tr("Modo funcionamiento proceso: AUTO"));
     ui->actionIconTarjetaAdquisionDatos->setEnabled(manual);
+    actualizar_barra();
     emit pulsado(BOTON_MODO);
 }
 

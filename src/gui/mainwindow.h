@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <functional>
 #include <memory>
 
 #include "ventanaprincipal.h"
@@ -8,6 +9,7 @@
 namespace Ui {
 class MainWindow;
 }
+class BarraEstado;
 class ControlTiempo;
 class QTimer;
 class VistaSupervision;
@@ -42,6 +44,21 @@ public:
     void reposo() override;
     TotalesVista totales() const override;
     void mensaje(Qt::GlobalColor color, const QString& texto) override;
+
+    // One line in the log saying why the panel left a command undone.
+    void rechazar(escenario_rechazo rechazo);
+
+    // The Modbus server in the status bar: where it listens and, asked at
+    // every scan and every second, how many clients it has.
+    void vigilar_modbus(const QString& donde, std::function<int()> clientes);
+
+    // At start-up: without an img/ folder in the working directory the
+    // machine is drawn without its pictures. Then one line in the log names
+    // the folder looked in, and the function returns false.
+    bool comprobar_imagenes();
+
+    // The status bar brought up to date; it changes only what differs.
+    void actualizar_barra();
 
 public slots:
     void mainwindow_inicializar();
@@ -81,6 +98,9 @@ private:
     double periodo = 100;
     bool impar = false;                   // 12.5 ms alternates 12 and 13
     QMetaObject::Connection alternancia;  // the tick to aplicar_periodo, when it alternates
+
+    std::unique_ptr<BarraEstado> barra_estado;
+    std::function<int()> clientes_modbus;
 
     // The "Tiempo" toolbar: Grafcet window, pause, one scan, speed, record,
     // replay, trace export.

@@ -1,0 +1,89 @@
+#include "barra_estado.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+
+#include <iterator>
+
+namespace {
+
+QString tr(const char* texto) { return QCoreApplication::translate("BarraEstado", texto); }
+
+// A field of two states: its text when the condition holds, and when not.
+struct Par {
+    bool EstadoBarra::*condicion;
+    const char* si;
+    const char* no;
+};
+
+// By BarraEstado::Campo, for the fields of two states.
+const Par kPares[] = {
+    {&EstadoBarra::iniciada, QT_TRANSLATE_NOOP("BarraEstado", "Simulación iniciada"),
+     QT_TRANSLATE_NOOP("BarraEstado", "Simulación detenida")},
+    {&EstadoBarra::manual, QT_TRANSLATE_NOOP("BarraEstado", "Modo MANU"),
+     QT_TRANSLATE_NOOP("BarraEstado", "Modo AUTO")},
+    {&EstadoBarra::paro, QT_TRANSLATE_NOOP("BarraEstado", "PARO pulsado"),
+     QT_TRANSLATE_NOOP("BarraEstado", "PARO suelto")},
+};
+static_assert(std::size(kPares) == BarraEstado::LINEA, "the two-state fields come first");
+
+}  // namespace
+
+const char* const BarraEstado::kNombres[NUM_CAMPOS] = {
+    "estadoSimulacion", "estadoModo", "estadoParo", "estadoLinea",
+    "estadoEscaneo",    "estadoSesion", "estadoModbus",
+};
+
+bool EstadoBarra::operator==(const EstadoBarra& o) const
+{
+    return iniciada == o.iniciada && manual == o.manual && paro == o.paro && marcha == o.marcha
+           && velocidad == o.velocidad && pausa == o.pausa && grabando == o.grabando
+           && reproduciendo == o.reproduciendo && clientes == o.clientes;
+}
+
+BarraEstado::BarraEstado(QStatusBar& barra)
+{
+    for (int c = 0; c < NUM_CAMPOS; ++c) {
+        auto* etiqueta = new QLabel(&barra);
+        etiqueta->setObjectName(QString::fromLatin1(kNombres[c]));
+        etiqueta->setContentsMargins(4, 0, 4, 0);
+        barra.addWidget(etiqueta);
+        etiquetas[c] = etiqueta;
+    }
+}
+
+void BarraEstado::fijar_modbus(const QString& donde)
+{
+    donde_modbus = donde;
+    primera = true;
+}
+
+QStringList BarraEstado::textos(const EstadoBarra& e, const QString& donde_modbus)
+{
+    QStringList t;
+    for (const Par& p : kPares)
+        t << tr(e.*p.condicion ? p.si : p.no);
+    // M1 leaves its rest on MARCHA with PARO released, and goes back to it on PARO.
+    t << (e.marcha && !e.paro ? tr("Línea en marcha") : tr("Línea parada"));
+    const QString velocidad = QLocale().toString(e.velocidad);
+    t << (e.pausa ? tr("Velocidad %1x, en pausa") : tr("Velocidad %1x")).arg(velocidad);
+    t << (e.reproduciendo ? tr("Reproduciendo") : e.grabando ? tr("Grabando") : QString());
+    t << (e.clientes < 0 ? QString() : tr("Modbus %1, clientes: %2").arg(donde_modbus).arg(e.clientes));
+    return t;
+}
+
+void BarraEstado::mostrar(const EstadoBarra& estado)
+{
+    if (!primera && estado == mostrado)
+        return;
+    const QStringList t = textos(estado, donde_modbus);
+    for (int c = 0; c < NUM_CAMPOS; ++c) {
+        if (etiquetas[c]->text() != t[c])
+            etiquetas[c]->setText(t[c]);
+        etiquetas[c]->setVisible(!t[c].isEmpty());
+    }
+    mostrado = estado;
+    primera = false;
+}

@@ -1,0 +1,59 @@
+#ifndef BARRA_ESTADO_H
+#define BARRA_ESTADO_H
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class QLabel;
+class QStatusBar;
+
+// The main window's state in words, in its status bar: the simulation, the
+// mode, PARO, the line, the scan's speed and pause, recording or replay, and
+// the Modbus server when it runs. The lamps show it in pictures; here it
+// reads.
+struct EstadoBarra {
+    bool iniciada = false;
+    bool manual = false;
+    bool paro = true;
+    bool marcha = false;
+    double velocidad = 1;
+    bool pausa = false;
+    bool grabando = false;
+    bool reproduciendo = false;
+    int clientes = -1;  // the Modbus server's clients; -1: no server
+
+    bool operator==(const EstadoBarra& otro) const;
+    bool operator!=(const EstadoBarra& otro) const { return !(*this == otro); }
+};
+
+class BarraEstado
+{
+public:
+    // The fields, left to right; one label each, named by kNombres.
+    enum Campo { SIMULACION, MODO, PARO, LINEA, ESCANEO, SESION, MODBUS, NUM_CAMPOS };
+    static const char* const kNombres[NUM_CAMPOS];
+
+    explicit BarraEstado(QStatusBar& barra);
+
+    // Where the Modbus server listens ("127.0.0.1:1502"), shown with its
+    // clients.
+    void fijar_modbus(const QString& donde);
+
+    // Touches the labels only when the state differs from the one shown:
+    // called at every scan, it costs a comparison.
+    void mostrar(const EstadoBarra& estado);
+
+    // Each field's text for that state, in the installed language; empty
+    // for a field that has nothing to say (no recording, no server).
+    static QStringList textos(const EstadoBarra& estado, const QString& donde_modbus);
+
+private:
+    std::array<QLabel*, NUM_CAMPOS> etiquetas{};
+    EstadoBarra mostrado;
+    bool primera = true;
+    QString donde_modbus;
+};
+
+#endif
