@@ -221,12 +221,12 @@ void TstIdiomas::lineasDelPanel_data()
     QTest::addColumn<QString>("sin_img");
     QTest::newRow("es") << "es" << "MARCHA ignorado: PARO está pulsado"
                         << QStringList{"Simulación iniciada", "Modo MANU", "PARO suelto", "Línea en marcha",
-                                       "Velocidad 1x, en pausa", "", "Modbus 127.0.0.1:1502, clientes: 1"}
+                                       "Velocidad 1×, en pausa", "", "Modbus 127.0.0.1:1502, clientes: 1"}
                         << "Reproducción terminada: superadas 1, fallidas 1"
                         << "No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes";
     QTest::newRow("en") << "en" << "MARCHA ignored: PARO is engaged"
                         << QStringList{"Simulation started", "MANU mode", "PARO released", "Line running",
-                                       "Speed 1x, paused", "", "Modbus 127.0.0.1:1502, clients: 1"}
+                                       "Speed 1×, paused", "", "Modbus 127.0.0.1:1502, clients: 1"}
                         << "Replay finished: 1 passed, 1 failed"
                         << "No img/ folder in %1: the machine is drawn without its pictures";
 }

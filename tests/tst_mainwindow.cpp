@@ -897,7 +897,7 @@ void TstMainWindow::barraDeEstado_data()
     QTest::addColumn<QStringList>("barra");
     const QString nada;
     const QStringList reposo{"Simulación detenida", "Modo AUTO", "PARO pulsado", "Línea parada",
-                             "Velocidad 1x", nada, nada};
+                             "Velocidad 1×", nada, nada};
     auto con = [](QStringList b, int campo, const char* texto) {
         b[campo] = QString::fromUtf8(texto);
         return b;
@@ -916,10 +916,10 @@ void TstMainWindow::barraDeEstado_data()
     QTest::newRow("stopped, charts going on") << QStringList{"start", "btParo", "btMarcha", "stop"}
                                               << con(en_marcha, BarraEstado::SIMULACION, "Simulación detenida");
     QTest::newRow("manual") << QStringList{"start", "btModo"} << con(iniciada, BarraEstado::MODO, "Modo MANU");
-    QTest::newRow("paused") << QStringList{"pause"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 1x, en pausa");
-    QTest::newRow("half speed") << QStringList{"speed0"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 0.5x");
+    QTest::newRow("paused") << QStringList{"pause"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 1×, en pausa");
+    QTest::newRow("half speed") << QStringList{"speed0"} << con(reposo, BarraEstado::ESCANEO, "Velocidad 0.5×");
     QTest::newRow("8x, paused") << QStringList{"speed4", "pause"}
-                                << con(reposo, BarraEstado::ESCANEO, "Velocidad 8x, en pausa");
+                                << con(reposo, BarraEstado::ESCANEO, "Velocidad 8×, en pausa");
     QTest::newRow("recording") << QStringList{"record"} << con(reposo, BarraEstado::SESION, "Grabando");
     QTest::newRow("replaying") << QStringList{"replay"}
                                << con(con(reposo, BarraEstado::SIMULACION, "Simulación iniciada"),

@@ -68,7 +68,7 @@ QStringList BarraEstado::textos(const EstadoBarra& e, const QString& donde_modbu
     // M1 leaves its rest on MARCHA with PARO released, and goes back to it on PARO.
     t << (e.marcha && !e.paro ? tr("Línea en marcha") : tr("Línea parada"));
     const QString velocidad = QLocale().toString(e.velocidad);
-    t << (e.pausa ? tr("Velocidad %1x, en pausa") : tr("Velocidad %1x")).arg(velocidad);
+    t << (e.pausa ? tr("Velocidad %1×, en pausa") : tr("Velocidad %1×")).arg(velocidad);
     t << (e.reproduciendo ? tr("Reproduciendo") : e.grabando ? tr("Grabando") : QString());
     t << (e.clientes < 0 ? QString() : tr("Modbus %1, clientes: %2").arg(donde_modbus).arg(e.clientes));
     return t;
