@@ -964,8 +964,8 @@ void TstMainWindow::barraDeEstado()
     QCOMPARE(barra_vista(), barra);
 }
 
-// A change of state shows at the scan after it; the Modbus clients, counted
-// beside the scans, show while the scans are paused too.
+// A change of state shows at the scan after it; the Modbus clients show
+// while the scans are paused too.
 void TstMainWindow::barraSoloCambiaConElEstado()
 {
     ventanas_parar_timers();
@@ -984,12 +984,16 @@ void TstMainWindow::barraSoloCambiaConElEstado()
     ventanas_scan();
     QCOMPARE(linea->text(), QString("Línea en marcha"));
 
+    // Its own clock runs only while the scans do not.
+    auto* reloj = principal->findChild<QTimer*>(QStringLiteral("temporizadorModbus"));
+    QVERIFY(reloj && !reloj->isActive());
     principal->tiempo().controltiempo_pausar(true);
     clientes = 2;
-    auto* reloj = principal->findChild<QTimer*>(QStringLiteral("temporizadorModbus"));
-    QVERIFY(reloj && reloj->isActive());
+    QVERIFY(reloj->isActive());
     QVERIFY(QMetaObject::invokeMethod(reloj, "timeout"));
     QCOMPARE(modbus->text(), QString("Modbus [::1]:502, clientes: 2"));
+    principal->tiempo().controltiempo_pausar(false);
+    QVERIFY(!reloj->isActive());
 }
 
 // The faces are read from ./img at every scan, never kept: a folder that goes

@@ -1,9 +1,9 @@
 #include "mainwindow.h"
 
-#include <QIcon>
-#include <QMessageBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QTimer>
@@ -40,7 +40,7 @@ const char* const kRechazos[] = {
 };
 static_assert(std::size(kRechazos) == RECHAZO_NUM, "one line per escenario_rechazo");
 
-// While the scans are paused the Modbus clients are still counted this often.
+// While the scans are paused, the Modbus clients are counted this often.
 constexpr int kIntervaloModbusMs = 1000;
 
 bool es_senal_de_escaneo(const QMetaMethod& senal)
@@ -101,10 +101,14 @@ void MainWindow::vigilar_modbus(const QString& donde, std::function<int()> clien
 {
     clientes_modbus = std::move(clientes);
     barra_estado->fijar_modbus(donde);
-    auto* reloj = new QTimer(this);
-    reloj->setObjectName(QStringLiteral("temporizadorModbus"));
-    connect(reloj, &QTimer::timeout, this, &MainWindow::actualizar_barra);
-    reloj->start(kIntervaloModbusMs);
+    if (!reloj_modbus) {
+        reloj_modbus = new QTimer(this);
+        reloj_modbus->setObjectName(QStringLiteral("temporizadorModbus"));
+        reloj_modbus->setInterval(kIntervaloModbusMs);
+        connect(reloj_modbus, &QTimer::timeout, this, &MainWindow::actualizar_barra);
+    }
+    if (tiempo_->controltiempo_en_pausa())
+        reloj_modbus->start();
     actualizar_barra();
 }
 
@@ -184,6 +188,13 @@ void MainWindow::escanear() { mainwindow_timerActualizar(); }
 
 void MainWindow::pausar(bool pausa)
 {
+    // The scans bring the status bar up to date; without them, its clock.
+    if (reloj_modbus) {
+        if (pausa)
+            reloj_modbus->start();
+        else
+            reloj_modbus->stop();
+    }
     if (pausa) {
         timer->stop();
         return;

@@ -49,7 +49,8 @@ public:
     void rechazar(escenario_rechazo rechazo);
 
     // The Modbus server in the status bar: where it listens and, asked at
-    // every scan and every second, how many clients it has.
+    // every scan (every second while the scans pause), how many clients it
+    // has.
     void vigilar_modbus(const QString& donde, std::function<int()> clientes);
 
     // At start-up: without an img/ folder in the working directory the
@@ -101,6 +102,7 @@ private:
 
     std::unique_ptr<BarraEstado> barra_estado;
     std::function<int()> clientes_modbus;
+    QTimer* reloj_modbus{};
 
     // The "Tiempo" toolbar: Grafcet window, pause, one scan, speed, record,
     // replay, trace export.
