@@ -941,4 +941,142 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Show machine labels</translation>
     </message>
 </context>
+<context>
+    <name>diagramas</name>
+    <message>
+        <location filename="../src/core/diagramas.cpp" line="+93"/>
+        <source>Cinta de entrada: lleva cada azulejo por la inspección y los apiladores</source>
+        <translation>Infeed conveyor: carries each tile past the inspection point and the stackers</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cinta de entrada parada</source>
+        <translation>Infeed conveyor stopped</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cinta en marcha, esperando un azulejo en el punto de inspección</source>
+        <translation>Conveyor running, waiting for a tile at the inspection point</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Azulejo en el punto de inspección, cinta en marcha</source>
+        <translation>Tile at the inspection point, conveyor running</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Esperando un azulejo de su calidad delante del apilador</source>
+        <translation>Waiting for a tile of its grade in front of the stacker</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Empujador fuera: el azulejo pasa al apilador (etapa temporizada)</source>
+        <translation>Pusher out: the tile goes onto the stacker (timed stage)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Empujador recogido: se comprueba el contador de la pila</source>
+        <translation>Pusher back: the pile&apos;s counter is checked</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Pila llena: el apilador baja con ella hasta su final inferior</source>
+        <translation>Pile full: the stacker goes down with it to its lower limit</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>La pila queda en la cinta de salida; el apilador sube hasta su final superior</source>
+        <translation>The pile is left on the outfeed conveyor; the stacker goes up to its upper limit</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Contadores a cero y motor del apilador parado</source>
+        <translation>Counters to zero and the stacker&apos;s motor stopped</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Apilador 1: primera calidad, mientras su pila tiene sitio</source>
+        <translation>Stacker 1: first grade, while its pile has room</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apilador 2: primera calidad, mientras la pila del apilador 1 está llena</source>
+        <translation>Stacker 2: first grade, while stacker 1&apos;s pile is full</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apilador 3: segunda calidad, mientras su pila tiene sitio</source>
+        <translation>Stacker 3: second grade, while its pile has room</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apilador 4: segunda calidad, mientras la pila del apilador 3 está llena</source>
+        <translation>Stacker 4: second grade, while stacker 3&apos;s pile is full</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apilador 5: tercera calidad, mientras su pila tiene sitio</source>
+        <translation>Stacker 5: third grade, while its pile has room</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apilador 6: tercera calidad, mientras la pila del apilador 5 está llena</source>
+        <translation>Stacker 6: third grade, while stacker 5&apos;s pile is full</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Empujador de descarte: saca de la línea los azulejos de descarte</source>
+        <translation>Discard pusher: takes the discarded tiles off the line</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Esperando un azulejo de descarte</source>
+        <translation>Waiting for a discarded tile</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Empujador de descarte fuera (etapa temporizada)</source>
+        <translation>Discard pusher out (timed stage)</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Cinta de salida: se lleva cada pila llena hasta el final de la cinta</source>
+        <translation>Outfeed conveyor: carries each full pile to the end of the conveyor</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cinta de salida parada, esperando una pila</source>
+        <translation>Outfeed conveyor stopped, waiting for a pile</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>La cinta de salida lleva la pila del apilador 1</source>
+        <translation>The outfeed conveyor carries stacker 1&apos;s pile</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>La cinta de salida lleva la pila del apilador 2</source>
+        <translation>The outfeed conveyor carries stacker 2&apos;s pile</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>La cinta de salida lleva la pila del apilador 3</source>
+        <translation>The outfeed conveyor carries stacker 3&apos;s pile</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>La cinta de salida lleva la pila del apilador 4</source>
+        <translation>The outfeed conveyor carries stacker 4&apos;s pile</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>La cinta de salida lleva la pila del apilador 5</source>
+        <translation>The outfeed conveyor carries stacker 5&apos;s pile</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>La cinta de salida lleva la pila del apilador 6</source>
+        <translation>The outfeed conveyor carries stacker 6&apos;s pile</translation>
+    </message>
+</context>
 </TS>

@@ -8,6 +8,12 @@
 GRAFCET_ETAPAS(DIAGRAMAS_DEFINIR_ETAPA)
 #undef DIAGRAMAS_DEFINIR_ETAPA
 
+// What each chart and stage does is a text for people, written in Spanish
+// like the windows' texts; the windows show it translated, in the context
+// "diagramas". Qt's translation tool collects the texts by this marker, which
+// here stands for the text alone: the core knows no translations.
+#define QT_TRANSLATE_NOOP(contexto, texto) texto
+
 namespace {
 
 // --- Building blocks of the tables.
@@ -83,12 +89,17 @@ constexpr diagrama construir(const char* nombre, int registro, const char* propo
 // --- M1: infeed conveyor.
 
 constexpr diagrama kM1 = construir(
-    "M1", CELDA_etapa_M1, "Cinta de entrada: lleva cada azulejo por la inspección y los apiladores",
+    "M1", CELDA_etapa_M1,
+    QT_TRANSLATE_NOOP("diagramas", "Cinta de entrada: lleva cada azulejo por la inspección y los apiladores"),
     {
-        {0, &E0, "Cinta de entrada parada", {almacenar(CELDA_motor1, M1_OFF)}},
-        {1, &E1, "Cinta en marcha, esperando un azulejo en el punto de inspección",
+        {0, &E0,
+         QT_TRANSLATE_NOOP("diagramas", "Cinta de entrada parada"),
+         {almacenar(CELDA_motor1, M1_OFF)}},
+        {1, &E1,
+         QT_TRANSLATE_NOOP("diagramas", "Cinta en marcha, esperando un azulejo en el punto de inspección"),
          {almacenar(CELDA_motor1, M1_ON)}},
-        {2, &E2, "Azulejo en el punto de inspección, cinta en marcha",
+        {2, &E2,
+         QT_TRANSLATE_NOOP("diagramas", "Azulejo en el punto de inspección, cinta en marcha"),
          {almacenar(CELDA_motor1, M1_ON)}},
     },
     {
@@ -118,17 +129,23 @@ constexpr diagrama apilador(const Estacion& a)
     return construir(
         a.nombre, a.registro, a.proposito,
         {
-            {s, a.marcas[0], "Esperando un azulejo de su calidad delante del apilador", {}},
-            {s + 1, a.marcas[1], "Empujador fuera: el azulejo pasa al apilador (etapa temporizada)",
+            {s, a.marcas[0],
+             QT_TRANSLATE_NOOP("diagramas", "Esperando un azulejo de su calidad delante del apilador"),
+             {}},
+            {s + 1, a.marcas[1],
+             QT_TRANSLATE_NOOP("diagramas", "Empujador fuera: el azulejo pasa al apilador (etapa temporizada)"),
              {cnt_de_contador(a.cnt, i), incrementar(i), almacenar(a.empujador, DATOS_ON), sellar(i)}},
-            {s + 2, a.marcas[2], "Empujador recogido: se comprueba el contador de la pila",
+            {s + 2, a.marcas[2],
+             QT_TRANSLATE_NOOP("diagramas", "Empujador recogido: se comprueba el contador de la pila"),
              {almacenar(a.empujador, DATOS_OFF)}},
-            {s + 3, a.marcas[3], "Pila llena: el apilador baja con ella hasta su final inferior",
+            {s + 3, a.marcas[3],
+             QT_TRANSLATE_NOOP("diagramas", "Pila llena: el apilador baja con ella hasta su final inferior"),
              {almacenar(a.motor, DATOS_ON)}},
             {s + 4, a.marcas[4],
-             "La pila queda en la cinta de salida; el apilador sube hasta su final superior",
+             QT_TRANSLATE_NOOP("diagramas", "La pila queda en la cinta de salida; el apilador sube hasta su final superior"),
              {almacenar(a.motor, DATOS_ON)}},
-            {s + 5, a.marcas[5], "Contadores a cero y motor del apilador parado",
+            {s + 5, a.marcas[5],
+             QT_TRANSLATE_NOOP("diagramas", "Contadores a cero y motor del apilador parado"),
              {borrar_contador(i), almacenar(a.cnt, 0), almacenar(a.motor, DATOS_OFF)}},
         },
         {
@@ -151,27 +168,31 @@ constexpr diagrama apilador(const Estacion& a)
 
 constexpr Estacion kEstaciones[6] = {
     DIAGRAMAS_ESTACION(1, CALIDAD_1, comparar(CELDA_cnt1, OP_MENOR_IGUAL, 9),
-                       "Apilador 1: primera calidad, mientras su pila tiene sitio"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 1: primera calidad, mientras su pila tiene sitio")),
     DIAGRAMAS_ESTACION(2, CALIDAD_1, igual(CELDA_cnt1, 10),
-                       "Apilador 2: primera calidad, mientras la pila del apilador 1 está llena"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 2: primera calidad, mientras la pila del apilador 1 está llena")),
     DIAGRAMAS_ESTACION(3, CALIDAD_2, comparar(CELDA_cnt3, OP_MENOR_IGUAL, 9),
-                       "Apilador 3: segunda calidad, mientras su pila tiene sitio"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 3: segunda calidad, mientras su pila tiene sitio")),
     DIAGRAMAS_ESTACION(4, CALIDAD_2, igual(CELDA_cnt3, 10),
-                       "Apilador 4: segunda calidad, mientras la pila del apilador 3 está llena"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 4: segunda calidad, mientras la pila del apilador 3 está llena")),
     DIAGRAMAS_ESTACION(5, CALIDAD_3, comparar(CELDA_cnt5, OP_MENOR_IGUAL, 9),
-                       "Apilador 5: tercera calidad, mientras su pila tiene sitio"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 5: tercera calidad, mientras su pila tiene sitio")),
     DIAGRAMAS_ESTACION(6, CALIDAD_3, igual(CELDA_cnt5, 10),
-                       "Apilador 6: tercera calidad, mientras la pila del apilador 5 está llena"),
+                       QT_TRANSLATE_NOOP("diagramas", "Apilador 6: tercera calidad, mientras la pila del apilador 5 está llena")),
 };
 #undef DIAGRAMAS_ESTACION
 
 // --- DESCARTE: discard pusher.
 
 constexpr diagrama kDescarte = construir(
-    "DESCARTE", CELDA_etapa_DESCARTE, "Empujador de descarte: saca de la línea los azulejos de descarte",
+    "DESCARTE", CELDA_etapa_DESCARTE,
+    QT_TRANSLATE_NOOP("diagramas", "Empujador de descarte: saca de la línea los azulejos de descarte"),
     {
-        {70, &E70, "Esperando un azulejo de descarte", {almacenar(CELDA_ext7, EXT7_OFF)}},
-        {71, &E71, "Empujador de descarte fuera (etapa temporizada)",
+        {70, &E70,
+         QT_TRANSLATE_NOOP("diagramas", "Esperando un azulejo de descarte"),
+         {almacenar(CELDA_ext7, EXT7_OFF)}},
+        {71, &E71,
+         QT_TRANSLATE_NOOP("diagramas", "Empujador de descarte fuera (etapa temporizada)"),
          {almacenar(CELDA_ext7, EXT7_ON), sellar(6)}},
     },
     {
@@ -190,18 +211,30 @@ constexpr diagrama kDescarte = construir(
 // stacker still waits. Every evolution that settles is unaffected: in those
 // a start never follows a stop, since the stop would then hold again.
 
-#define DIAGRAMAS_SALIDA(k) \
-    {100 + k, &E10##k, "La cinta de salida lleva la pila del apilador " #k, {almacenar(CELDA_motor2, M2_ON)}}
+#define DIAGRAMAS_SALIDA(k, proposito) {100 + k, &E10##k, proposito, {almacenar(CELDA_motor2, M2_ON)}}
 #define DIAGRAMAS_TRAMO(k)                                                                   \
     {100, 100 + k, {igual(CELDA_etapa_APL##k, 10 * k + 4), off(CELDA_motor2), sin_parada()}}, \
     {100 + k, 100, {on(CELDA_fc17)}, true}
 
 constexpr diagrama kM2 = construir(
-    "M2", CELDA_etapa_M2, "Cinta de salida: se lleva cada pila llena hasta el final de la cinta",
+    "M2", CELDA_etapa_M2,
+    QT_TRANSLATE_NOOP("diagramas", "Cinta de salida: se lleva cada pila llena hasta el final de la cinta"),
     {
-        {100, &E100, "Cinta de salida parada, esperando una pila", {almacenar(CELDA_motor2, M2_OFF)}},
-        DIAGRAMAS_SALIDA(1), DIAGRAMAS_SALIDA(2), DIAGRAMAS_SALIDA(3),
-        DIAGRAMAS_SALIDA(4), DIAGRAMAS_SALIDA(5), DIAGRAMAS_SALIDA(6),
+        {100, &E100,
+         QT_TRANSLATE_NOOP("diagramas", "Cinta de salida parada, esperando una pila"),
+         {almacenar(CELDA_motor2, M2_OFF)}},
+        DIAGRAMAS_SALIDA(1,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 1")),
+        DIAGRAMAS_SALIDA(2,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 2")),
+        DIAGRAMAS_SALIDA(3,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 3")),
+        DIAGRAMAS_SALIDA(4,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 4")),
+        DIAGRAMAS_SALIDA(5,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 5")),
+        DIAGRAMAS_SALIDA(6,
+            QT_TRANSLATE_NOOP("diagramas", "La cinta de salida lleva la pila del apilador 6")),
     },
     {
         DIAGRAMAS_TRAMO(1), DIAGRAMAS_TRAMO(2), DIAGRAMAS_TRAMO(3),

@@ -1,5 +1,6 @@
 #include "plano.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -434,11 +435,17 @@ void enmarcar(const diagrama& d, const QFontMetricsF& fm, const plano_medidas& m
     caja.adjust(-kMargenLateral, -titulo - kMargenSuperior, kMargenLateral, kMargenInferior);
     p.marco = caja;
     p.proposito_abreviado =
-        fm.elidedText(QString::fromUtf8(d.proposito), Qt::ElideRight, caja.width() - kMargenProposito);
+        fm.elidedText(plano_proposito(d.proposito), Qt::ElideRight, caja.width() - kMargenProposito);
     desplazar(p, -caja.topLeft());
 }
 
 } // namespace
+
+QString plano_proposito(const char* proposito)
+{
+    // The chart tables mark these texts for translation in this context.
+    return QCoreApplication::translate("diagramas", proposito);
+}
 
 plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita, const plano_medidas& m)
 {

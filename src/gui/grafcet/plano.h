@@ -55,6 +55,9 @@ struct plano_pagina {
     QRectF tamano;
 };
 
+// What a chart or a stage does (its proposito), in the window's language.
+QString plano_proposito(const char* proposito);
+
 // One chart laid out with its frame's top-left corner at the origin. The
 // texts are measured in fuente (plain) and negrita (the blocking literals).
 plano_diagrama plano_calcular(int diagrama, const QFont& fuente, const QFont& negrita,

@@ -53,7 +53,7 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
     selector_->addItem(tr("Todos"), -1);
     for (int d = 0; d < DIAGRAMA_NUM; ++d) {
         selector_->addItem(QString::fromLatin1(diagramas[d].nombre), d);
-        selector_->setItemData(d + 1, QString::fromUtf8(diagramas[d].proposito), Qt::ToolTipRole);
+        selector_->setItemData(d + 1, plano_proposito(diagramas[d].proposito), Qt::ToolTipRole);
     }
     rotulo->setBuddy(selector_);
     arriba->addWidget(rotulo);

@@ -199,12 +199,12 @@ bool VistaGrafcet::event(QEvent* evento)
             if (e.caja.contains(en)) {
                 QToolTip::showText(ayuda->globalPos(),
                                    QStringLiteral("E%1: %2").arg(d.etapas[e.etapa].numero)
-                                       .arg(QString::fromUtf8(d.etapas[e.etapa].proposito)), this);
+                                       .arg(plano_proposito(d.etapas[e.etapa].proposito)), this);
                 return true;
             }
         QToolTip::showText(ayuda->globalPos(),
                            QStringLiteral("%1: %2").arg(QString::fromLatin1(d.nombre),
-                                                        QString::fromUtf8(d.proposito)), this);
+                                                        plano_proposito(d.proposito)), this);
         return true;
     }
     QToolTip::hideText();
