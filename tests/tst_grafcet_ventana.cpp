@@ -1,6 +1,10 @@
-// The Grafcet window as a user meets it: its texts in the window's language.
+// The Grafcet window as a user meets it: built when first asked for, at a
+// size that fits the screen and at the place it had last time, and its texts
+// in the window's language.
 
 #include <QComboBox>
+#include <QScreen>
+#include <QSettings>
 #include <QtTest>
 
 #include "controltiempo.h"
@@ -16,6 +20,14 @@ namespace {
 VentanaGrafcet* ventana() { return principal->tiempo().grafcet(); }
 VistaGrafcet* vista() { return ventana()->vista(); }
 
+// As the operator opens it: the time control's toolbar button.
+void abrir()
+{
+    auto* a = principal->findChild<QAction*>(QStringLiteral("actionIconGrafcet"));
+    QVERIFY(a);
+    a->trigger();
+}
+
 } // namespace
 
 class TstGrafcetVentana : public QObject
@@ -26,6 +38,11 @@ private slots:
     void init();
     void cleanup();
 
+    void geometria_data();
+    void geometria();
+    void construidaAlPedirla();
+    void cabeEnLaPantalla();
+    void recuerdaSuGeometria();
     void subtitulosEnIngles_data();
     void subtitulosEnIngles();
     void todoTextoTraducido();
@@ -41,6 +58,104 @@ void TstGrafcetVentana::cleanup()
 {
     ventanas_destruir();
     QVERIFY(idioma_instalar(QString()));
+}
+
+void TstGrafcetVentana::geometria_data()
+{
+    QTest::addColumn<QRect>("disponible");
+    QTest::addColumn<QRect>("recordada");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<bool>("en_su_sitio");  // at the remembered place
+    const QRect portatil(0, 0, 1366, 768), grande(0, 0, 1920, 1080);
+    QTest::newRow("laptop, first time") << portatil << QRect() << QSize(1280, 720) << false;
+    QTest::newRow("laptop with a panel") << QRect(0, 27, 1366, 741) << QRect() << QSize(1280, 693) << false;
+    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QRect() << QSize(1008, 552) << false;
+    QTest::newRow("full HD, first time") << grande << QRect() << QSize(1280, 900) << false;
+    QTest::newRow("remembered, fits") << grande << QRect(100, 80, 900, 700) << QSize(900, 700) << true;
+    QTest::newRow("remembered past the right edge")
+        << grande << QRect(1800, 80, 900, 700) << QSize(900, 700) << false;
+    QTest::newRow("remembered from a larger screen")
+        << portatil << QRect(0, 0, 1800, 1000) << QSize(1350, 720) << false;
+    QTest::newRow("remembered on a second screen")
+        << QRect(1920, 0, 1366, 768) << QRect(2000, 100, 800, 600) << QSize(800, 600) << true;
+    QTest::newRow("remembered on a screen no longer there")
+        << portatil << QRect(2500, 100, 800, 600) << QSize(800, 600) << false;
+}
+
+// The window with its frame lies within the free area of the screen, as
+// large as it prefers or remembers where that fits; the first time in the
+// middle.
+void TstGrafcetVentana::geometria()
+{
+    QFETCH(QRect, disponible);
+    QFETCH(QRect, recordada);
+    QFETCH(QSize, tamano);
+    QFETCH(bool, en_su_sitio);
+    const QRect g = ventanagrafcet_geometria(disponible, recordada);
+    QCOMPARE(g.size(), tamano);
+    QVERIFY2(disponible.adjusted(0, 30, 0, 0).contains(g), qPrintable(QStringLiteral("%1,%2").arg(g.x()).arg(g.y())));
+    QCOMPARE(g.topLeft() == recordada.topLeft(), en_su_sitio);
+    if (!recordada.isValid())
+        QVERIFY(qAbs((g.left() - disponible.left()) - (disponible.right() - g.right())) <= 1);
+}
+
+// Opening the program costs the Grafcet window nothing: it is made when
+// first asked for.
+void TstGrafcetVentana::construidaAlPedirla()
+{
+    auto hechas = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<VentanaGrafcet*>(w) != nullptr;
+        return n;
+    };
+    ventanas_scan(3);
+    QCOMPARE(hechas(), 0);
+    abrir();
+    QCOMPARE(hechas(), 1);
+    QVERIFY(ventana()->isVisible());
+}
+
+// Shown, it fits the screen the tests run on (800 x 600 for the offscreen
+// platform, 1366 x 768 in the laptop run), frame included.
+void TstGrafcetVentana::cabeEnLaPantalla()
+{
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    const QRect disponible = ventana()->screen()->availableGeometry();
+    QVERIFY2(disponible.contains(ventana()->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                            .arg(ventana()->frameGeometry().width()).arg(ventana()->frameGeometry().height())
+                            .arg(ventana()->frameGeometry().x()).arg(ventana()->frameGeometry().y())
+                            .arg(disponible.width()).arg(disponible.height())));
+    QVERIFY(ventana()->width() <= 1280 && ventana()->height() <= 900);
+    QVERIFY(ventana()->width() > disponible.width() * 3 / 4);
+}
+
+// Closed and opened again, even by another run of the program, the window
+// has the size and place it was left with; they are kept in the
+// configuration folder that XDG_CONFIG_HOME names.
+void TstGrafcetVentana::recuerdaSuGeometria()
+{
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    const QRect disponible = ventana()->screen()->availableGeometry();
+    const QRect dejada(disponible.left() + 30, disponible.top() + 50, 640, 480);
+    ventana()->setGeometry(dejada);
+    QTRY_COMPARE(ventana()->geometry(), dejada);
+    ventana()->close();
+    const QString fichero = QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).fileName();
+    QVERIFY2(fichero.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))), qPrintable(fichero));
+    QVERIFY(QFile::exists(fichero));
+
+    ventanas_destruir();
+    ventanas_crear();
+    ventanas_parar_timers();
+    QCOMPARE(ventana()->geometry(), dejada);
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    QCOMPARE(ventana()->geometry(), dejada);
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
 }
 
 void TstGrafcetVentana::subtitulosEnIngles_data()

@@ -27,6 +27,13 @@ MainWindow* principal;
 TarjetaDatos* td;
 configDialog* config;
 
+// What the windows remember (QSettings) goes to a folder of this test
+// program's own, never to the user's configuration; set before any window
+// reads it.
+static QTemporaryDir configuracion;
+[[maybe_unused]] static const bool configuracion_fuera_de_casa =
+    qputenv("XDG_CONFIG_HOME", configuracion.path().toLocal8Bit());
+
 static void como_proceso_nuevo()
 {
     datos_almacenar_calidad(CALIDAD_1);

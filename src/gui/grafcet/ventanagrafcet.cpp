@@ -1,14 +1,19 @@
 #include "ventanagrafcet.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "diagramas.h"
 #include "escaneo.h"
@@ -16,13 +21,39 @@
 #include "plcopen.h"
 #include "vistagrafcet.h"
 
+namespace {
+
+constexpr QSize kTamanoPreferido(1280, 900);
+// Room the window manager's frame and title take around the window, at most.
+constexpr int kMarcoLado = 8, kMarcoArriba = 40;
+// Where the window's size and place are remembered.
+const char* const kClaveGeometria = "grafcet/geometria";
+
+QSettings ajustes() { return QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")); }
+
+} // namespace
+
+QRect ventanagrafcet_geometria(const QRect& disponible, const QRect& deseada)
+{
+    // The free area less the frame, where the window's own rectangle must lie.
+    const QRect cabe = disponible.adjusted(kMarcoLado, kMarcoArriba, -kMarcoLado, -kMarcoLado);
+    if (cabe.isEmpty())
+        return QRect(disponible.topLeft(), kTamanoPreferido);
+    QRect g = deseada.isValid() ? deseada : QRect(QPoint(), kTamanoPreferido);
+    g.setSize(g.size().boundedTo(cabe.size()));
+    if (!deseada.isValid())
+        g.moveCenter(cabe.center());
+    g.moveLeft(std::clamp(g.left(), cabe.left(), cabe.right() + 1 - g.width()));
+    g.moveTop(std::clamp(g.top(), cabe.top(), cabe.bottom() + 1 - g.height()));
+    return g;
+}
+
 VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscaneo& franqueos,
                                QWidget* parent)
     : QMainWindow(parent), historia_(historia)
 {
     setObjectName(QStringLiteral("VentanaGrafcet"));
     setWindowTitle(tr("Grafcet"));
-    resize(1280, 900);
 
     menu_archivo = menuBar()->addMenu(tr("&Archivo"));
     menu_archivo->setObjectName(QStringLiteral("menuArchivo"));
@@ -101,6 +132,30 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
     connect(vista_, &VistaGrafcet::vistagrafcet_transicionElegida, this,
             [this](int, int) { ventanagrafcet_detalle(); });
     ventanagrafcet_mostrar(-1);
+    colocar();
+}
+
+void VentanaGrafcet::colocar()
+{
+    const QRect disponible = screen()->availableGeometry();
+    const QByteArray recordada = ajustes().value(QLatin1String(kClaveGeometria)).toByteArray();
+    if (!recordada.isEmpty() && restoreGeometry(recordada)) {
+        if (!isMaximized() && !isFullScreen())
+            setGeometry(ventanagrafcet_geometria(screen()->availableGeometry(), geometry()));
+        return;
+    }
+    setGeometry(ventanagrafcet_geometria(disponible));
+}
+
+void VentanaGrafcet::recordar_geometria() const
+{
+    ajustes().setValue(QLatin1String(kClaveGeometria), saveGeometry());
+}
+
+void VentanaGrafcet::closeEvent(QCloseEvent* evento)
+{
+    recordar_geometria();
+    QMainWindow::closeEvent(evento);
 }
 
 VentanaGrafcet::~VentanaGrafcet() = default;

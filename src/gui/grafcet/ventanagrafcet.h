@@ -13,6 +13,12 @@ class QTextBrowser;
 class VistaGrafcet;
 struct FranqueosEscaneo;
 
+// Where the window opens on a screen whose free area is `disponible`: at
+// `deseada` (its place and size last time), or without one at its preferred
+// size in the middle, in both cases made small enough, and moved far enough
+// in, that it shows whole with its frame.
+QRect ventanagrafcet_geometria(const QRect& disponible, const QRect& deseada = QRect());
+
 // The Grafcet window: the chart (or all nine) drawn live from the chart
 // tables, the literals of the transition last clicked with the store's
 // values, and the chronogram of the chart's signals under it. It follows the
@@ -61,9 +67,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void ventanagrafcet_detalle();
+    // The size and place of the last time, fitted to the screen.
+    void colocar();
+    void recordar_geometria() const;
 
     VistaGrafcet* vista_;
     Cronograma* cronograma_;
