@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "controltiempo.h"
+#include "datos.h"
 #include "diagramas.h"
 #include "idioma.h"
 #include "mainwindow.h"
@@ -28,6 +29,9 @@ void abrir()
     a->trigger();
 }
 
+// The colour of a fired transition.
+bool naranja(QColor c) { return c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 60; }
+
 } // namespace
 
 class TstGrafcetVentana : public QObject
@@ -43,6 +47,8 @@ private slots:
     void construidaAlPedirla();
     void cabeEnLaPantalla();
     void recuerdaSuGeometria();
+    void flechaEnSuBarra_data();
+    void flechaEnSuBarra();
     void subtitulosEnIngles_data();
     void subtitulosEnIngles();
     void todoTextoTraducido();
@@ -156,6 +162,64 @@ void TstGrafcetVentana::recuerdaSuGeometria()
     QVERIFY(QTest::qWaitForWindowExposed(ventana()));
     QCOMPARE(ventana()->geometry(), dejada);
     QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+}
+
+void TstGrafcetVentana::flechaEnSuBarra_data()
+{
+    QTest::addColumn<int>("transicion");  // of M1, fired by the last scan
+    QTest::newRow("E0 to E1, MARCHA") << 0;
+    QTest::newRow("E1 to E2, a tile at the inspection point") << 1;
+    QTest::newRow("E1 to E0, PARO") << 2;
+}
+
+// The orange of a firing is on the fired transition's own bar and under its
+// middle, and nowhere else: not at the end of the bar beside it, which the
+// return from E1 to E0 has close on its left.
+void TstGrafcetVentana::flechaEnSuBarra()
+{
+    QFETCH(int, transicion);
+    abrir();
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_M1);
+    ventanas_arrancar_linea();
+    ventanas_scan();
+    if (transicion == 1) {
+        datos_almacenar_sensor_calidad(SENSOR_ON);
+        ventanas_scan();
+        datos_almacenar_sensor_calidad(SENSOR_OFF);
+    } else if (transicion == 2) {
+        ventanas_pulsar(principal, "btParo");
+        ventanas_scan();
+    }
+    ventana()->ventanagrafcet_escaneo();
+    for (int t = 0; t < diagramas[DIAGRAMA_M1].num_transiciones; ++t)
+        QCOMPARE(vista()->vistagrafcet_disparada(DIAGRAMA_M1, t), t == transicion);
+
+    const plano_diagrama* p = vista()->vistagrafcet_plano_de(DIAGRAMA_M1);
+    QLineF barra;
+    for (const plano_transicion& pt : p->transiciones)
+        if (pt.transicion == transicion)
+            barra = pt.barra;
+    const QImage img = vista()->grab().toImage();
+    int en_la_barra = 0, bajo_la_barra = 0, fuera = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (!naranja(img.pixelColor(x, y)))
+                continue;
+            const bool columna = x >= barra.x1() - 1 && x <= barra.x2() + 1;
+            if (columna && qAbs(y - barra.y1()) <= 4)
+                ++en_la_barra;
+            else if (qAbs(x - barra.center().x()) <= 6 && y > barra.y1() + 4 && y < barra.y1() + 16)
+                ++bajo_la_barra;
+            else
+                ++fuera;
+        }
+    QVERIFY(en_la_barra > 2 * 20);
+    QVERIFY(bajo_la_barra > 10);
+    QCOMPARE(fuera, 0);
+    // The neighbours' bars nearby carry none of it.
+    for (const plano_transicion& pt : p->transiciones)
+        if (pt.transicion != transicion && qAbs(pt.barra.y1() - barra.y1()) < 20)
+            QVERIFY(qAbs(pt.barra.center().x() - barra.center().x()) > barra.length() / 2 + 6);
 }
 
 void TstGrafcetVentana::subtitulosEnIngles_data()

@@ -27,6 +27,13 @@ const QColor kCumple(0, 125, 40);
 const QColor kBloquea(190, 0, 0);
 const QColor kInactiva(95, 95, 105);
 
+// A fired transition's arrow: under the middle of its own bar, pointing down
+// its link the way the token went, narrower than the bar so that it reaches
+// no other bar or text.
+constexpr qreal kFlechaArriba = 5;   // from the bar's axis to the arrow's base
+constexpr qreal kFlechaLargo = 9;
+constexpr qreal kFlechaMedia = 5;    // half the base
+
 void marca_cumple(QPainter& p, QRectF r)
 {
     p.setPen(QPen(kCumple, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -149,9 +156,10 @@ bool VistaGrafcet::vistagrafcet_refrescar()
 
 QRect VistaGrafcet::zona_transicion(const plano_transicion& t) const
 {
-    // The bar with the firing's arrow on its left, the text, the frame of the
+    // The bar with the firing's arrow under it, the text, the frame of the
     // one picked.
-    return t.sensible.united(QRectF(t.barra.p1() - QPointF(16, 6), t.barra.p2() + QPointF(0, 6)))
+    return t.sensible.united(QRectF(t.barra.p1() - QPointF(0, 6),
+                                    t.barra.p2() + QPointF(0, kFlechaArriba + kFlechaLargo + 1)))
         .adjusted(-5, -5, 5, 5)
         .toAlignedRect();
 }
@@ -331,9 +339,10 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             p.drawLine(pt.barra);
             p.setPen(Qt::NoPen);
             p.setBrush(kDisparada);
-            const QPointF a = pt.barra.p1() - QPointF(4, 0);
+            const QPointF a = pt.barra.center() + QPointF(0, kFlechaArriba);
             QPolygonF punta;
-            punta << a << a + QPointF(-8, -5) << a + QPointF(-8, 5);
+            punta << a + QPointF(-kFlechaMedia, 0) << a + QPointF(kFlechaMedia, 0)
+                  << a + QPointF(0, kFlechaLargo);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.drawPolygon(punta);
             p.setRenderHint(QPainter::Antialiasing, false);
