@@ -767,12 +767,12 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaGrafcet</name>
     <message>
-        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+24"/>
+        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+64"/>
         <source>Grafcet</source>
         <translation>Grafcet</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>&amp;Archivo</source>
         <translation>&amp;File</translation>
     </message>
@@ -802,7 +802,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Diagrama:</source>
         <translation>Chart:</translation>
     </message>
@@ -817,7 +817,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Marked stage: filled, with its token (dot). Transition fired in the last scan: orange bar with an arrow. With the source stage marked, each literal carries ✓ when it holds or a bold ✗ when it blocks. Click a transition to see its literals.</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+88"/>
+        <source>&amp;Ver</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Ampliar</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reducir</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ajustar a la ventana</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tamaño real</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <location line="+79"/>
         <source>Exportación PLCopen fallida: %1</source>
         <translation>PLCopen export failed: %1</translation>
     </message>

@@ -3,6 +3,8 @@
 // in the window's language.
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -29,6 +31,26 @@ void abrir()
     a->trigger();
 }
 
+// Shown and in front, so that its shortcuts work.
+void abrir_delante()
+{
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    ventana()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana()));
+}
+
+// Ctrl and the wheel over the charts: `muescas` notches up (away from the
+// user) or down.
+void rueda(int muescas, Qt::KeyboardModifiers teclas)
+{
+    QWidget* donde = ventana()->desplazable()->viewport();
+    const QPointF en(donde->width() / 2, donde->height() / 2);
+    QWheelEvent evento(en, donde->mapToGlobal(en), QPoint(), QPoint(0, 120 * muescas), Qt::NoButton,
+                       teclas, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(donde, &evento);
+}
+
 // The colour of a fired transition.
 bool naranja(QColor c) { return c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 60; }
 
@@ -47,6 +69,11 @@ private slots:
     void construidaAlPedirla();
     void cabeEnLaPantalla();
     void recuerdaSuGeometria();
+    void zoom_data();
+    void zoom();
+    void zoomConservaLoPulsado();
+    void todosEnteros_data();
+    void todosEnteros();
     void flechaEnSuBarra_data();
     void flechaEnSuBarra();
     void subtitulosEnIngles_data();
@@ -162,6 +189,124 @@ void TstGrafcetVentana::recuerdaSuGeometria()
     QVERIFY(QTest::qWaitForWindowExposed(ventana()));
     QCOMPARE(ventana()->geometry(), dejada);
     QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+}
+
+void TstGrafcetVentana::zoom_data()
+{
+    QTest::addColumn<QString>("como");  // keys, or "wheel" with a number of notches
+    QTest::addColumn<int>("muescas");
+    QTest::addColumn<Qt::KeyboardModifiers>("teclas");
+    QTest::addColumn<qreal>("escala");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, nada = Qt::NoModifier;
+    QTest::newRow("Ctrl++") << "Ctrl++" << 0 << nada << 1.25;
+    QTest::newRow("Ctrl+=") << "Ctrl+=" << 0 << nada << 1.25;
+    QTest::newRow("Ctrl+-") << "Ctrl+-" << 0 << nada << 0.8;
+    QTest::newRow("Ctrl++ twice") << "Ctrl++, Ctrl++" << 0 << nada << 1.5625;
+    QTest::newRow("Ctrl++ then Ctrl+-") << "Ctrl++, Ctrl+-" << 0 << nada << 1.0;
+    QTest::newRow("Ctrl and the wheel up") << "wheel" << 1 << ctrl << 1.25;
+    QTest::newRow("Ctrl and the wheel down twice") << "wheel" << -2 << ctrl << 0.64;
+    QTest::newRow("the wheel alone scrolls") << "wheel" << -1 << nada << 1.0;
+    QTest::newRow("never below the smallest") << "wheel" << -40 << ctrl << VistaGrafcet::kEscalaMinima;
+    QTest::newRow("never above the largest") << "wheel" << 40 << ctrl << VistaGrafcet::kEscalaMaxima;
+}
+
+// The keys and Ctrl with the wheel scale the charts; the view grows with
+// them, and a click still picks what is drawn under it.
+void TstGrafcetVentana::zoom()
+{
+    QFETCH(QString, como);
+    QFETCH(int, muescas);
+    QFETCH(Qt::KeyboardModifiers, teclas);
+    QFETCH(qreal, escala);
+    abrir_delante();
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_APL1);
+    const QSize antes = vista()->size();
+    QCOMPARE(vista()->vistagrafcet_escala(), 1.0);
+    if (como == QLatin1String("wheel"))
+        rueda(muescas, teclas);
+    else
+        QTest::keySequence(ventana(), QKeySequence(como));
+    QCOMPARE(vista()->vistagrafcet_escala(), escala);
+    QVERIFY2(qAbs(vista()->width() - antes.width() * escala) <= std::max(1.0, escala),
+             qPrintable(QStringLiteral("%1 from %2").arg(vista()->width()).arg(antes.width())));
+    QVERIFY(qAbs(vista()->height() - antes.height() * escala) <= std::max(1.0, escala));
+
+    // The bar of E12 to E10, clicked where it is drawn now.
+    const plano_diagrama* p = vista()->vistagrafcet_plano_de(DIAGRAMA_APL1);
+    const QPoint barra = (p->transiciones[2].barra.center() * escala).toPoint();
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, barra);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), int(DIAGRAMA_APL1));
+    QCOMPARE(vista()->vistagrafcet_elegida_transicion(), 2);
+}
+
+// What is under the pointer stays under it as the wheel zooms, where the
+// chart is larger than the room.
+void TstGrafcetVentana::zoomConservaLoPulsado()
+{
+    abrir_delante();
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_APL1);
+    QScrollArea* s = ventana()->desplazable();
+    const QPoint en(s->viewport()->width() / 2, s->viewport()->height() / 2);
+    // Large enough that the chart overflows the room both ways.
+    ventana()->ventanagrafcet_zoom(3, en);
+    const QPointF pagina = (QPointF(s->horizontalScrollBar()->value(), s->verticalScrollBar()->value()) + en) / 3;
+    ventana()->ventanagrafcet_zoom(1.25, en);
+    const QPointF despues =
+        (QPointF(s->horizontalScrollBar()->value(), s->verticalScrollBar()->value()) + en) / 3.75;
+    QVERIFY2((despues - pagina).manhattanLength() < 2,
+             qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(pagina.x()).arg(pagina.y()).arg(despues.x()).arg(despues.y())));
+}
+
+void TstGrafcetVentana::todosEnteros_data()
+{
+    QTest::addColumn<QSize>("tamano");  // of the window
+    QTest::newRow("laptop") << QSize(1280, 693);
+    QTest::newRow("small") << QSize(900, 600);
+    QTest::newRow("tall") << QSize(800, 1000);
+    QTest::newRow("wide and low") << QSize(1900, 500);
+}
+
+// Ctrl+0 shows the nine charts whole, none over another, at the largest
+// scale that does, and keeps them whole as the window changes size; a zoom
+// ends that.
+void TstGrafcetVentana::todosEnteros()
+{
+    QFETCH(QSize, tamano);
+    abrir_delante();
+    ventana()->resize(tamano);
+    QTest::keySequence(ventana(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QVERIFY(ventana()->ventanagrafcet_ajustada());
+    QScrollArea* s = ventana()->desplazable();
+    auto enteros = [&] {
+        QCoreApplication::processEvents();
+        const QSize hueco = s->maximumViewportSize();
+        QVERIFY2(vista()->width() <= hueco.width() && vista()->height() <= hueco.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(vista()->width()).arg(vista()->height())
+                                .arg(hueco.width()).arg(hueco.height())));
+        // As large as it may be: one side fills the room, within a step of
+        // the layout's rounding.
+        QVERIFY(vista()->width() >= hueco.width() - 2 || vista()->height() >= hueco.height() - 2 ||
+                vista()->vistagrafcet_escala() == 1.0);
+        const plano_pagina& pagina = vista()->vistagrafcet_plano();
+        QCOMPARE(int(pagina.diagramas.size()), int(DIAGRAMA_NUM));
+        for (std::size_t i = 0; i < pagina.diagramas.size(); ++i) {
+            QVERIFY(QRectF(QPointF(0, 0), pagina.tamano.size()).contains(pagina.diagramas[i].marco));
+            for (std::size_t j = i + 1; j < pagina.diagramas.size(); ++j)
+                QVERIFY(!pagina.diagramas[i].marco.intersects(pagina.diagramas[j].marco));
+        }
+    };
+    enteros();
+    const qreal escala = vista()->vistagrafcet_escala();
+    QVERIFY(escala < 1);
+    ventana()->resize(tamano * 3 / 4);
+    enteros();
+    QVERIFY(vista()->vistagrafcet_escala() < escala);
+    const qreal reducida = vista()->vistagrafcet_escala();
+    QTest::keySequence(ventana(), QKeySequence(QKeySequence::ZoomIn));
+    QVERIFY(!ventana()->ventanagrafcet_ajustada());
+    ventana()->resize(tamano);
+    QCoreApplication::processEvents();
+    QCOMPARE(vista()->vistagrafcet_escala(), reducida * 1.25);
 }
 
 void TstGrafcetVentana::flechaEnSuBarra_data()

@@ -45,6 +45,9 @@ constexpr qreal kMargenSuperior = 4;      // above the title
 constexpr qreal kMargenInferior = 10;
 constexpr qreal kMargenProposito = 20;    // the purpose is cut this much short of the frame's width
 
+// The page: around and between the charts.
+constexpr qreal kSeparacionPagina = 14;
+
 // A literal's line: the first as it is, the others after AND.
 QString texto_literal(const diagrama& d, const diagrama_transicion& t, int i)
 {
@@ -475,24 +478,64 @@ plano_diagrama plano_calcular(int id, const QFont& fuente, const QFont& negrita,
 plano_pagina plano_pagina_calcular(int diagrama, qreal ancho, const QFont& fuente, const QFont& negrita,
                                    const plano_medidas& m)
 {
+    return plano_pagina_ordenar(plano_diagramas_calcular(diagrama, fuente, negrita, m), ancho);
+}
+
+std::vector<plano_diagrama> plano_diagramas_calcular(int diagrama, const QFont& fuente,
+                                                     const QFont& negrita, const plano_medidas& m)
+{
+    std::vector<plano_diagrama> diagramas;
+    for (int id = 0; id < DIAGRAMA_NUM; ++id)
+        if (diagrama < 0 || id == diagrama)
+            diagramas.push_back(plano_calcular(id, fuente, negrita, m));
+    return diagramas;
+}
+
+plano_pagina plano_pagina_ordenar(const std::vector<plano_diagrama>& diagramas, qreal ancho)
+{
     plano_pagina pagina;
-    const qreal separacion = 14;
-    qreal x = separacion, y = separacion, alto_fila = 0;
-    for (int id = 0; id < DIAGRAMA_NUM; ++id) {
-        if (diagrama >= 0 && id != diagrama)
-            continue;
-        plano_diagrama p = plano_calcular(id, fuente, negrita, m);
-        if (x > separacion && x + p.marco.width() + separacion > ancho) {
-            x = separacion;
-            y += alto_fila + separacion;
+    qreal x = kSeparacionPagina, y = kSeparacionPagina, alto_fila = 0;
+    for (plano_diagrama p : diagramas) {
+        if (x > kSeparacionPagina && x + p.marco.width() + kSeparacionPagina > ancho) {
+            x = kSeparacionPagina;
+            y += alto_fila + kSeparacionPagina;
             alto_fila = 0;
         }
         desplazar(p, QPointF(x, y));
-        x += p.marco.width() + separacion;
+        x += p.marco.width() + kSeparacionPagina;
         alto_fila = std::max(alto_fila, p.marco.height());
-        pagina.tamano = pagina.tamano.united(p.marco.adjusted(0, 0, separacion, separacion));
+        pagina.tamano = pagina.tamano.united(p.marco.adjusted(0, 0, kSeparacionPagina, kSeparacionPagina));
         pagina.diagramas.push_back(std::move(p));
     }
     pagina.tamano.setTopLeft(QPointF(0, 0));
     return pagina;
+}
+
+// Each width at which a row can end is tried: the charts from any one to
+// any later one side by side.
+plano_pagina plano_pagina_encajar(const std::vector<plano_diagrama>& diagramas, QSizeF hueco,
+                                  qreal* escala, qreal escala_maxima)
+{
+    std::vector<qreal> anchos;
+    for (std::size_t i = 0; i < diagramas.size(); ++i) {
+        qreal ancho = kSeparacionPagina;
+        for (std::size_t j = i; j < diagramas.size(); ++j) {
+            ancho += diagramas[j].marco.width() + kSeparacionPagina;
+            anchos.push_back(ancho + 0.5);  // past the rounding of the sums
+        }
+    }
+    plano_pagina mejor;
+    qreal mejor_escala = -1;
+    for (qreal ancho : anchos) {
+        plano_pagina p = plano_pagina_ordenar(diagramas, ancho);
+        const qreal e = std::min({hueco.width() / p.tamano.width(), hueco.height() / p.tamano.height(),
+                                  escala_maxima});
+        if (e > mejor_escala) {
+            mejor_escala = e;
+            mejor = std::move(p);
+        }
+    }
+    if (escala)
+        *escala = mejor_escala;
+    return mejor;
 }

@@ -68,4 +68,18 @@ plano_diagrama plano_calcular(int diagrama, const QFont& fuente, const QFont& ne
 plano_pagina plano_pagina_calcular(int diagrama, qreal ancho, const QFont& fuente,
                                    const QFont& negrita, const plano_medidas& m = plano_medidas());
 
+// The same in two steps, so that the charts are laid out once and placed on
+// the page as often as its width changes: the charts shown, each with its
+// frame's corner at the origin; then those in rows no wider than ancho.
+std::vector<plano_diagrama> plano_diagramas_calcular(int diagrama, const QFont& fuente,
+                                                     const QFont& negrita,
+                                                     const plano_medidas& m = plano_medidas());
+plano_pagina plano_pagina_ordenar(const std::vector<plano_diagrama>& diagramas, qreal ancho);
+
+// The rows that show the charts whole in a room of that size at the largest
+// scale, which *escala receives (1 where they fit as they are, but never
+// above the largest).
+plano_pagina plano_pagina_encajar(const std::vector<plano_diagrama>& diagramas, QSizeF hueco,
+                                  qreal* escala, qreal escala_maxima = 1);
+
 #endif

@@ -8,12 +8,16 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "diagramas.h"
 #include "escaneo.h"
@@ -28,6 +32,10 @@ constexpr QSize kTamanoPreferido(1280, 900);
 constexpr int kMarcoLado = 8, kMarcoArriba = 40;
 // Where the window's size and place are remembered.
 const char* const kClaveGeometria = "grafcet/geometria";
+
+// Each zoom step, by key or by a notch of the wheel.
+constexpr qreal kPasoZoom = 1.25;
+constexpr int kMuescaRueda = 120;  // angleDelta of one notch
 
 QSettings ajustes() { return QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")); }
 
@@ -72,6 +80,7 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
     cerrar->setObjectName(QStringLiteral("actionCerrar"));
     cerrar->setShortcut(QKeySequence::Close);
     connect(cerrar, &QAction::triggered, this, &QWidget::close);
+    crear_menu_ver();
 
     auto* central = new QWidget(this);
     auto* columna = new QVBoxLayout(central);
@@ -101,15 +110,16 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
 
     auto* divisor = new QSplitter(Qt::Vertical, central);
     auto* horizontal = new QSplitter(Qt::Horizontal, divisor);
-    auto* desplazable = new QScrollArea(horizontal);
-    desplazable->setObjectName(QStringLiteral("saDiagramas"));
-    desplazable->setBackgroundRole(QPalette::Base);
+    desplazable_ = new QScrollArea(horizontal);
+    desplazable_->setObjectName(QStringLiteral("saDiagramas"));
+    desplazable_->setBackgroundRole(QPalette::Base);
     vista_ = new VistaGrafcet(franqueos);
-    desplazable->setWidget(vista_);
+    desplazable_->setWidget(vista_);
+    desplazable_->viewport()->installEventFilter(this);
     detalle_ = new QTextBrowser(horizontal);
     detalle_->setObjectName(QStringLiteral("txtDetalle"));
     detalle_->setMinimumWidth(260);
-    horizontal->addWidget(desplazable);
+    horizontal->addWidget(desplazable_);
     horizontal->addWidget(detalle_);
     horizontal->setStretchFactor(0, 4);
     horizontal->setStretchFactor(1, 1);
@@ -168,9 +178,98 @@ void VentanaGrafcet::ventanagrafcet_mostrar(int diagrama)
         return;
     }
     vista_->vistagrafcet_mostrar(diagrama);
+    reordenar();
     cronograma_->cronograma_mostrar(diagrama);
     if (vista_->vistagrafcet_elegida_diagrama() >= 0 && !vista_->vistagrafcet_plano_de(vista_->vistagrafcet_elegida_diagrama()))
         vista_->vistagrafcet_elegir(-1, -1);
+}
+
+// Zoom by keys and menu; Ctrl with the wheel goes through eventFilter.
+void VentanaGrafcet::crear_menu_ver()
+{
+    QMenu* ver = menuBar()->addMenu(tr("&Ver"));
+    ver->setObjectName(QStringLiteral("menuVer"));
+    struct Orden {
+        const char* nombre;
+        QString texto;
+        QList<QKeySequence> atajos;
+        std::function<void()> hacer;
+    };
+    const Orden ordenes[] = {
+        {"actionAmpliar", tr("Ampliar"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         [this] { ventanagrafcet_zoom(kPasoZoom); }},
+        {"actionReducir", tr("Reducir"), {QKeySequence::ZoomOut},
+         [this] { ventanagrafcet_zoom(1 / kPasoZoom); }},
+        {"actionAjustar", tr("Ajustar a la ventana"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+         [this] { ventanagrafcet_ajustar(); }},
+        // Ctrl+1 ... Ctrl+5 are the scan speeds, in every window.
+        {"actionTamanoReal", tr("Tamaño real"), {},
+         [this] { ventanagrafcet_tamano_real(); }},
+    };
+    for (const Orden& o : ordenes) {
+        QAction* a = ver->addAction(o.texto);
+        a->setObjectName(QLatin1String(o.nombre));
+        a->setShortcuts(o.atajos);
+        connect(a, &QAction::triggered, this, o.hacer);
+    }
+}
+
+void VentanaGrafcet::reordenar()
+{
+    if (ajustada) {
+        vista_->vistagrafcet_encajar(desplazable_->maximumViewportSize());
+        return;
+    }
+    // With room for a vertical scroll bar, so that its coming and going does
+    // not move the rows again.
+    const int ancho = desplazable_->maximumViewportSize().width() -
+                      desplazable_->verticalScrollBar()->sizeHint().width();
+    vista_->vistagrafcet_ordenar(ancho / vista_->vistagrafcet_escala());
+}
+
+void VentanaGrafcet::ventanagrafcet_zoom(qreal factor, QPoint en)
+{
+    if (en.x() < 0)
+        en = desplazable_->viewport()->rect().center();
+    QScrollBar* h = desplazable_->horizontalScrollBar();
+    QScrollBar* v = desplazable_->verticalScrollBar();
+    const qreal antes = vista_->vistagrafcet_escala();
+    const QPointF en_pagina = (QPointF(h->value(), v->value()) + en) / antes;
+    ajustada = false;
+    vista_->vistagrafcet_escalar(antes * factor);
+    reordenar();
+    const QPointF despues = en_pagina * vista_->vistagrafcet_escala() - en;
+    h->setValue(qRound(despues.x()));
+    v->setValue(qRound(despues.y()));
+}
+
+void VentanaGrafcet::ventanagrafcet_ajustar()
+{
+    ajustada = true;
+    reordenar();
+}
+
+void VentanaGrafcet::ventanagrafcet_tamano_real()
+{
+    ventanagrafcet_zoom(1 / vista_->vistagrafcet_escala());
+}
+
+bool VentanaGrafcet::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == desplazable_->viewport()) {
+        if (evento->type() == QEvent::Resize) {
+            reordenar();
+        } else if (evento->type() == QEvent::Wheel) {
+            auto* rueda = static_cast<QWheelEvent*>(evento);
+            if (rueda->modifiers() & Qt::ControlModifier) {
+                const qreal muescas = rueda->angleDelta().y() / qreal(kMuescaRueda);
+                if (muescas != 0)
+                    ventanagrafcet_zoom(std::pow(kPasoZoom, muescas), rueda->position().toPoint());
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(objeto, evento);
 }
 
 void VentanaGrafcet::ventanagrafcet_vaciar_historia()

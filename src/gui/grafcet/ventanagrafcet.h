@@ -48,6 +48,16 @@ public:
     // A chart by its diagrama_id, or every chart (-1).
     void ventanagrafcet_mostrar(int diagrama);
 
+    // The charts larger or smaller by that factor, keeping the point of the
+    // scroll area's viewport `en` where it is (its middle by default); or
+    // the scale that shows them whole, and keeps doing so as the window
+    // changes size, until a zoom; or their own size.
+    void ventanagrafcet_zoom(qreal factor, QPoint en = QPoint(-1, -1));
+    void ventanagrafcet_ajustar();
+    void ventanagrafcet_tamano_real();
+    bool ventanagrafcet_ajustada() const { return ajustada; }
+    QScrollArea* desplazable() const { return desplazable_; }
+
     VistaGrafcet* vista() const { return vista_; }
     Cronograma* cronograma() const { return cronograma_; }
     QTextBrowser* detalle() const { return detalle_; }
@@ -68,13 +78,19 @@ signals:
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void ventanagrafcet_detalle();
     // The size and place of the last time, fitted to the screen.
     void colocar();
     void recordar_geometria() const;
+    void crear_menu_ver();
+    // The rows of charts after a change of the room they have.
+    void reordenar();
 
+    QScrollArea* desplazable_;
+    bool ajustada = false;
     VistaGrafcet* vista_;
     Cronograma* cronograma_;
     QTextBrowser* detalle_;

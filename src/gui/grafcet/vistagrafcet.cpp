@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 #include "escaneo.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Every chart shown: rows of charts no wider than this.
+// Every chart shown: rows of charts no wider than this, until the window
+// says how wide it is.
 constexpr qreal kAnchoPagina = 1500;
 
 const QColor kFondo(255, 255, 255);
@@ -54,7 +56,7 @@ void marca_bloquea(QPainter& p, QRectF r)
 } // namespace
 
 VistaGrafcet::VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent)
-    : QWidget(parent), franqueos(franqueos)
+    : QWidget(parent), ancho_filas(kAnchoPagina), franqueos(franqueos)
 {
     setObjectName(QStringLiteral("vistaGrafcet"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -74,19 +76,60 @@ VistaGrafcet::VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent)
 
 QSize VistaGrafcet::sizeHint() const
 {
-    return pagina.tamano.size().toSize();
+    return (pagina.tamano.size() * escala).toSize();
 }
 
 void VistaGrafcet::vistagrafcet_mostrar(int d)
 {
     mostrado = d >= 0 && d < DIAGRAMA_NUM ? d : -1;
+    sueltos = plano_diagramas_calcular(mostrado, fuente, negrita, medidas);
+    pagina = plano_pagina_ordenar(sueltos, ancho_filas);
     disponer();
+}
+
+void VistaGrafcet::vistagrafcet_ordenar(qreal ancho)
+{
+    ancho_filas = ancho;
+    plano_pagina nueva = plano_pagina_ordenar(sueltos, ancho);
+    if (nueva.tamano == pagina.tamano && nueva.diagramas.size() == pagina.diagramas.size() &&
+        std::equal(nueva.diagramas.begin(), nueva.diagramas.end(), pagina.diagramas.begin(),
+                   [](const plano_diagrama& a, const plano_diagrama& b) { return a.marco == b.marco; }))
+        return;
+    pagina = std::move(nueva);
+    disponer();
+}
+
+qreal VistaGrafcet::vistagrafcet_encajar(QSizeF hueco)
+{
+    qreal e = 1;
+    pagina = plano_pagina_encajar(sueltos, hueco, &e);
+    ancho_filas = pagina.tamano.width();
+    escala = std::clamp(e, kEscalaMinima, kEscalaMaxima);
+    for (auto& t : textos)
+        t.clear();
+    disponer();
+    return escala;
+}
+
+void VistaGrafcet::vistagrafcet_escalar(qreal e)
+{
+    e = std::clamp(e, kEscalaMinima, kEscalaMaxima);
+    if (e == escala)
+        return;
+    escala = e;
+    for (auto& t : textos)
+        t.clear();
+    disponer();
+}
+
+QRect VistaGrafcet::vistagrafcet_en_pantalla(const QRectF& r) const
+{
+    return QRectF(r.topLeft() * escala, r.size() * escala).toAlignedRect();
 }
 
 void VistaGrafcet::disponer()
 {
-    pagina = plano_pagina_calcular(mostrado, kAnchoPagina, fuente, negrita, medidas);
-    setFixedSize(pagina.tamano.size().toSize());
+    setFixedSize(sizeHint());
     update();
 }
 
@@ -142,26 +185,26 @@ bool VistaGrafcet::vistagrafcet_refrescar()
             continue;
         for (const plano_etapa& e : p->etapas)
             if (viejo.marcadas[e.etapa] != nuevo.marcadas[e.etapa])
-                update(e.caja.united(e.acciones.isNull() ? e.caja : e.acciones).adjusted(-3, -3, 3, 3).toAlignedRect());
+                update(vistagrafcet_en_pantalla(
+                    e.caja.united(e.acciones.isNull() ? e.caja : e.acciones).adjusted(-3, -3, 3, 3)));
         for (const plano_transicion& t : p->transiciones) {
             const int origen = diagramas[d].transiciones[t.transicion].origen;
             if (viejo.disparadas[t.transicion] != nuevo.disparadas[t.transicion] ||
                 viejo.literales[t.transicion] != nuevo.literales[t.transicion] ||
                 viejo.marcadas[origen] != nuevo.marcadas[origen])
-                update(zona_transicion(t));
+                update(vistagrafcet_en_pantalla(zona_transicion(t)));
         }
     }
     return cambio;
 }
 
-QRect VistaGrafcet::zona_transicion(const plano_transicion& t) const
+QRectF VistaGrafcet::zona_transicion(const plano_transicion& t) const
 {
     // The bar with the firing's arrow under it, the text, the frame of the
     // one picked.
     return t.sensible.united(QRectF(t.barra.p1() - QPointF(0, 6),
                                     t.barra.p2() + QPointF(0, kFlechaArriba + kFlechaLargo + 1)))
-        .adjusted(-5, -5, 5, 5)
-        .toAlignedRect();
+        .adjusted(-5, -5, 5, 5);
 }
 
 void VistaGrafcet::vistagrafcet_elegir(int d, int t)
@@ -172,7 +215,7 @@ void VistaGrafcet::vistagrafcet_elegir(int d, int t)
         if (const plano_diagrama* p = vistagrafcet_plano_de(cd))
             for (const plano_transicion& pt : p->transiciones)
                 if (pt.transicion == ct)
-                    update(zona_transicion(pt));
+                    update(vistagrafcet_en_pantalla(zona_transicion(pt)));
     elegida_d = d;
     elegida_t = t;
     emit vistagrafcet_transicionElegida(d, t);
@@ -180,7 +223,7 @@ void VistaGrafcet::vistagrafcet_elegir(int d, int t)
 
 void VistaGrafcet::mousePressEvent(QMouseEvent* evento)
 {
-    const QPointF en = evento->position();
+    const QPointF en = evento->position() / escala;
     for (const plano_diagrama& p : pagina.diagramas) {
         if (!p.marco.contains(en))
             continue;
@@ -198,7 +241,7 @@ bool VistaGrafcet::event(QEvent* evento)
     if (evento->type() != QEvent::ToolTip)
         return QWidget::event(evento);
     auto* ayuda = static_cast<QHelpEvent*>(evento);
-    const QPointF en = ayuda->pos();
+    const QPointF en = QPointF(ayuda->pos()) / escala;
     for (const plano_diagrama& p : pagina.diagramas) {
         if (!p.marco.contains(en))
             continue;
@@ -225,9 +268,11 @@ void VistaGrafcet::paintEvent(QPaintEvent* evento)
     ++pintados;
     QPainter p(this);
     p.fillRect(evento->rect(), kFondo);
+    p.scale(escala, escala);
+    const QRectF zona(QPointF(evento->rect().topLeft()) / escala, QSizeF(evento->rect().size()) / escala);
     for (const plano_diagrama& pd : pagina.diagramas)
-        if (evento->region().intersects(pd.marco.toAlignedRect()))
-            pintar_diagrama(p, pd, evento->rect());
+        if (evento->region().intersects(vistagrafcet_en_pantalla(pd.marco)))
+            pintar_diagrama(p, pd, zona);
 }
 
 void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const
@@ -237,7 +282,7 @@ void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, cons
     if (it == textos[letra].end()) {
         QStaticText st(texto);
         st.setTextFormat(Qt::PlainText);
-        st.prepare(QTransform(), f);
+        st.prepare(QTransform::fromScale(escala, escala), f);
         it = textos[letra].insert(texto, st);
     }
     const QSizeF tam = it->size();
@@ -246,12 +291,12 @@ void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, cons
     p.drawStaticText(QPointF(x, caja.center().y() - tam.height() / 2), *it);
 }
 
-void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRect& zona) const
+void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRectF& zona) const
 {
     const diagrama& d = diagramas[pd.diagrama];
     const Estado& e = estado[pd.diagrama];
     // What a repaint of part of the chart does not reach is not drawn.
-    const QRectF z = QRectF(zona).adjusted(-2, -2, 2, 2);
+    const QRectF z = zona.adjusted(-2, -2, 2, 2);
     auto toca = [&z](const QRectF& r) { return z.intersects(r); };
 
     if (pd.marco.adjusted(8, 8, -8, -8).contains(z)) {

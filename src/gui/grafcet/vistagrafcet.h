@@ -40,6 +40,18 @@ public:
     void vistagrafcet_mostrar(int diagrama);
     int vistagrafcet_diagrama() const { return mostrado; }
 
+    // The charts in rows no wider than ancho, in the page's own pixels.
+    void vistagrafcet_ordenar(qreal ancho);
+    // The rows and the scale that show every chart shown whole in a room of
+    // that size, never larger than their own size; returns the scale.
+    qreal vistagrafcet_encajar(QSizeF hueco);
+    // The page drawn at that scale (kEscalaMinima ... kEscalaMaxima).
+    void vistagrafcet_escalar(qreal escala);
+    qreal vistagrafcet_escala() const { return escala; }
+    static constexpr qreal kEscalaMinima = 0.1, kEscalaMaxima = 4;
+    // From the page's pixels, where the layout is, to the widget's.
+    QRect vistagrafcet_en_pantalla(const QRectF& en_pagina) const;
+
     // Reads the markings and the literals anew and repaints what changed;
     // returns whether anything did.
     bool vistagrafcet_refrescar();
@@ -82,8 +94,8 @@ private:
     };
 
     void disponer();
-    void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRect& zona) const;
-    QRect zona_transicion(const plano_transicion& t) const;
+    void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRectF& zona) const;
+    QRectF zona_transicion(const plano_transicion& t) const;
     Estado leer(int d) const;
     // The text in one of the three fonts, laid out once and kept.
     enum Letra { LETRA_NORMAL, LETRA_NEGRITA, LETRA_TITULO, LETRA_NUM };
@@ -92,7 +104,10 @@ private:
 
     QFont fuente, negrita, titular;
     plano_medidas medidas;
+    std::vector<plano_diagrama> sueltos;  // the charts shown, each at the origin
     plano_pagina pagina;
+    qreal ancho_filas;
+    qreal escala = 1;
     int mostrado = -1;
     std::array<Estado, DIAGRAMA_NUM> estado{};
     const FranqueosEscaneo& franqueos;
