@@ -319,6 +319,27 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>Cronograma</name>
+    <message>
+        <location filename="../src/gui/grafcet/cronograma.cpp" line="+460"/>
+        <source>escaneo %1, %2 s</source>
+        <translation>scan %1, %2 s</translation>
+    </message>
+</context>
+<context>
+    <name>EjeCronograma</name>
+    <message>
+        <location line="+121"/>
+        <source>segundos</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>escaneos</source>
+        <translation>scans</translation>
+    </message>
+</context>
+<context>
     <name>EnlaceModbus</name>
     <message>
         <location filename="../src/gui/enlace_modbus.cpp" line="+20"/>
@@ -817,7 +838,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Marked stage: filled, with its token (dot). Transition fired in the last scan: orange bar with an arrow. With the source stage marked, each literal carries ✓ when it holds or a bold ✗ when it blocks. Click a transition to see its literals.</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+96"/>
         <source>&amp;Ver</source>
         <translation>&amp;View</translation>
     </message>

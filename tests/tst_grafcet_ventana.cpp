@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "controltiempo.h"
+#include "cronograma.h"
 #include "datos.h"
 #include "diagramas.h"
 #include "idioma.h"
@@ -51,6 +52,14 @@ void rueda(int muescas, Qt::KeyboardModifiers teclas)
     QApplication::sendEvent(donde, &evento);
 }
 
+// Where a chronogram's x falls on its axis.
+int en_el_eje(int x)
+{
+    return ventana()->eje()->mapFromGlobal(ventana()->cronograma()->mapToGlobal(QPoint(x, 0))).x();
+}
+
+bool oscuro(QColor c) { return c.red() < 110 && c.green() < 110 && c.blue() < 120; }
+
 // The colour of a fired transition.
 bool naranja(QColor c) { return c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 60; }
 
@@ -74,6 +83,11 @@ private slots:
     void zoomConservaLoPulsado();
     void todosEnteros_data();
     void todosEnteros();
+    void ejeDelCronograma_data();
+    void ejeDelCronograma();
+    void cursorDelCronograma_data();
+    void cursorDelCronograma();
+    void cursorConElTeclado();
     void flechaEnSuBarra_data();
     void flechaEnSuBarra();
     void subtitulosEnIngles_data();
@@ -307,6 +321,155 @@ void TstGrafcetVentana::todosEnteros()
     ventana()->resize(tamano);
     QCoreApplication::processEvents();
     QCOMPARE(vista()->vistagrafcet_escala(), reducida * 1.25);
+}
+
+void TstGrafcetVentana::ejeDelCronograma_data()
+{
+    QTest::addColumn<int>("segundos");
+    QTest::addColumn<QString>("en_segundos");
+    QTest::addColumn<QString>("en_escaneos");
+    for (int s = 0; s <= 30; s += 5)
+        QTest::newRow(qPrintable(QStringLiteral("%1 s").arg(s)))
+            << s << (s ? QStringLiteral("-%1 s").arg(s) : QStringLiteral("0 s"))
+            << (s ? QStringLiteral("-%1").arg(10 * s) : QStringLiteral("0"));
+}
+
+// Every 5 s a mark under the edge of its scan's column, written in seconds
+// and in scans before the last; in view under every chart's rows, however
+// many, without scrolling.
+void TstGrafcetVentana::ejeDelCronograma()
+{
+    QFETCH(int, segundos);
+    QFETCH(QString, en_segundos);
+    QFETCH(QString, en_escaneos);
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    ventana()->ventanagrafcet_mostrar(-1);
+    ventanas_arrancar_linea();
+    ventanas_scan(HistoriaEscaneos::kEscaneos + 10);
+    QCoreApplication::processEvents();
+    Cronograma* c = ventana()->cronograma();
+    EjeCronograma* eje = ventana()->eje();
+    // More rows than the room shows, and the axis all the same.
+    QVERIFY(c->height() > c->visibleRegion().boundingRect().height());
+    QVERIFY(eje->isVisible());
+    QVERIFY(!eje->visibleRegion().isEmpty());
+    QCOMPARE(eje->visibleRegion().boundingRect(), eje->rect());
+
+    const long long ultimo = c->cronograma_ultimo();
+    const int atras = 10 * segundos;
+    const int x = atras < HistoriaEscaneos::kEscaneos ? c->cronograma_celda(0, ultimo - atras).right() + 1
+                                                     : c->cronograma_celda(0, ultimo - atras + 1).left();
+    const auto marcas = eje->eje_marcas();
+    QCOMPARE(int(marcas.size()), 7);
+    const EjeCronograma::Marca& m = marcas[std::size_t(segundos / 5)];
+    QCOMPARE(m.x, en_el_eje(x));
+    QCOMPARE(m.segundos, en_segundos);
+    QCOMPARE(m.escaneos, en_escaneos);
+    // Both written, on two lines, about the mark.
+    const QImage img = eje->grab().toImage();
+    const QFontMetrics fm(eje->font());
+    for (int linea = 0; linea < 2; ++linea) {
+        const QRect caja(m.x - fm.horizontalAdvance(linea ? en_escaneos : en_segundos), 4 + linea * fm.height(),
+                         2 * fm.horizontalAdvance(linea ? en_escaneos : en_segundos), fm.height());
+        int n = 0;
+        for (int y = caja.top(); y <= caja.bottom(); ++y)
+            for (int xx = std::max(0, caja.left()); xx <= std::min(img.width() - 1, caja.right()); ++xx)
+                n += oscuro(img.pixelColor(xx, y));
+        QVERIFY2(n > 2, qPrintable(QStringLiteral("line %1").arg(linea)));
+    }
+}
+
+void TstGrafcetVentana::cursorDelCronograma_data()
+{
+    QTest::addColumn<int>("atras");  // scans before the last, where the cursor goes
+    QTest::addColumn<QStringList>("lectura");
+    QTest::addColumn<QString>("texto");
+    // The pulse of the quality sensor is scans 40 to 37 before the last.
+    QTest::newRow("in the pulse")
+        << 38 << QStringList{"sensor_calidad = SENSOR_ON", "etapa_M1 = 2", "E0 = 0", "E1 = 0", "E2 = 1"}
+        << "-3.8 s";
+    QTest::newRow("before it")
+        << 41 << QStringList{"sensor_calidad = SENSOR_OFF", "etapa_M1 = 1", "E0 = 0", "E1 = 1", "E2 = 0"}
+        << "-4.1 s";
+    QTest::newRow("the last scan")
+        << 0 << QStringList{"sensor_calidad = SENSOR_OFF", "motor1 = M1_ON", "E1 = 1"} << "0 s";
+}
+
+// A click on the traces puts the cursor on the scan drawn there; it reads
+// every row's value at that scan and its time, follows its scan as others
+// come, and goes once that scan is no longer kept.
+void TstGrafcetVentana::cursorDelCronograma()
+{
+    QFETCH(int, atras);
+    QFETCH(QStringList, lectura);
+    QFETCH(QString, texto);
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_M1);
+    ventanas_arrancar_linea();
+    ventanas_scan(20);
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    ventanas_scan(4);
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    ventanas_scan(37);
+    QCoreApplication::processEvents();
+    Cronograma* c = ventana()->cronograma();
+    QVERIFY(c->cronograma_lectura().isEmpty());
+    const long long scan = c->cronograma_ultimo() - atras;
+    QTest::mouseClick(c, Qt::LeftButton, {}, c->cronograma_celda(0, scan).center());
+    QCOMPARE(c->cronograma_cursor(), scan);
+    const QStringList leida = c->cronograma_lectura();
+    QCOMPARE(leida.size(), int(c->cronograma_filas_mostradas().size()));
+    for (const QString& l : lectura)
+        QVERIFY2(leida.contains(l), qPrintable(l + " in " + leida.join(", ")));
+    QCOMPARE(c->cronograma_texto_cursor(), QStringLiteral("escaneo %1, %2").arg(scan).arg(texto));
+
+    // Drawn: a line down its column.
+    const QImage img = c->grab().toImage();
+    const QRect columna = c->cronograma_celda(0, scan);
+    int rosa = 0;
+    for (int y = c->cronograma_zona().top(); y < c->cronograma_zona().bottom(); ++y) {
+        const QColor k = img.pixelColor(columna.center().x(), y);
+        rosa += k.red() > 150 && k.green() < 90 && k.blue() > 100;
+    }
+    QVERIFY(rosa > c->cronograma_zona().height() / 3);
+
+    ventanas_scan(5);
+    ventana()->ventanagrafcet_refrescar();
+    QCOMPARE(c->cronograma_cursor(), scan);
+    QCOMPARE(c->cronograma_lectura(), leida);
+    QVERIFY(c->cronograma_texto_cursor().endsWith(
+        QStringLiteral("%1 s").arg(-(atras + 5) / 10.0, 0, 'f', 1)));
+    ventanas_scan(HistoriaEscaneos::kEscaneos);
+    ventana()->ventanagrafcet_refrescar();
+    QCOMPARE(c->cronograma_cursor(), -1LL);
+    QVERIFY(c->cronograma_texto_cursor().isEmpty());
+}
+
+// Left and Right move the cursor a scan, with Shift ten; End goes to the
+// last scan, Escape takes it away.
+void TstGrafcetVentana::cursorConElTeclado()
+{
+    abrir_delante();
+    ventanas_arrancar_linea();
+    ventanas_scan(50);
+    ventana()->ventanagrafcet_refrescar();
+    Cronograma* c = ventana()->cronograma();
+    c->setFocus();
+    const long long ultimo = c->cronograma_ultimo();
+    QTest::keyClick(c, Qt::Key_Left);
+    QCOMPARE(c->cronograma_cursor(), ultimo - 1);
+    QTest::keyClick(c, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(c->cronograma_cursor(), ultimo - 11);
+    QTest::keyClick(c, Qt::Key_Right);
+    QCOMPARE(c->cronograma_cursor(), ultimo - 10);
+    QTest::keyClick(c, Qt::Key_End);
+    QCOMPARE(c->cronograma_cursor(), ultimo);
+    QTest::keyClick(c, Qt::Key_Right);
+    QCOMPARE(c->cronograma_cursor(), ultimo);
+    QTest::keyClick(c, Qt::Key_Escape);
+    QCOMPARE(c->cronograma_cursor(), -1LL);
 }
 
 void TstGrafcetVentana::flechaEnSuBarra_data()

@@ -1,5 +1,7 @@
 #include "cronograma.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,8 +12,10 @@ namespace {
 
 constexpr int kAltoFila = 18;
 constexpr int kAnchoNombres = 118;
-constexpr int kAltoEje = 20;
 constexpr int kMargen = 8;
+constexpr int kSegundosMarca = 5;  // between two marks of the axis and lines of the grid
+constexpr int kSegundosHistoria = HistoriaEscaneos::kEscaneos / HistoriaEscaneos::kPorSegundo;
+constexpr int kSaltoCursor = 10;   // scans the cursor moves with Shift and an arrow
 
 const QColor kFondo(255, 255, 255);
 const QColor kRejilla(190, 194, 202);
@@ -21,6 +25,8 @@ const QColor kEtapa(0, 120, 45);
 const QColor kRellenoEtapa(200, 240, 205);
 const QColor kFranja(247, 248, 250);
 const QColor kBus(250, 250, 236);
+const QColor kCursor(200, 40, 140);
+const QColor kFondoLectura(255, 255, 255, 230);
 
 } // namespace
 
@@ -119,12 +125,13 @@ Cronograma::Cronograma(const HistoriaEscaneos& h, QWidget* parent) : QWidget(par
     f.setPointSizeF(8.5);
     setFont(f);
     medidas = QFontMetrics(f);
+    setFocusPolicy(Qt::StrongFocus);
     cronograma_mostrar(-1);
 }
 
 QSize Cronograma::sizeHint() const
 {
-    return QSize(kAnchoNombres + 600, int(filas.size()) * kAltoFila + kAltoEje + 2 * kMargen);
+    return QSize(kAnchoNombres + 600, int(filas.size()) * kAltoFila + 2 * kMargen);
 }
 
 void Cronograma::cronograma_mostrar(int diagrama)
@@ -162,9 +169,15 @@ bool Cronograma::cronograma_refrescar()
             }
     }
     quietos = cambio ? 0 : quietos + 1;
+    if (cursor >= 0) {
+        if (!muestra_de(cursor))
+            cronograma_fijar_cursor(-1);
+        else
+            emit cronograma_cursorMovido();  // it is further back now
+    }
     // A flat window shifted by one scan is the same picture, once the window
-    // is full.
-    if (!cambio && quietos > HistoriaEscaneos::kEscaneos && n == HistoriaEscaneos::kEscaneos)
+    // is full; not so with a cursor, which moves back with its scan.
+    if (!cambio && cursor < 0 && quietos > HistoriaEscaneos::kEscaneos && n == HistoriaEscaneos::kEscaneos)
         return false;
     update(zona_trazas());
     return true;
@@ -180,6 +193,7 @@ void Cronograma::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
     fondo = QPixmap();
+    emit cronograma_zonaMovida();
 }
 
 QRect Cronograma::zona_trazas() const
@@ -204,15 +218,13 @@ QRect Cronograma::cronograma_celda(int fila, long long scan) const
     return QRect(zona.right() + 1 - int(edad + 1) * paso, zona.top() + fila * kAltoFila, paso, kAltoFila);
 }
 
-// Names, stripes and the time axis: drawn again only when the size or the
-// rows change.
+// Names and stripes: drawn again only when the size or the rows change.
 void Cronograma::pintar_fondo()
 {
     fondo = QPixmap(size());
     fondo.fill(kFondo);
     QPainter p(&fondo);
     p.setFont(font());
-    const QFontMetrics fm(font());
     const QRect zona = zona_trazas();
     const int abajo = zona.bottom() + 1;
     for (std::size_t r = 0; r < filas.size(); ++r) {
@@ -221,14 +233,6 @@ void Cronograma::pintar_fondo()
             p.fillRect(QRect(0, y0, width(), kAltoFila), kFranja);
         p.setPen(QColor(40, 40, 50));
         p.drawText(QRect(4, y0, kAnchoNombres - 10, kAltoFila), Qt::AlignLeft | Qt::AlignVCenter, filas[r].nombre);
-    }
-    p.setPen(QColor(90, 90, 100));
-    for (int s = 0; s <= 30; s += 5) {
-        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
-        p.drawLine(x, abajo, x, abajo + 4);
-        const QString t = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
-        const int w = fm.horizontalAdvance(t);
-        p.drawText(std::clamp(x - w / 2, zona.left() - w / 2, width() - kMargen - w), abajo + 4 + fm.ascent(), t);
     }
     p.setPen(QColor(180, 184, 192));
     p.drawLine(zona.left() - 1, kMargen, zona.left() - 1, abajo);
@@ -382,8 +386,228 @@ void Cronograma::paintEvent(QPaintEvent* evento)
     rejilla.setDashPattern({3.0, double(kAltoFila - 3)});
     rejilla.setDashOffset(kAltoFila - 3);
     p.setPen(rejilla);
-    for (int s = 5; s < 30; s += 5) {
-        const int x = zona.right() + 1 - s * 10 * zona.width() / HistoriaEscaneos::kEscaneos;
+    for (int s = kSegundosMarca; s < kSegundosHistoria; s += kSegundosMarca) {
+        const int x = zona.right() + 1 - s * HistoriaEscaneos::kPorSegundo * zona.width() / HistoriaEscaneos::kEscaneos;
         p.drawLine(x, zona.top(), x, zona.bottom() + 1);
     }
+    pintar_cursor(p);
+}
+
+// --- The cursor
+
+long long Cronograma::cronograma_ultimo() const
+{
+    const int n = historia.historia_cuenta();
+    return n ? historia.historia_muestra(n - 1).scan : -1;
+}
+
+const HistoriaEscaneos::Muestra* Cronograma::muestra_de(long long scan) const
+{
+    const int n = historia.historia_cuenta();
+    if (n == 0 || scan < 0)
+        return nullptr;
+    const long long edad = cronograma_ultimo() - scan;
+    if (edad < 0 || edad >= n)
+        return nullptr;
+    const HistoriaEscaneos::Muestra& m = historia.historia_muestra(n - 1 - int(edad));
+    return m.scan == scan ? &m : nullptr;
+}
+
+void Cronograma::cronograma_fijar_cursor(long long scan)
+{
+    if (!muestra_de(scan))
+        scan = -1;
+    if (scan == cursor)
+        return;
+    cursor = scan;
+    update(zona_trazas());
+    emit cronograma_cursorMovido();
+}
+
+long long Cronograma::cronograma_escaneo_en(int x) const
+{
+    const QRect zona = zona_trazas();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    if (x < zona.left() || x > zona.right() || paso <= 0)
+        return -1;
+    const long long scan = cronograma_ultimo() - (zona.right() - x) / paso;
+    return muestra_de(scan) ? scan : -1;
+}
+
+QString Cronograma::texto_valor(const cronograma_fila& f, const HistoriaEscaneos::Muestra& m)
+{
+    if (f.celda < 0)
+        return QString::number(m.etapas[f.diagrama][f.etapa]);
+    return QString::fromStdString(datos_texto_valor(f.celda, m.celdas[f.celda]));
+}
+
+QStringList Cronograma::cronograma_lectura() const
+{
+    QStringList lectura;
+    if (const HistoriaEscaneos::Muestra* m = muestra_de(cursor))
+        for (const cronograma_fila& f : filas)
+            lectura << QStringLiteral("%1 = %2").arg(f.nombre, texto_valor(f, *m));
+    return lectura;
+}
+
+QString Cronograma::cronograma_texto_cursor() const
+{
+    if (cursor < 0)
+        return QString();
+    const long long atras = cronograma_ultimo() - cursor;
+    const QString segundos = atras == 0 ? QStringLiteral("0")
+                                        : QString::number(-double(atras) / HistoriaEscaneos::kPorSegundo, 'f', 1);
+    return tr("escaneo %1, %2 s").arg(cursor).arg(segundos);
+}
+
+// A line down the cursor's column and, beside it on each row, the value
+// there.
+void Cronograma::pintar_cursor(QPainter& p)
+{
+    const HistoriaEscaneos::Muestra* m = muestra_de(cursor);
+    if (!m)
+        return;
+    const QRect zona = zona_trazas();
+    const QRect columna = cronograma_celda(0, cursor);
+    const int x = columna.center().x();
+    p.setPen(QPen(kCursor, 1));
+    p.drawLine(x, zona.top(), x, zona.bottom());
+    QStringList textos;
+    int mas_ancho = 0;
+    for (const cronograma_fila& f : filas) {
+        textos << texto_valor(f, *m);
+        mas_ancho = std::max(mas_ancho, medidas.horizontalAdvance(textos.back()) + 6);
+    }
+    // All on the right of the line, or all on its left where they would not fit.
+    const bool a_la_izquierda = x + 3 + mas_ancho > zona.right();
+    for (std::size_t r = 0; r < filas.size(); ++r) {
+        const QString& texto = textos[int(r)];
+        const int ancho = medidas.horizontalAdvance(texto) + 6;
+        QRect caja(x + 3, zona.top() + int(r) * kAltoFila + 2, ancho, kAltoFila - 4);
+        if (a_la_izquierda)
+            caja.moveRight(x - 3);
+        p.fillRect(caja, kFondoLectura);
+        p.setPen(kCursor);
+        p.drawText(caja, Qt::AlignCenter, texto);
+    }
+}
+
+void Cronograma::mousePressEvent(QMouseEvent* evento)
+{
+    if (evento->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(evento);
+    cronograma_fijar_cursor(cronograma_escaneo_en(evento->position().toPoint().x()));
+}
+
+void Cronograma::mouseMoveEvent(QMouseEvent* evento)
+{
+    if (!(evento->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(evento);
+    const long long scan = cronograma_escaneo_en(evento->position().toPoint().x());
+    if (scan >= 0)
+        cronograma_fijar_cursor(scan);
+}
+
+// Left and Right move the cursor a scan (with Shift ten), Home and End to
+// the oldest and the last scan, Escape takes it away.
+void Cronograma::keyPressEvent(QKeyEvent* evento)
+{
+    const int n = historia.historia_cuenta();
+    if (n == 0)
+        return QWidget::keyPressEvent(evento);
+    const long long ultimo = cronograma_ultimo(), primero = historia.historia_muestra(0).scan;
+    const long long desde = cursor >= 0 ? cursor : ultimo;
+    const int salto = evento->modifiers() & Qt::ShiftModifier ? kSaltoCursor : 1;
+    switch (evento->key()) {
+    case Qt::Key_Left: cronograma_fijar_cursor(std::max(primero, desde - salto)); break;
+    case Qt::Key_Right: cronograma_fijar_cursor(std::min(ultimo, desde + salto)); break;
+    case Qt::Key_Home: cronograma_fijar_cursor(primero); break;
+    case Qt::Key_End: cronograma_fijar_cursor(ultimo); break;
+    case Qt::Key_Escape:
+        if (cursor < 0)
+            return QWidget::keyPressEvent(evento);
+        cronograma_fijar_cursor(-1);
+        break;
+    default: return QWidget::keyPressEvent(evento);
+    }
+}
+
+// --- The axis
+
+EjeCronograma::EjeCronograma(const Cronograma& c, QWidget* parent) : QWidget(parent), cronograma(c)
+{
+    setObjectName(QStringLiteral("ejeCronograma"));
+    setFont(c.font());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&c, &Cronograma::cronograma_cursorMovido, this, qOverload<>(&QWidget::update));
+    connect(&c, &Cronograma::cronograma_zonaMovida, this, qOverload<>(&QWidget::update));
+}
+
+QSize EjeCronograma::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(kAnchoNombres + 600, 4 + 2 * fm.height() + 2);
+}
+
+QSize EjeCronograma::minimumSizeHint() const
+{
+    return QSize(kAnchoNombres, sizeHint().height());
+}
+
+int EjeCronograma::eje_x_de(long long scan) const
+{
+    const QRect zona = cronograma.cronograma_zona();
+    const int paso = zona.width() / HistoriaEscaneos::kEscaneos;
+    const long long ultimo = cronograma.cronograma_ultimo();
+    const int x = zona.right() + 1 - int(ultimo - scan) * paso;
+    return mapFromGlobal(cronograma.mapToGlobal(QPoint(x, 0))).x();
+}
+
+std::vector<EjeCronograma::Marca> EjeCronograma::eje_marcas() const
+{
+    std::vector<Marca> marcas;
+    const long long ultimo = std::max(0LL, cronograma.cronograma_ultimo());
+    for (int s = 0; s <= kSegundosHistoria; s += kSegundosMarca) {
+        const int atras = s * HistoriaEscaneos::kPorSegundo;
+        marcas.push_back({eje_x_de(ultimo - atras), s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s),
+                          s == 0 ? QStringLiteral("0") : QStringLiteral("-%1").arg(atras)});
+    }
+    return marcas;
+}
+
+void EjeCronograma::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kFondo);
+    const QFontMetrics fm(font());
+    const int linea = fm.height();
+    const int izquierda = eje_x_de(cronograma.cronograma_ultimo() - HistoriaEscaneos::kEscaneos + 1) - 1;
+    p.setPen(QColor(180, 184, 192));
+    p.drawLine(izquierda, 0, width(), 0);
+    // What the two lines count, in the names' column.
+    p.setPen(QColor(40, 40, 50));
+    p.drawText(QRect(4, 4, kAnchoNombres - 10, linea), Qt::AlignLeft | Qt::AlignVCenter, tr("segundos"));
+    p.drawText(QRect(4, 4 + linea, kAnchoNombres - 10, linea), Qt::AlignLeft | Qt::AlignVCenter, tr("escaneos"));
+    p.setPen(QColor(90, 90, 100));
+    for (const Marca& m : eje_marcas()) {
+        p.drawLine(m.x, 0, m.x, 3);
+        int y = 4;
+        for (const QString& t : {m.segundos, m.escaneos}) {
+            const int w = fm.horizontalAdvance(t);
+            p.drawText(std::clamp(m.x - w / 2, izquierda - w / 2, width() - kMargen - w), y + fm.ascent(), t);
+            y += linea;
+        }
+    }
+    // The cursor's reading, over the marks.
+    const QString texto = cronograma.cronograma_texto_cursor();
+    if (texto.isEmpty())
+        return;
+    const int x = eje_x_de(cronograma.cronograma_cursor()) - 1;
+    const int w = fm.horizontalAdvance(texto) + 8;
+    const QRect caja(std::clamp(x - w / 2, izquierda, width() - kMargen - w), 3, w, 2 * linea);
+    p.fillRect(caja, kFondo);
+    p.setPen(kCursor);
+    p.drawRect(caja.adjusted(0, 0, -1, -1));
+    p.drawLine(x, 0, x, 3);
+    p.drawText(caja, Qt::AlignCenter, texto);
 }

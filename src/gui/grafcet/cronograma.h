@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,7 @@ class HistoriaEscaneos
 {
 public:
     static constexpr int kEscaneos = 300;  // 30 s at one scan every 100 ms of the machine's clock
+    static constexpr int kPorSegundo = 10;
 
     struct Muestra {
         long long scan;
@@ -77,9 +80,10 @@ struct cronograma_fila {
 std::vector<cronograma_fila> cronograma_filas(int diagrama);
 
 // Under the chart: one row per signal over the kept scans, the newest at
-// the right, the time axis in seconds before the last scan. Nothing moves
-// while no scan runs; once every row has been flat for the whole window the
-// picture no longer changes, and it is not repainted.
+// the right; its time axis (EjeCronograma) stays in view below it. A cursor,
+// put with a click or the arrow keys, reads every row's value at one scan.
+// Nothing moves while no scan runs; once every row has been flat for the
+// whole window the picture no longer changes, and it is not repainted.
 class Cronograma : public QWidget
 {
     Q_OBJECT
@@ -105,9 +109,34 @@ public:
     // The history was emptied: the traces start again.
     void cronograma_reiniciar();
 
+    // Where the traces are drawn, in this widget.
+    QRect cronograma_zona() const { return zona_trazas(); }
+    // The last scan kept, -1 with none.
+    long long cronograma_ultimo() const;
+
+    // The cursor at a scan kept (it follows that scan as others come, and
+    // goes when it is no longer kept), or none (-1).
+    void cronograma_fijar_cursor(long long scan);
+    long long cronograma_cursor() const { return cursor; }
+    // Each row's value at the cursor: "fc1 = FC1_ON", a marking "E11 = 1";
+    // empty without a cursor.
+    QStringList cronograma_lectura() const;
+    // The cursor's scan and its time before the last scan: "escaneo 1234, -3.2 s".
+    QString cronograma_texto_cursor() const;
+    // The scan drawn at x, -1 where none is.
+    long long cronograma_escaneo_en(int x) const;
+
+signals:
+    void cronograma_cursorMovido();
+    // The traces' place changed with the widget's size.
+    void cronograma_zonaMovida();
+
 protected:
     void paintEvent(QPaintEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     // The run of one value a row is in.
@@ -122,6 +151,10 @@ private:
     void pintar_fondo();
     void pintar_columna(std::optional<QPainter>& p, int i, int paso);
     void poner_al_dia();
+    void pintar_cursor(QPainter& p);
+    // The sample of a scan kept, nullptr for one that is not.
+    const HistoriaEscaneos::Muestra* muestra_de(long long scan) const;
+    static QString texto_valor(const cronograma_fila& f, const HistoriaEscaneos::Muestra& m);
 
     const HistoriaEscaneos& historia;
     std::vector<cronograma_fila> filas;
@@ -135,6 +168,35 @@ private:
     std::vector<Carrera> carreras;
     QPixmap fondo;
     QFontMetrics medidas{QFont()};
+    long long cursor = -1;
+};
+
+// The chronogram's time axis, under its scroll area so that it shows however
+// many rows there are: a mark every 5 s, in seconds and in scans before the
+// last scan, and where the cursor is, its scan and time.
+class EjeCronograma : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EjeCronograma(const Cronograma& cronograma, QWidget* parent = nullptr);
+
+    struct Marca {
+        int x;  // in this widget
+        QString segundos, escaneos;
+    };
+    std::vector<Marca> eje_marcas() const;
+    // The x in this widget of a scan's column's right edge, as drawn above.
+    int eje_x_de(long long scan) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    const Cronograma& cronograma;
 };
 
 #endif

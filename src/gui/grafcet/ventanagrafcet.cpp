@@ -124,11 +124,19 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
     horizontal->setStretchFactor(0, 4);
     horizontal->setStretchFactor(1, 1);
 
-    auto* bajo = new QScrollArea(divisor);
-    bajo->setObjectName(QStringLiteral("saCronograma"));
-    bajo->setWidgetResizable(true);
+    // The chronogram's rows scroll; its time axis stays under them.
+    auto* bajo = new QWidget(divisor);
+    auto* pila = new QVBoxLayout(bajo);
+    pila->setContentsMargins(0, 0, 0, 0);
+    pila->setSpacing(0);
+    auto* filas = new QScrollArea(bajo);
+    filas->setObjectName(QStringLiteral("saCronograma"));
+    filas->setWidgetResizable(true);
     cronograma_ = new Cronograma(historia_);
-    bajo->setWidget(cronograma_);
+    filas->setWidget(cronograma_);
+    eje_ = new EjeCronograma(*cronograma_, bajo);
+    pila->addWidget(filas, 1);
+    pila->addWidget(eje_);
     divisor->addWidget(horizontal);
     divisor->addWidget(bajo);
     divisor->setStretchFactor(0, 3);

@@ -60,6 +60,7 @@ public:
 
     VistaGrafcet* vista() const { return vista_; }
     Cronograma* cronograma() const { return cronograma_; }
+    EjeCronograma* eje() const { return eje_; }
     QTextBrowser* detalle() const { return detalle_; }
     QComboBox* selector() const { return selector_; }
     QMenu* menuArchivo() const { return menu_archivo; }
@@ -93,6 +94,7 @@ private:
     bool ajustada = false;
     VistaGrafcet* vista_;
     Cronograma* cronograma_;
+    EjeCronograma* eje_;
     QTextBrowser* detalle_;
     QComboBox* selector_;
     QMenu* menu_archivo;
