@@ -329,7 +329,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>EjeCronograma</name>
     <message>
-        <location line="+121"/>
+        <location line="+129"/>
         <source>segundos</source>
         <translation>seconds</translation>
     </message>
@@ -838,7 +838,47 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Marked stage: filled, with its token (dot). Transition fired in the last scan: orange bar with an arrow. With the source stage marked, each literal carries ✓ when it holds or a bold ✗ when it blocks. Click a transition to see its literals.</translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location line="+76"/>
+        <source>Diagrama</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>El diagrama que se muestra, o todos</source>
+        <translation>The chart shown, or all of them</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diagramas Grafcet</source>
+        <translation>Grafcet charts</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Las flechas eligen la transición siguiente o la anterior y muestran sus literales; Escape no elige ninguna. Ctrl+más y Ctrl+menos cambian el tamaño, Ctrl+0 los muestra enteros</source>
+        <translation>The arrows pick the next or the previous transition and show its literals; Escape picks none. Ctrl+plus and Ctrl+minus change the size, Ctrl+0 shows them whole</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Literales de la transición</source>
+        <translation>Literals of the transition</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cada literal de la transición elegida con su valor actual y si se cumple</source>
+        <translation>Each literal of the transition picked with its current value and whether it holds</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cronograma</source>
+        <translation>Chronogram</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Las señales del diagrama en los últimos 30 s. Las flechas llevan el cursor un escaneo atrás o adelante (con Mayúsculas, diez); Inicio y Fin al primero y al último; Escape lo quita</source>
+        <translation>The chart&apos;s signals over the last 30 s. The arrows move the cursor a scan back or forward (with Shift, ten); Home and End to the first and the last; Escape takes it away</translation>
+    </message>
+    <message>
+        <location line="+55"/>
         <source>&amp;Ver</source>
         <translation>&amp;View</translation>
     </message>

@@ -2,7 +2,9 @@
 // size that fits the screen and at the place it had last time, and its texts
 // in the window's language.
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QTextBrowser>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -60,6 +62,24 @@ int en_el_eje(int x)
 
 bool oscuro(QColor c) { return c.red() < 110 && c.green() < 110 && c.blue() < 120; }
 
+// The focus widgets met by pressing the key `veces` times from `desde`.
+QStringList recorrer(QWidget* desde, int veces, Qt::Key tecla)
+{
+    desde->setFocus(Qt::TabFocusReason);
+    QStringList vistos{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < veces; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), tecla);
+        vistos << QApplication::focusWidget()->objectName();
+    }
+    return vistos;
+}
+
+QString accesible(QObject* o, QAccessible::Text que)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+    return i ? i->text(que) : QString();
+}
+
 // The colour of a fired transition.
 bool naranja(QColor c) { return c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 60; }
 
@@ -88,6 +108,9 @@ private slots:
     void cursorDelCronograma_data();
     void cursorDelCronograma();
     void cursorConElTeclado();
+    void ordenDeTabulacion();
+    void todosTienenNombre();
+    void transicionesPorTeclado();
     void flechaEnSuBarra_data();
     void flechaEnSuBarra();
     void subtitulosEnIngles_data();
@@ -470,6 +493,64 @@ void TstGrafcetVentana::cursorConElTeclado()
     QCOMPARE(c->cronograma_cursor(), ultimo);
     QTest::keyClick(c, Qt::Key_Escape);
     QCOMPARE(c->cronograma_cursor(), -1LL);
+}
+
+// Tab: the chart selector, the charts, the literals, the chronogram, round
+// again; Shift+Tab the other way.
+void TstGrafcetVentana::ordenDeTabulacion()
+{
+    abrir_delante();
+    const QStringList adelante{"cBDiagrama", "vistaGrafcet", "txtDetalle", "cronograma", "cBDiagrama"};
+    QCOMPARE(recorrer(ventana()->selector(), 4, Qt::Key_Tab), adelante);
+    QStringList atras = adelante;
+    std::reverse(atras.begin(), atras.end());
+    QCOMPARE(recorrer(ventana()->selector(), 4, Qt::Key_Backtab), atras);
+}
+
+// Every widget the keyboard reaches tells a screen reader its name and what
+// it does, as in the other windows.
+void TstGrafcetVentana::todosTienenNombre()
+{
+    abrir_delante();
+    int vistos = 0;
+    for (QWidget* w : ventana()->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || w->isWindow() || w->parentWidget()->inherits("QAbstractScrollArea"))
+            continue;
+        ++vistos;
+        QVERIFY2(!accesible(w, QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        QVERIFY2(!accesible(w, QAccessible::Description).isEmpty(), qPrintable(w->objectName()));
+    }
+    QVERIFY(vistos >= 4);
+}
+
+// On the charts, the arrows pick one transition after another and the
+// literals show each; Escape picks none.
+void TstGrafcetVentana::transicionesPorTeclado()
+{
+    abrir_delante();
+    ventana()->ventanagrafcet_mostrar(-1);
+    vista()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(vista(), Qt::Key_Down);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), int(DIAGRAMA_M1));
+    QCOMPARE(vista()->vistagrafcet_elegida_transicion(), 0);
+    for (int t = 1; t < diagramas[DIAGRAMA_M1].num_transiciones; ++t)
+        QTest::keyClick(vista(), Qt::Key_Down);
+    QTest::keyClick(vista(), Qt::Key_Right);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), int(DIAGRAMA_APL1));
+    QCOMPARE(vista()->vistagrafcet_elegida_transicion(), 0);
+    QVERIFY2(ventana()->detalle()->toPlainText().contains("APL1: transición E10 → E11"),
+             qPrintable(ventana()->detalle()->toPlainText()));
+    QTest::keyClick(vista(), Qt::Key_Up);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), int(DIAGRAMA_M1));
+    QCOMPARE(vista()->vistagrafcet_elegida_transicion(), diagramas[DIAGRAMA_M1].num_transiciones - 1);
+    QTest::keyClick(vista(), Qt::Key_Escape);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), -1);
+    // The last one, at the bottom of the page, is scrolled into view.
+    QTest::keyClick(vista(), Qt::Key_Up);
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), int(DIAGRAMA_M2));
+    const plano_diagrama* p = vista()->vistagrafcet_plano_de(DIAGRAMA_M2);
+    const QRect r = vista()->vistagrafcet_en_pantalla(p->transiciones.back().sensible);
+    QVERIFY(vista()->visibleRegion().boundingRect().intersects(r));
 }
 
 void TstGrafcetVentana::flechaEnSuBarra_data()

@@ -147,10 +147,53 @@ VentanaGrafcet::VentanaGrafcet(HistoriaEscaneos& historia, const FranqueosEscane
 
     connect(selector_, &QComboBox::currentIndexChanged, this,
             [this](int i) { ventanagrafcet_mostrar(selector_->itemData(i).toInt()); });
-    connect(vista_, &VistaGrafcet::vistagrafcet_transicionElegida, this,
-            [this](int, int) { ventanagrafcet_detalle(); });
+    connect(vista_, &VistaGrafcet::vistagrafcet_transicionElegida, this, [this](int d, int t) {
+        ventanagrafcet_detalle();
+        // Picked by keyboard, it may lie out of view.
+        if (const plano_diagrama* p = vista_->vistagrafcet_plano_de(d))
+            for (const plano_transicion& pt : p->transiciones)
+                if (pt.transicion == t) {
+                    const QRect r = vista_->vistagrafcet_en_pantalla(pt.sensible);
+                    desplazable_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20,
+                                                r.height() / 2 + 20);
+                }
+    });
+    nombrar_para_el_teclado(filas);
     ventanagrafcet_mostrar(-1);
     colocar();
+}
+
+// Tab goes from the chart selector to the charts, the literals and the
+// chronogram; each says what it is and how the keys work on it.
+void VentanaGrafcet::nombrar_para_el_teclado(QScrollArea* filas)
+{
+    // The scroll areas pass the focus on to what they show.
+    desplazable_->setFocusPolicy(Qt::NoFocus);
+    filas->setFocusPolicy(Qt::NoFocus);
+    struct Nombre {
+        QWidget* widget;
+        QString nombre, descripcion;
+    };
+    const Nombre nombres[] = {
+        {selector_, tr("Diagrama"), tr("El diagrama que se muestra, o todos")},
+        {vista_, tr("Diagramas Grafcet"),
+         tr("Las flechas eligen la transición siguiente o la anterior y muestran sus literales; "
+            "Escape no elige ninguna. Ctrl+más y Ctrl+menos cambian el tamaño, Ctrl+0 los "
+            "muestra enteros")},
+        {detalle_, tr("Literales de la transición"),
+         tr("Cada literal de la transición elegida con su valor actual y si se cumple")},
+        {cronograma_, tr("Cronograma"),
+         tr("Las señales del diagrama en los últimos 30 s. Las flechas llevan el cursor un "
+            "escaneo atrás o adelante (con Mayúsculas, diez); Inicio y Fin al primero y al "
+            "último; Escape lo quita")},
+    };
+    for (const Nombre& n : nombres) {
+        n.widget->setAccessibleName(n.nombre);
+        n.widget->setAccessibleDescription(n.descripcion);
+    }
+    setTabOrder(selector_, vista_);
+    setTabOrder(vista_, detalle_);
+    setTabOrder(detalle_, cronograma_);
 }
 
 void VentanaGrafcet::colocar()

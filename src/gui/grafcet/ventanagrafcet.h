@@ -87,6 +87,7 @@ private:
     void colocar();
     void recordar_geometria() const;
     void crear_menu_ver();
+    void nombrar_para_el_teclado(QScrollArea* filas);
     // The rows of charts after a change of the room they have.
     void reordenar();
 

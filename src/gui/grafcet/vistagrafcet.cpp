@@ -1,6 +1,7 @@
 #include "vistagrafcet.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -61,6 +62,7 @@ VistaGrafcet::VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent)
     setObjectName(QStringLiteral("vistaGrafcet"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
     fuente = font();
     fuente.setPointSizeF(9);
     negrita = fuente;
@@ -234,6 +236,34 @@ void VistaGrafcet::mousePressEvent(QMouseEvent* evento)
             }
     }
     vistagrafcet_elegir(-1, -1);
+}
+
+// By keyboard, the transitions one after another as the page shows them:
+// Down or Right the next, Up or Left the one before, Escape none.
+void VistaGrafcet::keyPressEvent(QKeyEvent* evento)
+{
+    std::vector<std::pair<int, int>> orden;
+    for (const plano_diagrama& p : pagina.diagramas)
+        for (const plano_transicion& t : p.transiciones)
+            orden.emplace_back(p.diagrama, t.transicion);
+    const auto actual = std::find(orden.begin(), orden.end(), std::pair{elegida_d, elegida_t});
+    const int i = actual == orden.end() ? -1 : int(actual - orden.begin());
+    const int n = int(orden.size());
+    int siguiente;
+    switch (evento->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right: siguiente = i < 0 ? 0 : std::min(i + 1, n - 1); break;
+    case Qt::Key_Up:
+    case Qt::Key_Left: siguiente = i < 0 ? n - 1 : std::max(i - 1, 0); break;
+    case Qt::Key_Escape:
+        if (i < 0)
+            return QWidget::keyPressEvent(evento);
+        vistagrafcet_elegir(-1, -1);
+        return;
+    default: return QWidget::keyPressEvent(evento);
+    }
+    if (n > 0)
+        vistagrafcet_elegir(orden[std::size_t(siguiente)].first, orden[std::size_t(siguiente)].second);
 }
 
 bool VistaGrafcet::event(QEvent* evento)

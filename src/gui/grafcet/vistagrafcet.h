@@ -80,6 +80,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* evento) override;
     void mousePressEvent(QMouseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
     bool event(QEvent* evento) override;
 
 private:
