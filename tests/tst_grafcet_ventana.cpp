@@ -98,6 +98,7 @@ private slots:
     void construidaAlPedirla();
     void cabeEnLaPantalla();
     void recuerdaSuGeometria();
+    void geometriaIlegible();
     void zoom_data();
     void zoom();
     void zoomConservaLoPulsado();
@@ -609,6 +610,20 @@ void TstGrafcetVentana::flechaEnSuBarra()
     for (const plano_transicion& pt : p->transiciones)
         if (pt.transicion != transicion && qAbs(pt.barra.y1() - barra.y1()) < 20)
             QVERIFY(qAbs(pt.barra.center().x() - barra.center().x()) > barra.length() / 2 + 6);
+}
+
+// A remembered value that is no geometry is left aside: the window opens as
+// the first time.
+void TstGrafcetVentana::geometriaIlegible()
+{
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral"))
+        .setValue(QStringLiteral("grafcet/geometria"), QByteArray("no es una geometría"));
+    const QRect esperada = ventanagrafcet_geometria(QGuiApplication::primaryScreen()->availableGeometry());
+    QCOMPARE(ventana()->geometry(), esperada);
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    QCOMPARE(ventana()->geometry(), esperada);
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
 }
 
 void TstGrafcetVentana::subtitulosEnIngles_data()

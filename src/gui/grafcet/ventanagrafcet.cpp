@@ -198,14 +198,15 @@ void VentanaGrafcet::nombrar_para_el_teclado(QScrollArea* filas)
 
 void VentanaGrafcet::colocar()
 {
-    const QRect disponible = screen()->availableGeometry();
     const QByteArray recordada = ajustes().value(QLatin1String(kClaveGeometria)).toByteArray();
+    // What restoreGeometry cannot read leaves the window as it was.
     if (!recordada.isEmpty() && restoreGeometry(recordada)) {
+        // On the screen it was on, where that is still there.
         if (!isMaximized() && !isFullScreen())
             setGeometry(ventanagrafcet_geometria(screen()->availableGeometry(), geometry()));
         return;
     }
-    setGeometry(ventanagrafcet_geometria(disponible));
+    setGeometry(ventanagrafcet_geometria(screen()->availableGeometry()));
 }
 
 void VentanaGrafcet::recordar_geometria() const
