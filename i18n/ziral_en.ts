@@ -2,6 +2,74 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="es">
 <context>
+    <name>BarraEstado</name>
+    <message>
+        <location filename="../src/gui/barra_estado.cpp" line="+23"/>
+        <source>Simulación iniciada</source>
+        <translation>Simulation started</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Simulación detenida</source>
+        <translation>Simulation stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modo MANU</source>
+        <translation>MANU mode</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modo AUTO</source>
+        <translation>AUTO mode</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO pulsado</source>
+        <translation>PARO engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO suelto</source>
+        <translation>PARO released</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Línea en marcha</source>
+        <translation>Line running</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Línea parada</source>
+        <translation>Line stopped</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Velocidad %1×, en pausa</source>
+        <translation>Speed %1×, paused</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Velocidad %1×</source>
+        <translation>Speed %1×</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reproduciendo</source>
+        <translation>Replaying</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Grabando</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modbus %1, clientes: %2</source>
+        <translation>Modbus %1, clients: %2</translation>
+    </message>
+</context>
+<context>
     <name>ControlTiempo</name>
     <message>
         <location filename="../src/gui/controltiempo.cpp" line="+133"/>
@@ -65,12 +133,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+690"/>
+        <location line="+691"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-688"/>
+        <location line="-689"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -164,12 +232,12 @@
     </message>
     <message>
         <location line="-24"/>
-        <location line="+278"/>
+        <location line="+279"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-253"/>
+        <location line="-254"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -268,7 +336,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Replay of %1: cold start; scans 0 to %2 at %3</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+33"/>
+        <source>superadas %1, fallidas %2</source>
+        <translation>%1 passed, %2 failed</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Reproducción terminada: %1</source>
         <translation>Replay finished: %1</translation>
     </message>
@@ -376,14 +449,14 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+276"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+354"/>
         <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+11"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+12"/>
         <location filename="../src/gui/teclado.cpp" line="+5"/>
         <source>PARO</source>
         <translation>HALT</translation>
@@ -546,23 +619,23 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-242"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-307"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+90"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location filename="../src/gui/vistasupervision.cpp" line="+78"/>
-        <location line="+286"/>
+        <location filename="../src/gui/vistasupervision.cpp" line="+79"/>
+        <location line="+288"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
     </message>
     <message>
-        <location line="-228"/>
+        <location line="-230"/>
         <source>Calidad azulejo: DESCARTE</source>
         <translation>Tile quality: DISCARD</translation>
     </message>
@@ -582,27 +655,37 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="+151"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-110"/>
+        <source>MARCHA ignorado: PARO está pulsado</source>
+        <translation>MARCHA ignored: PARO is engaged</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
+        <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
+    </message>
+    <message>
+        <location line="+189"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>simulación proceso... STOP!</source>
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>¡Proceso PARADO!</source>
         <translation>Process HALTED!</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+14"/>
         <source>Modo funcionamiento proceso: MANUAL</source>
         <translation>Process operating mode: MANUAL</translation>
     </message>
@@ -612,7 +695,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -878,7 +961,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>The chart&apos;s signals over the last 30 s. The arrows move the cursor a scan back or forward (with Shift, ten); Home and End to the first and the last; Escape takes it away</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+56"/>
         <source>&amp;Ver</source>
         <translation>&amp;View</translation>
     </message>
