@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "alarmas.h"
 #include "contadores.h"
 #include "datos.h"
 #include "regulacion.h"
@@ -47,6 +48,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     ++siguiente;
     regulacion_evaluar_scan();
     contadores_escanear();
+    alarmas_evaluar();
 }
 
 ZIRAL_CALIENTE int escaneo_inspeccion()

@@ -5,6 +5,8 @@
 
 TaskHandle overflow_sensor_task;
 
+static bool lectura_fallida;
+
 // Call sites reported by proceso_error.
 static const int LINEA_CREAR_TAREA = 55;
 static const int LINEA_CREAR_CANAL = 59;
@@ -32,6 +34,7 @@ fc1 proceso_leer_fc1()
     uInt32 data = 0xFFFFFFFF;
 
     daq_error = DAQmxReadDigitalScalarU32(overflow_sensor_task, 0.1, &data, nullptr);
+    lectura_fallida = daq_error != 0;
     proceso_error(daq_error, LINEA_LEER);
 
     // A low line is an actuated switch, the same sense as the store's ON = 0.
@@ -60,3 +63,5 @@ void proceso_error(int32 codigo_error, int linea)
     puts(msg);
     exit(1);
 }
+
+bool proceso_lectura_fallida() { return lectura_fallida; }

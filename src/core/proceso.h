@@ -18,4 +18,7 @@ fc1 proceso_leer_fc1();
 // with status 1.
 void proceso_error(int32 codigo_error, int linea);
 
+// Whether the last read of port 0 failed: the alarms' TARJETA reads it.
+bool proceso_lectura_fallida();
+
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "alarmas.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "regulacion.h"
@@ -37,6 +38,7 @@ void escenario_arranque_en_frio()
 #undef REGLAS_CERO
     regulacion_reiniciar();
     contadores_reiniciar();
+    alarmas_reiniciar();
     escaneo_reiniciar_virtual();
     // The program's own draw is rand() never seeded, which is the sequence of
     // seed 1: every run draws the same grades.

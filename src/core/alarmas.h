@@ -1,0 +1,122 @@
+#ifndef ALARMAS_H
+#define ALARMAS_H
+
+// The machine's alarms, one table beside the chart tables, evaluated once
+// per scan after the controller and the counts:
+//
+// - stage supervisions, CHART.En: a stage that waits for the plant (the
+//   stacker going down or up, the outfeed carrying a pile, a tile at the
+//   inspection point) held longer than its limit;
+// - DESCARTES: more than a limit of the last 20 tiles discarded;
+// - TARJETA: the DAQ card's port could not be read (proceso's last read,
+//   or alarmas_senalar);
+// - DIARIO: the journal cannot be written (reported by the journal).
+//
+// Times are counted in scans, ten to the second, on the scan's own count,
+// so that a scenario gives the same alarms however fast it runs.
+//
+// States follow IEC 62682: normal; active and unacknowledged; active and
+// acknowledged; returned to normal and unacknowledged; shelved. Only the
+// operator acknowledges or shelves (these calls carry who did it); the
+// Modbus map only reads.
+
+#include <string>
+
+enum alarma_prioridad { PRIORIDAD_ALTA, PRIORIDAD_MEDIA, PRIORIDAD_BAJA };
+
+enum alarma_estado {
+    ALARMA_NORMAL,
+    ALARMA_ACTIVA_SIN_RECONOCER,
+    ALARMA_ACTIVA_RECONOCIDA,
+    ALARMA_VUELTA_SIN_RECONOCER,
+    ALARMA_ARCHIVADA,  // shelved: neither shown nor counted until unshelved
+    ALARMA_NUM_ESTADOS
+};
+
+enum alarma_tipo { ALARMA_ETAPA, ALARMA_DESCARTES, ALARMA_TARJETA, ALARMA_DIARIO };
+
+// Stacker n's travel down and up, and M2 carrying its pile: three per stacker.
+enum {
+    ALARMAS_ETAPAS = 1 + 3 * 6,
+    ALARMA_DESCARTES_INDICE = ALARMAS_ETAPAS,
+    ALARMA_TARJETA_INDICE,
+    ALARMA_DIARIO_INDICE,
+    ALARMAS_NUM
+};
+
+// Tiles the discard rate looks back on.
+constexpr int ALARMAS_VENTANA_DESCARTES = 20;
+
+struct alarma_definicion {
+    std::string nombre;  // "APL3.E33", "DESCARTES"
+    alarma_tipo tipo;
+    int diagrama = -1, etapa = -1;  // ALARMA_ETAPA: diagrama_id and stage index
+    alarma_prioridad prioridad;
+    // ALARMA_ETAPA: scans in the stage; ALARMA_DESCARTES: percent (raised
+    // above it); the others: unused.
+    int limite = 0;
+    // Scans the condition must hold before the alarm is raised, and be gone
+    // before it returns: a chattering input raises it once.
+    int retardo_on = 0, retardo_off = 0;
+};
+
+// The table, with its current limits and delays, by index 0 ... ALARMAS_NUM - 1.
+const alarma_definicion& alarmas_definicion(int alarma);
+// The alarm of that name, or -1.
+int alarmas_buscar(const std::string& nombre);
+
+// Limits and delays changed at run time (the settings); false, changing
+// nothing, for an index out of range or a value that makes no sense
+// (a limit below 1, a percentage above 99, a negative delay).
+bool alarmas_fijar_limite(int alarma, int limite);
+bool alarmas_fijar_retardos(int alarma, int retardo_on, int retardo_off);
+// Every limit and delay back to its default.
+void alarmas_limites_por_omision();
+
+// Conditions the scan cannot see for itself: the card's read, the journal.
+void alarmas_senalar(int alarma, bool presente);
+
+// Run by the scan after the controller and the counts, at scan escaneo_actual().
+void alarmas_evaluar();
+// Every alarm normal, nothing shelved, no condition present, the discard
+// window empty (program start, cold start, a headless run). Limits stay.
+void alarmas_reiniciar();
+
+alarma_estado alarmas_estado(int alarma);
+// Raised: its condition has held through its on-delay and not yet gone
+// through its off-delay, shelved or not.
+bool alarmas_presente(int alarma);
+// Shown as active: raised, and not shelved.
+bool alarmas_activa(int alarma);
+bool alarmas_sin_reconocer(int alarma);
+int alarmas_num_sin_reconocer();
+// Bumped on every change of state, for whoever redraws only on a change.
+unsigned alarmas_cambios();
+
+// The operator's acts; quien is the operator's name, kept with the change.
+// Each returns whether it changed anything.
+bool alarmas_reconocer(int alarma, const std::string& quien);
+int alarmas_reconocer_todas(const std::string& quien);
+// Shelved for that many scans from now, or until the second hasta on the
+// scan's clock (escaneo_ahora()).
+bool alarmas_archivar_durante(int alarma, long long escaneos, const std::string& quien);
+bool alarmas_archivar_hasta(int alarma, long long hasta, const std::string& quien);
+bool alarmas_desarchivar(int alarma, const std::string& quien);
+
+// The alarm as the operator reads it, from the chart tables for a stage:
+// "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)".
+std::string alarmas_texto(int alarma);
+const char* alarmas_texto_estado(alarma_estado estado);  // "normal", "unacked", ...
+const char* alarmas_texto_prioridad(alarma_prioridad prioridad);  // "high", ...
+
+// Told of every change of state, as it happens inside a scan or an act.
+class alarmas_observador {
+public:
+    virtual ~alarmas_observador() = default;
+    virtual void cambio(int alarma, alarma_estado antes, alarma_estado ahora,
+                        const std::string& quien) = 0;
+};
+// One observer at a time; nullptr for none.
+void alarmas_fijar_observador(alarmas_observador* observador);
+
+#endif
