@@ -118,6 +118,8 @@ private slots:
     void por_que_data();
     void por_que();
     void explicacion_en_orden();
+    void alarmas_en_una_corrida_data();
+    void alarmas_en_una_corrida();
     void grado_impuesto_data();
     void grado_impuesto();
     void sorteo_propio_repetible();
@@ -227,6 +229,26 @@ void TestEscenario::errores_data()
     QTest::newRow("control character") << QString("at 1 st\x01rt")
         << "f.esc:1: unknown action 'st\\x01rt' (start, stop, press, set, grade, expect or why)";
     QTest::newRow("case matters") << "AT 1 start" << "f.esc:1: unknown statement 'AT' (at, during, within or end)";
+    QTest::newRow("unknown alarm") << "at 1 expect alarm APL3.E32 active"
+        << "f.esc:1: unknown alarm 'APL3.E32' (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
+           "TARJETA or DIARIO)";
+    QTest::newRow("alarm of no chart") << "within 1 2 expect alarm APL7.E73 unacked"
+        << "f.esc:1: unknown alarm 'APL7.E73' (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
+           "TARJETA or DIARIO)";
+    QTest::newRow("ack unknown alarm") << "at 1 ack apl3.e33"
+        << "f.esc:1: unknown alarm 'apl3.e33' (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
+           "TARJETA or DIARIO)";
+    QTest::newRow("ack nothing") << "at 1 ack"
+        << "f.esc:1: ack: missing alarm or all (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
+           "TARJETA or DIARIO)";
+    QTest::newRow("alarm missing") << "at 1 expect alarm"
+        << "f.esc:1: expect alarm: missing alarm (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
+           "TARJETA or DIARIO)";
+    QTest::newRow("alarm state missing") << "at 1 expect alarm M1.E2"
+        << "f.esc:1: expect alarm M1.E2: missing state (active, inactive, unacked, acked or shelved)";
+    QTest::newRow("alarm state unknown") << "during 1 2 expect alarm M1.E2 = ON"
+        << "f.esc:1: unknown alarm state '=' (active, inactive, unacked, acked or shelved)";
+    QTest::newRow("ack trailing word") << "at 1 ack all now" << "f.esc:1: unexpected 'now' after the statement";
 }
 
 void TestEscenario::errores()
@@ -387,6 +409,13 @@ void TestEscenario::textos_de_sentencias_data()
     QTest::newRow("during") << "during 1 2.5 expect modo = MANU" << "during 1.0 2.5 expect modo = MANU";
     QTest::newRow("within") << "within 0 0 expect paro <= OFF" << "within 0.0 0.0 expect paro <= PARO_OFF";
     QTest::newRow("why") << "at 4 why DESCARTE" << "at 4.0 why DESCARTE";
+    QTest::newRow("ack one") << "at 4 ack APL3.E33" << "at 4.0 ack APL3.E33";
+    QTest::newRow("ack all") << "at 4 ack all" << "at 4.0 ack all";
+    QTest::newRow("expect alarm") << "at 4 expect alarm M2.E101 active" << "at 4.0 expect alarm M2.E101 active";
+    QTest::newRow("during alarm") << "during 1 2 expect alarm DESCARTES inactive"
+        << "during 1.0 2.0 expect alarm DESCARTES inactive";
+    QTest::newRow("within alarm") << "within 1 2 expect alarm M1.E2 shelved"
+        << "within 1.0 2.0 expect alarm M1.E2 shelved";
     QTest::newRow("tabs and comment") << "\tat\t7\tpress   paro # why not" << "at 7.0 press paro";
 }
 
@@ -513,6 +542,14 @@ void TestEscenario::salida_de_fallos_data()
     QTest::newRow("within never held") << en_marcha("within 1 2 expect calidad = DESCARTE")
         << "f.esc:4: expected calidad = DESCARTE within 1.0 s to 2.0 s (scans 10 to 20), never held; "
            "at the end saw CALIDAD_1\n";
+    QTest::newRow("alarm at") << en_marcha("at 2 set sensor_calidad ON\nat 6.9 expect alarm M1.E2 active")
+        << "f.esc:5: expected alarm M1.E2 active at 6.9 s (scan 69), saw normal\n";
+    QTest::newRow("alarm during") << en_marcha("at 2 set sensor_calidad ON\nduring 6 8 expect alarm M1.E2 inactive")
+        << "f.esc:5: expected alarm M1.E2 inactive during 6.0 s to 8.0 s, broke at 7.0 s (scan 70): "
+           "saw active, unacked\n";
+    QTest::newRow("alarm within") << en_marcha("at 2 set sensor_calidad ON\nwithin 7 8 expect alarm M1.E2 acked")
+        << "f.esc:5: expected alarm M1.E2 acked within 7.0 s to 8.0 s (scans 70 to 80), never held; "
+           "at the end saw active, unacked\n";
     QTest::newRow("press outside") << "at 0.3 press modo\nat 1 expect modo = AUTO"
         << "f.esc:1: press modo at 0.3 s (scan 3): the operator buttons work only between start and stop\n";
     QTest::newRow("start twice") << "at 0 start\nat 0.1 start"
@@ -652,6 +689,43 @@ void TestEscenario::explicacion_en_orden()
                      "2.5 s (scan 25): M1 E2 -> E0: sensor_calidad = SENSOR_OFF\n"
                      "2.5 s (scan 25): M1 E0 -> E1: marcha = MARCHA_ON AND paro = PARO_OFF\n"
                      "2.5 s (scan 25): APL1 E10 -> E11: fc1 = FC1_ON AND calidad = CALIDAD_1 AND cnt1 <= 9\n"));
+}
+
+// A tile that never leaves the inspection sensor: M1.E2 raised 5 s after it
+// was entered, acknowledged, returned; each statement on the alarm holds.
+void TestEscenario::alarmas_en_una_corrida_data()
+{
+    QTest::addColumn<QString>("resto");
+    QTest::addColumn<int>("aprobadas");
+    QTest::newRow("ack while active")
+        << "at 6.9 expect alarm M1.E2 inactive\nat 7 expect alarm M1.E2 active\nat 7 expect alarm M1.E2 unacked\n"
+           "at 7.5 ack M1.E2\nat 7.5 expect alarm M1.E2 acked\nat 8 set sensor_calidad OFF\n"
+           "at 8 expect alarm M1.E2 inactive\nend 9"
+        << 5;
+    QTest::newRow("ack all after return")
+        << "at 8 set sensor_calidad OFF\nat 8 expect alarm M1.E2 unacked\nat 8 expect alarm M1.E2 inactive\n"
+           "at 8.5 ack all\nduring 8.5 9 expect alarm M1.E2 inactive\nend 9"
+        << 3;
+    QTest::newRow("within") << "within 2 8 expect alarm M1.E2 active\nduring 2 6.9 expect alarm M1.E2 inactive\nend 8"
+                            << 2;
+}
+
+void TestEscenario::alarmas_en_una_corrida()
+{
+    QFETCH(QString, resto);
+    QFETCH(int, aprobadas);
+    const Corrida c = correr(en_marcha("at 2 set sensor_calidad ON\n" + resto));
+    QVERIFY2(c.leido, qPrintable(c.errores.join('\n')));
+    QCOMPARE(c.fallidas, 0);
+    QCOMPARE(c.aprobadas, aprobadas);
+    const Corrida e = correr(en_marcha("at 2 set sensor_calidad ON\n" + resto), true);
+    QVERIFY(e.salida.contains("7.0 s (scan 70): alarm M1.E2 normal -> active, unacked: "
+                              "M1 has been in E2 for 5.0 s, waiting for sensor_calidad = SENSOR_OFF (now SENSOR_ON)\n"));
+    if (resto.contains("ack all"))
+        QVERIFY(e.salida.contains("8.0 s (scan 80): alarm M1.E2 active, unacked -> returned, unacked: "));
+    if (resto.contains("ack"))
+        QVERIFY2(e.salida.contains(QRegularExpression(": alarm M1.E2 [a-z, ]+ -> [a-z, ]+ by scenario: ")),
+                 qPrintable(e.salida));
 }
 
 void TestEscenario::grado_impuesto_data()

@@ -99,7 +99,8 @@ void TestZiralEscenario::ayuda()
     QCOMPARE(QString(s.err), QString());
     QVERIFY(s.out.startsWith("Usage: ziral-escenario [OPTION]... FILE\n"));
     for (const char* parte : {"at T press marcha | paro | modo", "within T1 T2 expect", "--vcd FILE", "--csv FILE",
-                              "--explain", "--version", "Exit status: 0"})
+                              "--explain", "--version", "Exit status: 0", "at T ack ALARM | all",
+                              "at T expect alarm ALARM STATE"})
         QVERIFY2(s.out.contains(parte), parte);
 }
 

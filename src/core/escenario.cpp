@@ -20,6 +20,14 @@ int escenario_valor(int comparable)
                : contadores_valor(comparable - ESCENARIO_PRIMER_CONTADOR);
 }
 
+bool escenario_usa_alarmas(const escenario_programa& programa)
+{
+    for (const escenario_sentencia& s : programa.sentencias)
+        if (s.tipo == SENTENCIA_ACK || s.alarma >= 0)
+            return true;
+    return false;
+}
+
 bool escenario_es_entrada(int celda)
 {
     if (celda < 0 || celda >= DATOS_NUM_CELDAS)
@@ -64,12 +72,31 @@ void escenario_maquina_local::imponer_calidad(int calidad) { escaneo_imponer_cal
 
 // --- The engine
 
+namespace {
+
+bool alarma_cumple(int alarma, int condicion)
+{
+    switch (condicion) {
+    case ALARMA_SE_ESPERA_ACTIVA: return alarmas_activa(alarma);
+    case ALARMA_SE_ESPERA_INACTIVA: return !alarmas_activa(alarma);
+    case ALARMA_SE_ESPERA_SIN_RECONOCER: return alarmas_sin_reconocer(alarma);
+    case ALARMA_SE_ESPERA_RECONOCIDA: return alarmas_estado(alarma) == ALARMA_ACTIVA_RECONOCIDA;
+    case ALARMA_SE_ESPERA_ARCHIVADA: return alarmas_estado(alarma) == ALARMA_ARCHIVADA;
+    }
+    return false;
+}
+
+} // namespace
+
 escenario_motor::escenario_motor(const escenario_programa& p, escenario_maquina& m,
                                  std::ostream& s, bool e)
     : programa(p), maquina(m), salida(s), explicar(e)
 {
     for (int i = 0; i < static_cast<int>(p.sentencias.size()); ++i)
-        (p.sentencias[i].tipo <= SENTENCIA_GRADE ? acciones : controles).push_back(i);
+        (p.sentencias[i].tipo <= SENTENCIA_GRADE || p.sentencias[i].tipo == SENTENCIA_ACK
+             ? acciones
+             : controles)
+            .push_back(i);
     const auto por_scan = [&p](int a, int b) {
         return p.sentencias[a].desde < p.sentencias[b].desde;
     };
@@ -114,6 +141,12 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     case SENTENCIA_GRADE:
         maquina.imponer_calidad(s.calidad);
         break;
+    case SENTENCIA_ACK:
+        if (s.alarma < 0)
+            alarmas_reconocer_todas(escenario_operador);
+        else
+            alarmas_reconocer(s.alarma, escenario_operador);
+        break;
     default:
         break;
     }
@@ -133,23 +166,28 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
         por_que(s, k);
         return true;
     }
-    const int visto = escenario_valor(s.celda);
-    const bool cumple = diagrama_comparar(visto, s.op, s.valor);
+    const int visto = s.alarma < 0 ? escenario_valor(s.celda) : alarmas_estado(s.alarma);
+    const bool cumple = s.alarma < 0 ? diagrama_comparar(visto, s.op, s.valor)
+                                     : alarma_cumple(s.alarma, s.condicion_alarma);
     // Built only for a failure: a check that holds costs its comparison alone.
     const auto esperado = [&s] { return "expected " + escenario_texto_comparacion(s); };
+    const auto visto_texto = [&s, visto] {
+        return s.alarma < 0 ? escenario_texto_valor(s.celda, visto)
+                            : std::string(alarmas_texto_estado(static_cast<alarma_estado>(visto)));
+    };
     switch (s.tipo) {
     case SENTENCIA_EXPECT:
         if (cumple)
             ++num_aprobadas;
         else
             fallar(s, esperado() + " at " + escenario_instante(k) + ", saw " +
-                          escenario_texto_valor(s.celda, visto));
+                          visto_texto());
         return true;
     case SENTENCIA_DURING:
         if (!cumple) {
             fallar(s, esperado() + " during " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s, broke at " + escenario_instante(k) +
-                          ": saw " + escenario_texto_valor(s.celda, visto));
+                          ": saw " + visto_texto());
             return true;
         }
         if (k >= s.hasta) {
@@ -166,7 +204,7 @@ bool escenario_motor::comprobar(const escenario_sentencia& s, long long k)
             fallar(s, esperado() + " within " + escenario_tiempo(s.desde) + " s to " +
                           escenario_tiempo(s.hasta) + " s (scans " + std::to_string(s.desde) +
                           " to " + std::to_string(s.hasta) + "), never held; at the end saw " +
-                          escenario_texto_valor(s.celda, visto));
+                          visto_texto());
             return true;
         }
         return false;
@@ -247,14 +285,26 @@ void escenario_motor::franqueo(int diagrama, int transicion)
 
 void escenario_motor::activacion(int, int) {}
 
+void escenario_motor::cambio(int alarma, alarma_estado antes, alarma_estado ahora,
+                             const std::string& quien)
+{
+    if (!explicar)
+        return;
+    salida << escenario_instante(scan) << ": alarm " << alarmas_definicion(alarma).nombre << " "
+           << alarmas_texto_estado(antes) << " -> " << alarmas_texto_estado(ahora)
+           << (quien.empty() ? "" : " by ") << quien << ": " << alarmas_texto(alarma) << '\n';
+}
+
 int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida, bool explicar,
                        const std::vector<traza_escritor*>& trazas, int* aprobadas)
 {
     escenario_arranque_en_frio();
     escenario_maquina_local maquina;
     escenario_motor motor(programa, maquina, salida, explicar);
-    if (explicar)
+    if (explicar) {
         regulacion_fijar_observador(&motor);
+        alarmas_fijar_observador(&motor);
+    }
     traza_muestra muestra;
     for (long long k = 0; k <= programa.fin; ++k) {
         motor.antes(k);
@@ -269,8 +319,10 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
     }
     for (traza_escritor* t : trazas)
         t->terminar(programa.fin);
-    if (explicar)
+    if (explicar) {
         regulacion_fijar_observador(nullptr);
+        alarmas_fijar_observador(nullptr);
+    }
     if (aprobadas)
         *aprobadas = motor.aprobadas();
     return motor.fallidas();

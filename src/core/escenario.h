@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "alarmas.h"
 #include "diagramas.h"
 #include "reglas.h"
 #include "regulacion.h"
@@ -41,6 +42,16 @@ enum escenario_tipo {
     SENTENCIA_DURING,   // during T1 T2 expect
     SENTENCIA_WITHIN,   // within T1 T2 expect
     SENTENCIA_WHY,
+    SENTENCIA_ACK,      // at T ack: an action, run before the scan
+};
+
+// What `expect alarm ID ...` looks for, in the words the files write.
+enum escenario_condicion_alarma {
+    ALARMA_SE_ESPERA_ACTIVA,     // active: shown as active (raised and not shelved)
+    ALARMA_SE_ESPERA_INACTIVA,   // inactive: not shown as active
+    ALARMA_SE_ESPERA_SIN_RECONOCER,  // unacked: active or returned, unacknowledged
+    ALARMA_SE_ESPERA_RECONOCIDA,     // acked: active and acknowledged
+    ALARMA_SE_ESPERA_ARCHIVADA,      // shelved
 };
 
 struct escenario_sentencia {
@@ -54,6 +65,10 @@ struct escenario_sentencia {
     diagrama_op op = OP_IGUAL;       // EXPECT, DURING, WITHIN
     int valor = 0;
     int diagrama = 0;                // WHY: a diagrama_id
+    // ACK: an alarm, or -1 for all; EXPECT, DURING, WITHIN: an alarm, or -1
+    // for a comparison of celda.
+    int alarma = -1;
+    int condicion_alarma = 0;        // an escenario_condicion_alarma
 };
 
 // What an expectation compares: a store cell (0 ... DATOS_NUM_CELDAS - 1) or,
@@ -95,6 +110,9 @@ escenario_sentencia escenario_press(long long k, escenario_boton boton);
 escenario_sentencia escenario_set(long long k, int celda, bool on);
 escenario_sentencia escenario_grade(long long k, int calidad);
 
+// Whether the program acknowledges or expects alarms (its traces then carry them).
+bool escenario_usa_alarmas(const escenario_programa& programa);
+
 // Whether a cell is an input line a scenario may play: sensor_calidad,
 // fc1 ... fc7, fc11 ... fc17, fc21 ... fc26.
 bool escenario_es_entrada(int celda);
@@ -132,8 +150,9 @@ private:
 // despues(k). Failures, `why` reports and, when asked, the explanation go to
 // salida as they happen; the counts are read at the end. With explicar, the
 // engine must also be installed as the controller's observer during the scans
-// (regulacion_fijar_observador(&motor)). The program must outlive the engine.
-class escenario_motor final : public regulacion_observador {
+// (regulacion_fijar_observador(&motor)) and the alarms' one
+// (alarmas_fijar_observador(&motor)). The program must outlive the engine.
+class escenario_motor final : public regulacion_observador, public alarmas_observador {
 public:
     escenario_motor(const escenario_programa& programa, escenario_maquina& maquina,
                     std::ostream& salida, bool explicar = false);
@@ -151,6 +170,8 @@ public:
 
     void franqueo(int diagrama, int transicion) override;
     void activacion(int diagrama, int etapa) override;
+    void cambio(int alarma, alarma_estado antes, alarma_estado ahora,
+                const std::string& quien) override;
 
 private:
     void fallar(const escenario_sentencia& s, const std::string& texto);

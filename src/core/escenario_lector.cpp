@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "alarmas.h"
 #include "contadores.h"
 #include "datos.h"
 #include "escenario_palabras.h"
@@ -220,6 +221,16 @@ int buscar_diagrama(std::string_view p)
     return nombre_c(p, nombre) ? diagrama_buscar(nombre.c_str()) : -1;
 }
 
+int buscar_alarma(std::string_view p)
+{
+    std::string nombre;
+    return nombre_c(p, nombre) ? alarmas_buscar(nombre) : -1;
+}
+
+const char* const kAlarmasValidas =
+    " (CHART.En of a supervised stage such as APL3.E33, DESCARTES, TARJETA or DIARIO)";
+const char* const kCondicionesAlarma = " (active, inactive, unacked, acked or shelved)";
+
 // "FC1_ON, FC1_OFF, ON or OFF"
 std::string valores_de_senal(int celda)
 {
@@ -258,6 +269,7 @@ private:
     bool tiempo(Linea& l, const char* que, long long& scan);
     bool accion(Linea& l, escenario_sentencia& s);
     bool comparacion(Linea& l, escenario_sentencia& s);
+    bool condicion_alarma(Linea& l, escenario_sentencia& s);
 
     escenario_programa& programa;
     std::vector<Error>& errores;
@@ -279,11 +291,34 @@ bool Analizador::tiempo(Linea& l, const char* que, long long& scan)
     return true;
 }
 
+bool Analizador::condicion_alarma(Linea& l, escenario_sentencia& s)
+{
+    const std::string_view a = l.tomar();
+    if (a.empty())
+        return error(std::string("expect alarm: missing alarm") + kAlarmasValidas);
+    s.alarma = buscar_alarma(a);
+    if (s.alarma < 0)
+        return error("unknown alarm " + citar(a) + kAlarmasValidas);
+    const std::string nombre = alarmas_definicion(s.alarma).nombre;
+    const std::string_view c = l.tomar();
+    if (c.empty())
+        return error("expect alarm " + nombre + ": missing state" + kCondicionesAlarma);
+    s.condicion_alarma = -1;
+    for (int i = 0; i < 5; ++i)
+        if (c == escenario_condiciones_alarma[i])
+            s.condicion_alarma = i;
+    if (s.condicion_alarma < 0)
+        return error("unknown alarm state " + citar(c) + kCondicionesAlarma);
+    return true;
+}
+
 bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
 {
     const std::string_view c = l.tomar();
     if (c.empty())
         return error("expect: missing cell");
+    if (c == "alarm")
+        return condicion_alarma(l, s);
     s.celda = buscar_comparable(c);
     if (s.celda < 0)
         return error("unknown cell " + citar(c));
@@ -374,6 +409,16 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
     } else if (a == "expect") {
         s.tipo = SENTENCIA_EXPECT;
         return comparacion(l, s);
+    } else if (a == "ack") {
+        s.tipo = SENTENCIA_ACK;
+        const std::string_view n = l.tomar();
+        if (n.empty())
+            return error(std::string("ack: missing alarm or all") + kAlarmasValidas);
+        if (n != "all") {
+            s.alarma = buscar_alarma(n);
+            if (s.alarma < 0)
+                return error("unknown alarm " + citar(n) + kAlarmasValidas);
+        }
     } else if (a == "why") {
         s.tipo = SENTENCIA_WHY;
         const std::string_view d = l.tomar();

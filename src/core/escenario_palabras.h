@@ -20,11 +20,17 @@ struct escenario_grado {
 extern const escenario_grado escenario_grados[5];
 const char* escenario_nombre_grado(int calidad);
 
+// The alarm conditions as scenario files write them, in
+// escenario_condicion_alarma order.
+extern const char* const escenario_condiciones_alarma[5];
+// Who acknowledges in a scenario.
+extern const char* const escenario_operador;
+
 // "1.5"
 std::string escenario_tiempo(long long scan);
 // "1.5 s (scan 15)"
 std::string escenario_instante(long long scan);
-// "cnt1 >= 3"
+// "cnt1 >= 3", "alarm APL3.E33 active"
 std::string escenario_texto_comparacion(const escenario_sentencia& s);
 
 #endif

@@ -1,5 +1,6 @@
 #include "escenario_palabras.h"
 
+#include "alarmas.h"
 #include "contadores.h"
 #include "datos.h"
 #include "traza.h"
@@ -7,6 +8,10 @@
 const char* const escenario_botones[3] = {"marcha", "paro", "modo"};
 
 const char* const escenario_ops[6] = {"=", "!=", "<", "<=", ">", ">="};
+
+const char* const escenario_condiciones_alarma[5] = {"active", "inactive", "unacked", "acked",
+                                                     "shelved"};
+const char* const escenario_operador = "scenario";
 
 const escenario_grado escenario_grados[5] = {
     {"PRIMERA", CALIDAD_1}, {"SEGUNDA", CALIDAD_2}, {"TERCERA", CALIDAD_3},
@@ -43,6 +48,9 @@ std::string escenario_texto_valor(int comparable, int valor)
 
 std::string escenario_texto_comparacion(const escenario_sentencia& s)
 {
+    if (s.alarma >= 0)
+        return "alarm " + alarmas_definicion(s.alarma).nombre + " " +
+               escenario_condiciones_alarma[s.condicion_alarma];
     return std::string(escenario_nombre(s.celda)) + " " + escenario_ops[s.op] + " " +
            escenario_texto_valor(s.celda, s.valor);
 }
@@ -71,6 +79,8 @@ std::string escenario_texto(const escenario_sentencia& s)
                " expect " + escenario_texto_comparacion(s);
     case SENTENCIA_WHY:
         return at + "why " + diagramas[s.diagrama].nombre;
+    case SENTENCIA_ACK:
+        return at + "ack " + (s.alarma < 0 ? std::string("all") : alarmas_definicion(s.alarma).nombre);
     }
     return {};
 }
