@@ -67,7 +67,47 @@ void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales
     vista[4] = palabra(totales.total);
     vista[5] = static_cast<uint16_t>(scans & 0xFFFFu);
     vista[6] = static_cast<uint16_t>(scans >> 16);
+    for (int i = 0; i < ALARMAS_NUM; ++i) {
+        foto.alarmas_activas[i] = alarmas_activa(i);
+        foto.alarmas_sin_reconocer[i] = alarmas_sin_reconocer(i);
+    }
+    foto.alarmas_num_sin_reconocer = palabra(alarmas_num_sin_reconocer());
     foto.escritura_permitida = escritura_permitida;
+}
+
+namespace {
+
+bool dentro(int direccion, int cantidad, int inicio, int tamano)
+{
+    return direccion >= inicio && direccion + cantidad <= inicio + tamano;
+}
+
+} // namespace
+
+bool mapa_lectura_valida(int funcion, int tabla, int direccion, int cantidad)
+{
+    if (dentro(direccion, cantidad, 0, tabla))
+        return true;
+    if (funcion == 2)
+        return dentro(direccion, cantidad, MAPA_ALARMAS_ACTIVAS, ALARMAS_NUM) ||
+               dentro(direccion, cantidad, MAPA_ALARMAS_SIN_RECONOCER, ALARMAS_NUM);
+    if (funcion == 4)
+        return dentro(direccion, cantidad, MAPA_REGISTRO_ALARMAS, 1);
+    return false;
+}
+
+int mapa_alarma_de_entrada(int direccion)
+{
+    if (dentro(direccion, 1, MAPA_ALARMAS_ACTIVAS, ALARMAS_NUM))
+        return direccion - MAPA_ALARMAS_ACTIVAS;
+    if (dentro(direccion, 1, MAPA_ALARMAS_SIN_RECONOCER, ALARMAS_NUM))
+        return direccion - MAPA_ALARMAS_SIN_RECONOCER;
+    return -1;
+}
+
+const char* mapa_nombre_registro_alarmas(int direccion)
+{
+    return direccion == MAPA_REGISTRO_ALARMAS ? "alarms unacked" : nullptr;
 }
 
 void mapa_almacenar_bobina(int direccion, bool on)

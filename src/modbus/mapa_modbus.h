@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "alarmas.h"
+
 // The machine as a Modbus server shows it: which store cell sits at which
 // address of which table. Its functions read and write the store, so they
 // run on the GUI thread, between scans; the server itself only ever sees the
@@ -15,19 +17,36 @@
 // - Input registers 0-15: calidad, cnt1-cnt6, the nine stage registers;
 //   16-20 the view's totals; 21-22 the number of scans run since the
 //   program started, low word first.
+// - The alarms, in a block of their own so that the tables above keep their
+//   extent (addresses between the blocks are refused): discrete inputs
+//   1000-1021 each alarm active (shown, not shelved), 1100-1121 each alarm
+//   unacknowledged, in the alarms' table order; input register 1000 the
+//   number of unacknowledged alarms. Nothing in the map acknowledges or
+//   shelves: that is the operator's.
 
 enum {
     MAPA_ENTRADAS = 39,
     MAPA_BOBINAS = 21,
     MAPA_REGISTROS_ALMACEN = 16,
     MAPA_REGISTROS = MAPA_REGISTROS_ALMACEN + 7,
+    MAPA_ALARMAS_ACTIVAS = 1000,
+    MAPA_ALARMAS_SIN_RECONOCER = 1100,
+    MAPA_REGISTRO_ALARMAS = 1000,
+    // The extent libmodbus's tables need to hold the alarm blocks.
+    MAPA_ENTRADAS_EXTENSION = MAPA_ALARMAS_SIN_RECONOCER + ALARMAS_NUM,
+    MAPA_REGISTROS_EXTENSION = MAPA_REGISTRO_ALARMAS + 1,
 };
+static_assert(MAPA_ALARMAS_ACTIVAS + ALARMAS_NUM <= MAPA_ALARMAS_SIN_RECONOCER,
+              "the two alarm blocks do not overlap");
 
 struct InstantaneaModbus
 {
     uint8_t entradas[MAPA_ENTRADAS];
     uint8_t bobinas[MAPA_BOBINAS];
     uint16_t registros[MAPA_REGISTROS];
+    uint8_t alarmas_activas[ALARMAS_NUM];
+    uint8_t alarmas_sin_reconocer[ALARMAS_NUM];
+    uint16_t alarmas_num_sin_reconocer;
     // --modbus-write given, the simulation started and the selector in MANU.
     bool escritura_permitida;
 };
@@ -44,9 +63,18 @@ void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales
 // One accepted coil write, as the DAQ card panel's click would make it.
 void mapa_almacenar_bobina(int direccion, bool on);
 
+// Whether a read of cantidad items from direccion lies wholly inside one
+// block of the discrete inputs (function 2) or of the input registers
+// (function 4); other tables, a single block from 0 of size tabla.
+bool mapa_lectura_valida(int funcion, int tabla, int direccion, int cantidad);
+
 // Names of the cells at each address, for messages and the map's tests.
 const char* mapa_nombre_entrada(int direccion);
 const char* mapa_nombre_bobina(int direccion);
 const char* mapa_nombre_registro(int direccion);
+// The alarm at a discrete input of the alarm blocks, or -1; and the name
+// served at the alarm register ("alarms unacked"), or nullptr.
+int mapa_alarma_de_entrada(int direccion);
+const char* mapa_nombre_registro_alarmas(int direccion);
 
 #endif

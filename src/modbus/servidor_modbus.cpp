@@ -102,8 +102,8 @@ bool ServidorModbus::iniciar(std::string& error)
                             ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
                             : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
 
-    mapa = modbus_mapping_new_start_address(0, MAPA_BOBINAS, 0, MAPA_ENTRADAS, 0, 0, 0,
-                                            MAPA_REGISTROS);
+    mapa = modbus_mapping_new_start_address(0, MAPA_BOBINAS, 0, MAPA_ENTRADAS_EXTENSION, 0, 0, 0,
+                                            MAPA_REGISTROS_EXTENSION);
     eco = modbus_mapping_new_start_address(0, MAPA_BOBINAS, 0, 0, 0, 0, 0, 0);
     despertador = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (!mapa || !eco || despertador < 0) {
@@ -165,6 +165,11 @@ void ServidorModbus::refrescar_mapa()
     std::copy(std::begin(foto.bobinas), std::end(foto.bobinas), mapa->tab_bits);
     std::copy(std::begin(foto.entradas), std::end(foto.entradas), mapa->tab_input_bits);
     std::copy(std::begin(foto.registros), std::end(foto.registros), mapa->tab_input_registers);
+    std::copy(std::begin(foto.alarmas_activas), std::end(foto.alarmas_activas),
+              mapa->tab_input_bits + MAPA_ALARMAS_ACTIVAS);
+    std::copy(std::begin(foto.alarmas_sin_reconocer), std::end(foto.alarmas_sin_reconocer),
+              mapa->tab_input_bits + MAPA_ALARMAS_SIN_RECONOCER);
+    mapa->tab_input_registers[MAPA_REGISTRO_ALARMAS] = foto.alarmas_num_sin_reconocer;
     escritura_permitida = foto.escritura_permitida;
     generacion_mapa = g;
 }
@@ -339,7 +344,7 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
                                                      : MAPA_REGISTROS;
         if (cantidad < 1 || cantidad > limite)
             return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        if (direccion + cantidad > tabla)
+        if (!mapa_lectura_valida(funcion, tabla, direccion, cantidad))
             return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
         return modbus_reply(contexto, adu, total, mapa) > 0;
     }
