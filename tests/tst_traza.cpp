@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "alarmas.h"
 #include "datos.h"
 #include "diagramas.h"
 #include "escenario.h"
@@ -152,6 +153,7 @@ private slots:
     void csv_sin_muestras();
     void texto_tiempo_data();
     void texto_tiempo();
+    void alarmas_en_las_trazas();
 };
 
 void TestTraza::posiciones_de_etapas()
@@ -402,6 +404,45 @@ void TestTraza::texto_tiempo()
     QFETCH(long long, scan);
     QFETCH(QString, texto);
     QCOMPARE(QString::fromStdString(traza_texto_tiempo(scan)), texto);
+}
+
+// A tile stuck at the inspection sensor: M1.E2's alarm raised at 7 s,
+// acknowledged at 7.5 s, in the VCD's last scope and the CSV's last columns
+// of writers asked for them.
+void TestTraza::alarmas_en_las_trazas()
+{
+    std::ostringstream vcd, csv;
+    traza_vcd v(vcd, true);
+    traza_csv c(csv, true);
+    grabar("at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
+           "at 7.5 ack M1.E2\nend 8",
+           {&v, &c});
+    const Vcd leido = vcd_leer(QByteArray::fromStdString(vcd.str()));
+    QVERIFY2(leido.valido, qPrintable(leido.error));
+    QCOMPARE(leido.variables.size(), DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS + ALARMAS_NUM);
+    QCOMPARE(leido.variables[DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS], QString("ziral.alarmas.M1_E2"));
+    QCOMPARE(leido.variables.last(), QString("ziral.alarmas.DIARIO"));
+    QCOMPARE(leido.tipos["ziral.alarmas.APL3_E33"], QString("integer 3"));
+    QList<VcdCambio> alarmas;
+    for (const VcdCambio& k : leido.cambios)
+        if (k.variable == "ziral.alarmas.M1_E2")
+            alarmas << k;
+    QCOMPARE(alarmas, QList<VcdCambio>({{0, "ziral.alarmas.M1_E2", ALARMA_NORMAL},
+                                        {7000, "ziral.alarmas.M1_E2", ALARMA_ACTIVA_SIN_RECONOCER},
+                                        {7500, "ziral.alarmas.M1_E2", ALARMA_ACTIVA_RECONOCIDA}}));
+    const QStringList filas = QString::fromStdString(csv.str()).split('\n');
+    const QStringList titulos = filas[0].split(',');
+    QCOMPARE(titulos.size(), 2 + DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS + ALARMAS_NUM);
+    const int columna = titulos.indexOf("M1.E2");
+    QCOMPARE(columna, 2 + DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS);
+    QMap<QString, QString> por_tiempo;
+    for (const QString& f : filas.mid(1))
+        if (!f.isEmpty())
+            por_tiempo[f.section(',', 0, 0)] = f.split(',')[columna];
+    QCOMPARE(por_tiempo["6.9"], QString("normal"));
+    QCOMPARE(por_tiempo["7.0"], QString("active-unacked"));
+    QCOMPARE(por_tiempo["7.5"], QString("active-acked"));
+    QCOMPARE(por_tiempo["0.0"], QString("normal"));
 }
 
 QTEST_MAIN(TestTraza)

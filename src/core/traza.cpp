@@ -69,14 +69,16 @@ void anadir_tiempo(std::string& s, long long scan)
 }
 
 // VCD identifiers: printable ASCII '!' ... '~', shortest first; the cells,
-// then the stages.
+// then the stages, then the alarms.
+constexpr int kNumVariables = DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS + ALARMAS_NUM;
+constexpr int kPrimeraAlarma = DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS;
 const std::string& identificador(int n)
 {
     static const auto ids = [] {
         struct Tabla {
-            std::string id[DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS];
+            std::string id[kNumVariables];
         } t;
-        for (int i = 0; i < DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS; ++i) {
+        for (int i = 0; i < kNumVariables; ++i) {
             int m = i;
             do {
                 t.id[i] += static_cast<char>('!' + m % 94);
@@ -90,12 +92,22 @@ const std::string& identificador(int n)
 
 bool es_entera(int celda) { return !datos_es_binaria(celda); }
 
+// Whether a writer shows a change: the alarms count only when it traces them.
+bool cambia(const traza_muestra& a, const traza_muestra& b, bool alarmas)
+{
+    return std::memcmp(a.celdas, b.celdas, sizeof a.celdas) != 0 ||
+           std::memcmp(a.etapas, b.etapas, sizeof a.etapas) != 0 ||
+           (alarmas && std::memcmp(a.alarmas, b.alarmas, sizeof a.alarmas) != 0);
+}
+
+const char* const kEstadosCsv[ALARMA_NUM_ESTADOS] = {"normal", "active-unacked", "active-acked",
+                                                     "returned-unacked", "shelved"};
+
 } // namespace
 
 bool operator==(const traza_muestra& a, const traza_muestra& b)
 {
-    return std::memcmp(a.celdas, b.celdas, sizeof a.celdas) == 0 &&
-           std::memcmp(a.etapas, b.etapas, sizeof a.etapas) == 0;
+    return !cambia(a, b, true);
 }
 
 void traza_tomar(traza_muestra& m)
@@ -105,6 +117,8 @@ void traza_tomar(traza_muestra& m)
     const Posiciones& p = posiciones();
     for (int i = 0; i < TRAZA_NUM_ETAPAS; ++i)
         m.etapas[i] = *p.marca[i] != ETP_NO_MARCADA;
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        m.alarmas[i] = static_cast<unsigned char>(alarmas_estado(i));
 }
 
 int traza_diagrama_de_etapa(int i) { return posiciones().de[i].diagrama; }
@@ -136,7 +150,7 @@ void traza_escritor_bufer::vaciar()
 
 // --- VCD
 
-traza_vcd::traza_vcd(std::ostream& s) : traza_escritor_bufer(s) {}
+traza_vcd::traza_vcd(std::ostream& s, bool alarmas) : traza_escritor_bufer(s), con_alarmas(alarmas) {}
 
 void traza_vcd::cabecera()
 {
@@ -161,6 +175,21 @@ void traza_vcd::cabecera()
             bufer += identificador(DATOS_NUM_CELDAS + traza_primera_etapa(d) + e);
             bufer += " E";
             anadir_numero(bufer, diagramas[d].etapas[e].numero);
+            bufer += " $end\n";
+        }
+        bufer += "$upscope $end\n";
+    }
+    if (con_alarmas) {
+        bufer += "$scope module alarmas $end\n";
+        for (int a = 0; a < ALARMAS_NUM; ++a) {
+            std::string nombre = alarmas_definicion(a).nombre;
+            for (char& ch : nombre)
+                if (ch == '.')
+                    ch = '_';
+            bufer += "$var integer 3 ";
+            bufer += identificador(kPrimeraAlarma + a);
+            bufer += ' ';
+            bufer += nombre;
             bufer += " $end\n";
         }
         bufer += "$upscope $end\n";
@@ -194,6 +223,16 @@ void traza_vcd::valor_etapa(int etapa, int marca)
     bufer += '\n';
 }
 
+void traza_vcd::valor_alarma(int alarma, int estado)
+{
+    bufer += 'b';
+    for (int bit = 2; bit >= 0; --bit)
+        bufer += (estado >> bit & 1) ? '1' : '0';
+    bufer += ' ';
+    bufer += identificador(kPrimeraAlarma + alarma);
+    bufer += '\n';
+}
+
 void traza_vcd::escribir(long long scan, const traza_muestra& m)
 {
     if (!empezada) {
@@ -205,10 +244,12 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
             valor_celda(c, m.celdas[c]);
         for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
             valor_etapa(e, m.etapas[e]);
+        for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
+            valor_alarma(a, m.alarmas[a]);
         bufer += "$end\n";
         empezada = true;
         ultimo_instante = scan;
-    } else if (m != previa) {
+    } else if (cambia(m, previa, con_alarmas)) {
         bufer += '#';
         anadir_numero(bufer, 100 * scan);
         bufer += '\n';
@@ -218,6 +259,9 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
         for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
             if (m.etapas[e] != previa.etapas[e])
                 valor_etapa(e, m.etapas[e]);
+        for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
+            if (m.alarmas[a] != previa.alarmas[a])
+                valor_alarma(a, m.alarmas[a]);
         ultimo_instante = scan;
     }
     previa = m;
@@ -240,7 +284,7 @@ void traza_vcd::terminar(long long ultimo)
 
 // --- CSV
 
-traza_csv::traza_csv(std::ostream& s) : traza_escritor_bufer(s) {}
+traza_csv::traza_csv(std::ostream& s, bool alarmas) : traza_escritor_bufer(s), con_alarmas(alarmas) {}
 
 void traza_csv::titulos()
 {
@@ -252,6 +296,10 @@ void traza_csv::titulos()
     for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e) {
         bufer += ",E";
         anadir_numero(bufer, etapa_de(e).numero);
+    }
+    for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a) {
+        bufer += ',';
+        bufer += alarmas_definicion(a).nombre;
     }
     bufer += '\n';
 }
@@ -273,6 +321,10 @@ void traza_csv::fila(long long scan, const traza_muestra& m)
         bufer += ',';
         bufer += m.etapas[e] ? '1' : '0';
     }
+    for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a) {
+        bufer += ',';
+        bufer += kEstadosCsv[m.alarmas[a] < ALARMA_NUM_ESTADOS ? m.alarmas[a] : 0];
+    }
     bufer += '\n';
 }
 
@@ -280,7 +332,7 @@ void traza_csv::escribir(long long scan, const traza_muestra& m)
 {
     if (!empezada)
         titulos();
-    previa_escrita = !empezada || m != previa;
+    previa_escrita = !empezada || cambia(m, previa, con_alarmas);
     if (previa_escrita)
         fila(scan, m);
     empezada = true;

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "alarmas.h"
 #include "datos.h"
 #include "grafcet.h"
 
@@ -24,12 +25,14 @@ struct traza_muestra {
     // 1 while marked, by chart in scan order and within a chart in ascending
     // stage number: E0, E1, E2, E10 ... E15, ..., E70, E71, E100 ... E106.
     unsigned char etapas[TRAZA_NUM_ETAPAS];
+    // Each alarm's alarma_estado, in the alarms' table order.
+    unsigned char alarmas[ALARMAS_NUM];
 };
 
 bool operator==(const traza_muestra& a, const traza_muestra& b);
 inline bool operator!=(const traza_muestra& a, const traza_muestra& b) { return !(a == b); }
 
-// The store and the markings as they are now.
+// The store, the markings and the alarms as they are now.
 void traza_tomar(traza_muestra& muestra);
 
 // The chart (diagrama_id) and its stage index of sample position i, and the
@@ -69,10 +72,13 @@ private:
 // Timescale 1 ms, scan k at 100 k ms. Scope ziral.datos holds the 55 cells
 // (a two-valued signal as one bit, 1 for its ON enumerator; calidad, the
 // counters and the registers as 32-bit integers), and one scope per chart its
-// stages' markings. Only changes are written after the first sample.
+// stages' markings. Only changes are written after the first sample. With
+// alarmas, a last scope ziral.alarmas holds each alarm's state as a 3-bit
+// integer (an alarma_estado: 0 normal, 1 active unacked, 2 active acked,
+// 3 returned unacked, 4 shelved), named with '_' for the '.' (APL3_E33).
 class traza_vcd final : public traza_escritor_bufer {
 public:
-    explicit traza_vcd(std::ostream& salida);
+    explicit traza_vcd(std::ostream& salida, bool alarmas = false);
     void escribir(long long scan, const traza_muestra& muestra) override;
     void terminar(long long ultimo) override;
 
@@ -80,7 +86,9 @@ private:
     void cabecera();
     void valor_celda(int celda, int valor);
     void valor_etapa(int etapa, int marca);
+    void valor_alarma(int alarma, int estado);
 
+    bool con_alarmas;
     traza_muestra previa{};
     bool empezada = false;
     long long ultimo_instante = -1;
@@ -89,10 +97,13 @@ private:
 // A header "time,scan,<every cell>,<every stage>", then one row per scan in
 // which anything changed, plus the first and the last scan. Two-valued
 // signals and calidad by their enumerator names, counters and registers as
-// numbers, markings as 0 / 1; time in seconds with one decimal.
+// numbers, markings as 0 / 1; time in seconds with one decimal. With
+// alarmas, one column more per alarm after the stages, named as the alarm,
+// holding its state: normal, active-unacked, active-acked, returned-unacked
+// or shelved.
 class traza_csv final : public traza_escritor_bufer {
 public:
-    explicit traza_csv(std::ostream& salida);
+    explicit traza_csv(std::ostream& salida, bool alarmas = false);
     void escribir(long long scan, const traza_muestra& muestra) override;
     void terminar(long long ultimo) override;
 
@@ -100,6 +111,7 @@ private:
     void titulos();
     void fila(long long scan, const traza_muestra& muestra);
 
+    bool con_alarmas;
     traza_muestra previa{};
     long long scan_previa = -1;
     bool previa_escrita = false;

@@ -288,13 +288,15 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
                 return no_se_puede_escribir(nombre, codigo);
         }
     std::vector<std::unique_ptr<traza_escritor>> escritores;
+    // The alarms' columns come after the others, for a run that uses alarms.
+    const bool con_alarmas = escenario_usa_alarmas(programa);
     std::vector<traza_escritor*> trazas;
     for (std::size_t i = 0; i < pedidas.size(); ++i) {
         std::ostream& f = ficheros[i]->flujo();
         if (pedidas[i] == &o.vcd)
-            escritores.push_back(std::make_unique<traza_vcd>(f));
+            escritores.push_back(std::make_unique<traza_vcd>(f, con_alarmas));
         else
-            escritores.push_back(std::make_unique<traza_csv>(f));
+            escritores.push_back(std::make_unique<traza_csv>(f, con_alarmas));
         trazas.push_back(escritores.back().get());
     }
 
