@@ -67,6 +67,7 @@ private slots:
     void fichero_que_no_existe();
     void repeticion_identica();
     void trazas_a_ficheros();
+    void alarmas_del_programa();
     void traza_que_no_se_puede_escribir();
     void explicacion();
     void mismo_fichero_data();
@@ -236,6 +237,33 @@ void TestZiralEscenario::repeticion_identica()
     const Salida a = ejecutar({"-"}, azar), b = ejecutar({"-"}, azar);
     QCOMPARE(a.out, b.out);
     QVERIFY(!a.out.isEmpty());
+}
+
+// A bad alarm name is a bad line; a run that uses alarms explains their
+// changes and carries them in its traces, after everything else.
+void TestZiralEscenario::alarmas_del_programa()
+{
+    const Salida malo = ejecutar({"-"}, "at 0 start\nat 1 ack APL3.E30\n");
+    QCOMPARE(malo.estado, 2);
+    QCOMPARE(QString(malo.out), QString());
+    QVERIFY2(malo.err.startsWith("<stdin>:2: unknown alarm 'APL3.E30'"), malo.err.constData());
+
+    const QString vcd = dir.filePath("alarmas.vcd"), csv = dir.filePath("alarmas.csv");
+    const Salida s = ejecutar({"--explain", "--vcd", vcd, "--csv", csv, "-"},
+                              "at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
+                              "at 7 expect alarm M1.E2 unacked\nat 7.5 ack all\nat 7.5 expect alarm M1.E2 acked\nend 8\n",
+                              dir.path());
+    QCOMPARE(s.estado, 0);
+    QVERIFY2(s.out.contains("7.5 s (scan 75): alarm M1.E2 active, unacked -> active, acked by scenario: "),
+             s.out.constData());
+    QVERIFY(s.out.endsWith("2 passed, 0 failed\n"));
+    QFile v(vcd), c(csv);
+    QVERIFY(v.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
+    const Vcd leido = vcd_leer(v.readAll());
+    QVERIFY2(leido.valido, qPrintable(leido.error));
+    QCOMPARE(leido.variables.size(), 55 + 48 + 22);
+    QVERIFY(leido.cambios.contains(VcdCambio{7000, "ziral.alarmas.M1_E2", 1}));
+    QVERIFY(c.readLine().endsWith(",M2.E106,DESCARTES,TARJETA,DIARIO\n"));
 }
 
 void TestZiralEscenario::trazas_a_ficheros()

@@ -1,5 +1,6 @@
 #include "alarmas.h"
 
+#include <bitset>
 #include <vector>
 
 #include "contadores.h"
@@ -126,7 +127,7 @@ constexpr unsigned kVentanaLlena = (1u << ALARMAS_VENTANA_DESCARTES) - 1u;
 
 int descartes_en_ventana(const Alarmas& a)
 {
-    return __builtin_popcount(a.ventana & kVentanaLlena);
+    return static_cast<int>(std::bitset<32>(a.ventana & kVentanaLlena).count());
 }
 
 void cambiar(int i, alarma_estado ahora, const std::string& quien)
