@@ -5,6 +5,7 @@
 #include "alarmas.h"
 #include "contadores.h"
 #include "datos.h"
+#include "diario.h"
 #include "regulacion.h"
 
 namespace {
@@ -49,6 +50,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     regulacion_evaluar_scan();
     contadores_escanear();
     alarmas_evaluar();
+    diario_escanear();
 }
 
 ZIRAL_CALIENTE int escaneo_inspeccion()

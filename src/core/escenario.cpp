@@ -5,6 +5,7 @@
 
 #include "contadores.h"
 #include "datos.h"
+#include "diario.h"
 #include "escaneo.h"
 #include "escenario_palabras.h"
 #include "explicacion.h"
@@ -58,7 +59,7 @@ bool escenario_maquina_local::pulsar(escenario_boton boton)
 {
     if (!iniciada)
         return false;
-    escenario_pulsar(boton);
+    rechazo = escenario_pulsar(boton);
     return true;
 }
 
@@ -115,25 +116,44 @@ void escenario_motor::fallar(const escenario_sentencia& s, const std::string& te
     salida << fallos_.back() << '\n';
 }
 
+namespace {
+
+// The journal's kind for a scenario's action.
+diario_tipo tipo_diario(const escenario_sentencia& s)
+{
+    static const diario_tipo kBotones[] = {DIARIO_MARCHA, DIARIO_PARO, DIARIO_SELECTOR};
+    switch (s.tipo) {
+    case SENTENCIA_START: return DIARIO_START;
+    case SENTENCIA_STOP: return DIARIO_STOP;
+    case SENTENCIA_PRESS: return kBotones[s.boton];
+    case SENTENCIA_SET: return DIARIO_ENTRADA;
+    default: return DIARIO_CALIDAD;
+    }
+}
+
+}  // namespace
+
 void escenario_motor::aplicar(const escenario_sentencia& s)
 {
     if (explicar)
         salida << escenario_instante(scan) << ": " << escenario_texto(s) << " (line " << s.linea
                << ")\n";
+    std::string rechazo;  // refused by the scenario's machine: a failure of the scenario
+    std::string regla;    // refused by the panel's rules, as a plant's panel refuses it
     switch (s.tipo) {
     case SENTENCIA_START:
         if (!maquina.arrancar())
-            fallar(s, "start at " + escenario_instante(scan) + ": the machine is already started");
+            rechazo = "the machine is already started";
         break;
     case SENTENCIA_STOP:
         if (!maquina.parar())
-            fallar(s, "stop at " + escenario_instante(scan) + ": the machine is not started");
+            rechazo = "the machine is not started";
         break;
     case SENTENCIA_PRESS:
         if (!maquina.pulsar(static_cast<escenario_boton>(s.boton)))
-            fallar(s, std::string("press ") + escenario_botones[s.boton] + " at " +
-                          escenario_instante(scan) +
-                          ": the operator buttons work only between start and stop");
+            rechazo = "the operator buttons work only between start and stop";
+        else if (maquina.rechazo_panel() == RECHAZO_PARO_PULSADO)
+            regla = "PARO is engaged";
         break;
     case SENTENCIA_SET:
         maquina.fijar_entrada(s.celda, s.on);
@@ -148,8 +168,18 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
             alarmas_reconocer(s.alarma, escenario_operador);
         break;
     default:
-        break;
+        return;
     }
+    const std::string texto = escenario_texto(s);
+    const std::string porque = rechazo.empty() ? regla : rechazo;
+    diario_anotar(tipo_diario(s), diario_escenario(s.linea),
+                  porque.empty() ? texto : texto + ": " + porque,
+                  s.tipo > SENTENCIA_PRESS ? RESULTADO_NINGUNO
+                  : porque.empty()         ? RESULTADO_ACEPTADO
+                                           : RESULTADO_RECHAZADO);
+    if (!rechazo.empty())
+        fallar(s, texto.substr(texto.find(' ', 3) + 1) + " at " + escenario_instante(scan) + ": " +
+                      rechazo);
 }
 
 void escenario_motor::antes(long long k)

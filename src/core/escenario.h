@@ -127,6 +127,8 @@ public:
     virtual bool pulsar(escenario_boton boton) = 0;
     virtual void fijar_entrada(int celda, bool on) = 0;
     virtual void imponer_calidad(int calidad) = 0;  // -1: the program's own draw
+    // Why the panel's rules left the last press undone (for the journal).
+    virtual escenario_rechazo rechazo_panel() const { return RECHAZO_NINGUNO; }
 };
 
 // The machine with no window: Start is regulacion_iniciar() and
@@ -140,9 +142,11 @@ public:
     bool pulsar(escenario_boton boton) override;
     void fijar_entrada(int celda, bool on) override;
     void imponer_calidad(int calidad) override;
+    escenario_rechazo rechazo_panel() const override { return rechazo; }
 
 private:
     bool iniciada = false;
+    escenario_rechazo rechazo = RECHAZO_NINGUNO;
 };
 
 // Steps a program. For each scan k from 0 to programa.fin: antes(k), then the

@@ -2,6 +2,7 @@
 // checks its expectations and, on request, traces and explains the run.
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diario.h"
+#include "escaneo.h"
 #include "escenario.h"
 #include "escritura.h"
 #include "traza.h"
@@ -50,6 +53,9 @@ const char* const kAyuda =
     "  --csv FILE   write the run as CSV, one row per scan in which something changed\n"
     "  --explain    print every firing as it happens, with its condition, and every\n"
     "               change of an alarm's state\n"
+    "  --journal FILE     journal the run's events and tiles into the SQLite FILE,\n"
+    "                     timed on the virtual clock (scan 0 at 2026-01-01 00:00:00 UTC)\n"
+    "  --journal-days N   keep N days of the journal (default 400)\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
@@ -77,6 +83,9 @@ struct Opciones {
     std::string fichero;
     Traza vcd{"--vcd", {}}, csv{"--csv", {}};
     bool explicar = false;
+    std::string diario;
+    int dias = DIARIO_DIAS_POR_DEFECTO;
+    bool hay_dias = false;
     bool hay_fichero = false;
     bool ayuda = false, version = false;
 };
@@ -118,6 +127,33 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
                 return uso("option '" + nombre + "' given twice ('" + t.fichero + "' and '" + valor +
                            "')") + 1;
             t.fichero = valor;
+        } else if (!solo_ficheros && (a == "--journal" || a == "--journal-days" ||
+                                       a.rfind("--journal=", 0) == 0 ||
+                                       a.rfind("--journal-days=", 0) == 0)) {
+            const std::size_t igual = a.find('=');
+            const std::string nombre = a.substr(0, igual);
+            std::string valor;
+            if (igual != std::string::npos)
+                valor = a.substr(igual + 1);
+            else if (i + 1 < argc)
+                valor = argv[++i];
+            const bool dias = nombre == "--journal-days";
+            if (valor.empty())
+                return uso("option '" + nombre + (dias ? "' needs a number of days" : "' needs a FILE")) + 1;
+            if (!dias) {
+                if (!o.diario.empty())
+                    return uso("option '--journal' given twice ('" + o.diario + "' and '" + valor + "')") + 1;
+                o.diario = valor;
+                continue;
+            }
+            char* fin = nullptr;
+            errno = 0;
+            const long n = std::strtol(valor.c_str(), &fin, 10);
+            if (*fin != '\0' || errno != 0 || n < 1 || n > 100000 || valor[0] == '+' || valor[0] == ' ')
+                return uso("option '--journal-days': '" + valor +
+                           "' is not a number of days from 1 to 100000") + 1;
+            o.dias = static_cast<int>(n);
+            o.hay_dias = true;
         } else if (!solo_ficheros && a.size() > 1 && a[0] == '-') {
             return uso("unknown option '" + a + "'") + 1;
         } else {
@@ -129,6 +165,8 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
     }
     if (!o.hay_fichero)
         return uso("missing FILE") + 1;
+    if (o.hay_dias && o.diario.empty())
+        return uso("option '--journal-days' needs '--journal FILE'") + 1;
     return 0;
 }
 
@@ -300,8 +338,20 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
         trazas.push_back(escritores.back().get());
     }
 
+    // The journal's faults are told on standard error and leave the run alone.
+    if (!o.diario.empty()) {
+        diario_usar_reloj_virtual(true);
+        diario_abrir(o.diario, o.dias);
+        diario_anotar(DIARIO_INICIO, diario_programa(), std::string(kPrograma) + " " + ZIRAL_VERSION +
+                                                            " runs " + programa.fichero);
+    }
     int aprobadas = 0;
     const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
+    if (!o.diario.empty()) {
+        diario_anotar(DIARIO_FIN, diario_programa(),
+                      std::to_string(aprobadas) + " passed, " + std::to_string(fallidas) + " failed");
+        diario_cerrar();
+    }
     salida << aprobadas << " passed, " << fallidas << " failed\n";
     int estado = cerrar_resultados(resultados, fallidas > 0 ? 1 : 0);
 
