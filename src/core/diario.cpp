@@ -604,11 +604,11 @@ std::string diario_cerrar()
     {
         std::lock_guard<std::mutex> l(estado->mutex);
         estado->proximo_intento = {};
-        estado->fallo_anunciado = false;
         vaciar(*estado);
         if (!estado->pendientes.empty() && activo)
             avisar(*estado, std::to_string(estado->pendientes.size()) +
-                                " events could not be written to the journal '" +
+                                (estado->pendientes.size() == 1 ? " event" : " events") +
+                                " could not be written to the journal '" +
                                 estado->nombre + "' and are lost.");
         estado->f.cerrar();
         aviso.swap(estado->avisos);

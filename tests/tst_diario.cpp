@@ -1,0 +1,446 @@
+#include <QtTest>
+
+#include <csignal>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "datos.h"
+#include "diario.h"
+#include "escaneo.h"
+#include "escenario.h"
+#include "hijo.h"
+#include "reglas.h"
+
+// The journal: the rows a scripted run leaves, a process killed mid-run, each
+// fault it must survive, and how long it keeps its rows.
+
+namespace {
+
+// The rows of a query, each as its columns joined by '|' (NULL as "-").
+QStringList filas(const QString& fichero, const char* sql)
+{
+    QStringList r;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(fichero.toLocal8Bit().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("cannot open")};
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        r << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList columnas;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                columnas << (t ? QString::fromUtf8(reinterpret_cast<const char*>(t))
+                               : QStringLiteral("-"));
+            }
+            r << columnas.join(QLatin1Char('|'));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return r;
+}
+
+void ejecutar_sql(const QString& fichero, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(fichero.toLocal8Bit().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+void escribir(const QString& fichero, const QByteArray& bytes)
+{
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+long long ahora_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void (*const kRegistros[])(int) = {datos_almacenar_etapa_APL1, datos_almacenar_etapa_APL2,
+                                   datos_almacenar_etapa_APL3, datos_almacenar_etapa_APL4,
+                                   datos_almacenar_etapa_APL5, datos_almacenar_etapa_APL6,
+                                   datos_almacenar_etapa_DESCARTE, datos_almacenar_etapa_M2};
+
+enum Fallo { CARPETA_INEXISTENTE, CARPETA_SOLO_LECTURA, NO_ES_DIARIO, CORRUPTO, OTRO_PROGRAMA };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fallo)
+
+class TstDiario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void escenario_data();
+    void escenario();
+    void estaciones_data();
+    void estaciones();
+    void matar();
+    void fallos_data();
+    void fallos();
+    void segundoProceso();
+    void retencion_data();
+    void retencion();
+
+private:
+    QTemporaryDir carpeta;
+    QString fichero() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
+};
+
+void TstDiario::init()
+{
+    QVERIFY(carpeta.isValid());
+    QFile::remove(fichero());
+    escenario_arranque_en_frio();
+    diario_usar_reloj_virtual(true);
+}
+
+void TstDiario::cleanup()
+{
+    diario_cerrar();
+    diario_usar_reloj_virtual(false);
+    for (const char* resto : {"", "-wal", "-shm"})
+        QFile::remove(fichero() + QLatin1String(resto));
+}
+
+void TstDiario::escenario_data()
+{
+    // A plan, then its events as "ms after the epoch|kind|outcome|source|line|text"
+    // and its tiles as "ms|grade|station|pile".
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QStringList>("eventos");
+    QTest::addColumn<QStringList>("baldosas");
+    QTest::newRow("a tile to stacker 1")
+        << "at 0 start\nat 0.2 press marcha\nat 0.5 press paro\nat 1 press marcha\n"
+           "at 2 grade PRIMERA\nat 2 set sensor_calidad ON\nat 2.5 set sensor_calidad OFF\n"
+           "at 3 set fc1 ON\nat 4 set fc1 OFF\nat 4.5 press modo\nend 5\n"
+        << QStringList{"0|start|accepted|scenario|1|at 0.0 start",
+                       "200|marcha|refused|scenario|2|at 0.2 press marcha: PARO is engaged",
+                       "500|paro|accepted|scenario|3|at 0.5 press paro",
+                       "1000|marcha|accepted|scenario|4|at 1.0 press marcha",
+                       "2000|grade|-|scenario|5|at 2.0 grade PRIMERA",
+                       "2000|input|-|scenario|6|at 2.0 set sensor_calidad ON",
+                       "2500|input|-|scenario|7|at 2.5 set sensor_calidad OFF",
+                       "3000|input|-|scenario|8|at 3.0 set fc1 ON",
+                       "4000|input|-|scenario|9|at 4.0 set fc1 OFF",
+                       "4500|selector|accepted|scenario|10|at 4.5 press modo"}
+        << QStringList{"3000|PRIMERA|APL1|1"};
+    QTest::newRow("refused by the machine")
+        << "# nothing started\nat 0.1 press paro\nat 0.3 stop\nat 1 start\nat 1.5 start\nend 2\n"
+        << QStringList{"100|paro|refused|scenario|2|at 0.1 press paro: the operator buttons work "
+                       "only between start and stop",
+                       "300|stop|refused|scenario|3|at 0.3 stop: the machine is not started",
+                       "1000|start|accepted|scenario|4|at 1.0 start",
+                       "1500|start|refused|scenario|5|at 1.5 start: the machine is already started"}
+        << QStringList{};
+}
+
+void TstDiario::escenario()
+{
+    QFETCH(QString, plan);
+    QFETCH(QStringList, eventos);
+    QFETCH(QStringList, baldosas);
+    std::istringstream entrada(plan.toStdString());
+    escenario_programa programa;
+    std::vector<std::string> errores;
+    QVERIFY(escenario_analizar("plan.esc", entrada, programa, errores));
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    std::ostringstream salida;
+    escenario_ejecutar(programa, salida, false, {});
+    QCOMPARE(diario_cerrar(), std::string());
+    const QString epoca = QString::number(ESCANEO_EPOCA_VIRTUAL * 1000LL);
+    const QString q1 = "SELECT utc_ms-" + epoca +
+                       ",kind,outcome,source,source_line,text FROM events ORDER BY id";
+    const QString q2 = "SELECT utc_ms-" + epoca + ",grade,station,pile FROM tiles ORDER BY id";
+    QCOMPARE(filas(fichero(), q1.toLatin1().constData()), eventos);
+    QCOMPARE(filas(fichero(), q2.toLatin1().constData()), baldosas);
+    QCOMPARE(filas(fichero(), "SELECT DISTINCT offset_min FROM events"), QStringList{"0"});
+}
+
+void TstDiario::estaciones_data()
+{
+    // guion: "STATION:STAGE" one scan each (1 ... 6 the stackers, 7 the
+    // discard, 8 the outfeed M2), with "cN=V" setting a pile's count and
+    // "q=G" the drawn calidad (0 PRIMERA ... 3 DESCARTE); then what the
+    // journal holds, events as "kind|text" and tiles as "grade|station|pile".
+    QTest::addColumn<QString>("guion");
+    QTest::addColumn<QStringList>("eventos");
+    QTest::addColumn<QStringList>("baldosas");
+    QTest::newRow("a push held three scans is one tile")
+        << "q=0 1:10 1:11 1:11 1:11 1:12" << QStringList{} << QStringList{"PRIMERA|APL1|1"};
+    QTest::newRow("a pile's life")
+        << "q=1 c3=9 3:31 3:32 c3=10 3:33 3:34 8:103 3:35 3:30"
+        << QStringList{"pile_full|stacker 3: pile full, going down",
+                       "pile_unloading|stacker 3: pile left on the outfeed, going up",
+                       "pile_at_outfeed|stacker 3: pile carried by the outfeed"}
+        << QStringList{"SEGUNDA|APL3|10"};
+    QTest::newRow("the discard") << "q=3 7:71 7:70 q=2 6:61"
+                                 << QStringList{}
+                                 << QStringList{"DESCARTE|DESCARTE|-", "TERCERA|APL6|1"};
+}
+
+void TstDiario::estaciones()
+{
+    QFETCH(QString, guion);
+    QFETCH(QStringList, eventos);
+    QFETCH(QStringList, baldosas);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    for (const QString& paso : guion.split(QLatin1Char(' '))) {
+        if (paso.startsWith(QLatin1Char('q'))) {
+            datos_almacenar_calidad(static_cast<calidad>(paso.mid(2).toInt()));
+        } else if (paso.startsWith(QLatin1Char('c'))) {
+            datos_almacenar(CELDA_cnt1 + paso.mid(1, 1).toInt() - 1, paso.mid(3).toInt());
+        } else {
+            const QStringList partes = paso.split(QLatin1Char(':'));
+            kRegistros[partes[0].toInt() - 1](partes[1].toInt());
+            escaneo_regulacion();
+        }
+    }
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events ORDER BY id"), eventos);
+    QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
+}
+
+// A child journals an event every few milliseconds and tells the parent each
+// one's number and the time after it was handed over; killed with SIGKILL,
+// it must leave a sound file with every event told more than a second
+// before the kill.
+void TstDiario::matar()
+{
+    diario_usar_reloj_virtual(false);
+    int tubo[2];
+    QCOMPARE(pipe(tubo), 0);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        close(tubo[0]);
+        diario_abrir(fichero().toStdString());
+        for (long long n = 0;; ++n) {
+            diario_anotar(DIARIO_ENTRADA, diario_panel(), std::to_string(n));
+            const std::string linea = std::to_string(n) + " " + std::to_string(ahora_ms()) + "\n";
+            if (write(tubo[1], linea.data(), linea.size()) < 0)
+                _exit(1);
+            usleep(2000);
+        }
+    }
+    close(tubo[1]);
+    FILE* lector = fdopen(tubo[0], "r");
+    QVector<long long> contados;
+    long long n = 0, ms = 0;
+    // About two seconds of a run, so that the kill falls mid-commit-cycle.
+    while (contados.size() < 800 && fscanf(lector, "%lld %lld", &n, &ms) == 2)
+        contados << ms;
+    const long long muerte = ahora_ms();
+    kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    fclose(lector);
+    QVERIFY(WIFSIGNALED(st));
+    QCOMPARE(contados.size(), 800);
+
+    QCOMPARE(filas(fichero(), "PRAGMA integrity_check"), QStringList{"ok"});
+    long long antiguos = 0;
+    for (long long t : contados)
+        antiguos += t < muerte - 1000;
+    QVERIFY(antiguos > 0);
+    const QStringList vistos = filas(fichero(), "SELECT text FROM events ORDER BY id");
+    QVERIFY2(vistos.size() >= antiguos,
+             qPrintable(QStringLiteral("%1 events on file, %2 told over a second before the kill")
+                            .arg(vistos.size())
+                            .arg(antiguos)));
+    for (int i = 0; i < vistos.size(); ++i)
+        QCOMPARE(vistos[i], QString::number(i));
+}
+
+void TstDiario::fallos_data()
+{
+    // What is wrong, a fragment of the sentence, whether the file is put
+    // aside (its old bytes kept beside it), and whether the events reach the
+    // file in the end.
+    QTest::addColumn<Fallo>("fallo");
+    QTest::addColumn<QString>("frase");
+    QTest::addColumn<bool>("aparte");
+    QTest::addColumn<bool>("escritos");
+    QTest::newRow("missing folder, created later")
+        << CARPETA_INEXISTENTE << "No such file or directory): keeping up to 100000 events in memory"
+        << false << true;
+    QTest::newRow("read-only folder")
+        << CARPETA_SOLO_LECTURA << "Permission denied): keeping up to 100000 events in memory"
+        << false << false;
+    QTest::newRow("not a journal") << NO_ES_DIARIO << "is not a ziral journal or is corrupt (it is not an SQLite file)"
+                                   << true << true;
+    QTest::newRow("corrupt") << CORRUPTO << "is not a ziral journal or is corrupt (" << true << true;
+    QTest::newRow("another program's database")
+        << OTRO_PROGRAMA << "is not a ziral journal or is corrupt (it is an SQLite file of another program)"
+        << true << true;
+}
+
+void TstDiario::fallos()
+{
+    QFETCH(Fallo, fallo);
+    QFETCH(QString, frase);
+    QFETCH(bool, aparte);
+    QFETCH(bool, escritos);
+    QString nombre = fichero();
+    const QByteArray viejo = fallo == CORRUPTO ? QByteArray("SQLite format 3\0", 16) + QByteArray(4000, 'x')
+                                               : QByteArray("shift notes\n");
+    switch (fallo) {
+    case CARPETA_INEXISTENTE:
+        nombre = carpeta.filePath(QStringLiteral("falta/diario.sqlite"));
+        QDir(carpeta.filePath(QStringLiteral("falta"))).removeRecursively();
+        break;
+    case CARPETA_SOLO_LECTURA:
+        break;
+    case NO_ES_DIARIO:
+    case CORRUPTO:
+        escribir(nombre, viejo);
+        break;
+    case OTRO_PROGRAMA:
+        ejecutar_sql(nombre, "CREATE TABLE agenda(quien TEXT)");
+        break;
+    }
+    if (fallo == CARPETA_SOLO_LECTURA) {
+        // Root writes anywhere: the child gives its rights up first.
+        const QString sololectura = carpeta.filePath(QStringLiteral("sololectura"));
+        QDir().mkpath(sololectura);
+        chmod(carpeta.path().toLocal8Bit().constData(), 0755);
+        chmod(sololectura.toLocal8Bit().constData(), 0555);
+        nombre = sololectura + QStringLiteral("/diario.sqlite");
+        const std::string n = nombre.toStdString();
+        const SalidaHijo h = en_hijo([&n] {
+            if (geteuid() == 0 && setuid(65534) != 0)
+                _exit(3);
+            const std::string aviso = diario_abrir(n);
+            diario_anotar(DIARIO_START, diario_panel(), "Start");
+            std::printf("%s\n%d\n", aviso.c_str(), diario_activo() ? 1 : 0);
+            diario_cerrar();
+        });
+        QCOMPARE(h.estado, int(RETORNO_HIJO));
+        QVERIFY2(h.salida.contains(frase.toUtf8()), h.salida.constData());
+        QVERIFY(h.salida.contains(nombre.toUtf8()));
+        QVERIFY(h.salida.endsWith("\n1\n"));  // kept in memory meanwhile
+        QVERIFY(!QFile::exists(nombre));
+        return;
+    }
+
+    const std::string aviso = diario_abrir(nombre.toStdString());
+    QVERIFY2(QString::fromStdString(aviso).contains(frase), aviso.c_str());
+    QVERIFY(QString::fromStdString(aviso).contains(QLatin1Char('\'') + nombre + QLatin1Char('\'')));
+    QVERIFY(diario_activo());
+    diario_anotar(DIARIO_START, diario_panel(), "Start", RESULTADO_ACEPTADO);
+    if (fallo == CARPETA_INEXISTENTE)
+        QVERIFY(QDir().mkpath(carpeta.filePath(QStringLiteral("falta"))));
+    diario_cerrar();
+
+    const QStringList apartados =
+        QDir(QFileInfo(nombre).path()).entryList({QStringLiteral("diario.sqlite.unreadable-*")});
+    QCOMPARE(apartados.size(), aparte ? 1 : 0);
+    if (aparte && fallo != OTRO_PROGRAMA) {
+        QFile f(QFileInfo(nombre).path() + QLatin1Char('/') + apartados.value(0));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), viejo);
+    }
+    if (aparte)
+        QVERIFY(QString::fromStdString(aviso).contains(apartados.value(0)));
+    QCOMPARE(filas(nombre, "SELECT kind,outcome,source,text FROM events"),
+             escritos ? QStringList{"start|accepted|operator_panel|Start"} : QStringList{});
+    for (const QString& a : apartados)
+        QFile::remove(QFileInfo(nombre).path() + QLatin1Char('/') + a);
+}
+
+// Another process holds the journal: this one is refused it, told so with
+// the file's name, and runs without a journal; the other's rows are intact.
+void TstDiario::segundoProceso()
+{
+    int listo[2], fin[2];
+    QCOMPARE(pipe(listo), 0);
+    QCOMPARE(pipe(fin), 0);
+    fflush(stdout);
+    fflush(stderr);
+    const std::string nombre = fichero().toStdString();
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        close(listo[0]);
+        close(fin[1]);
+        diario_abrir(nombre);
+        diario_anotar(DIARIO_START, diario_panel(), "first");
+        char c = 0;
+        if (write(listo[1], "x", 1) != 1 || read(fin[0], &c, 1) < 0)
+            _exit(1);
+        diario_cerrar();
+        _exit(0);
+    }
+    close(listo[1]);
+    close(fin[0]);
+    char c = 0;
+    QCOMPARE(read(listo[0], &c, 1), ssize_t(1));
+    const std::string aviso = diario_abrir(nombre);
+    QCOMPARE(aviso, "the journal '" + nombre +
+                        "' is in use by another ziral process: this one runs without a journal.");
+    QVERIFY(!diario_activo());
+    diario_anotar(DIARIO_START, diario_panel(), "second");
+    diario_cerrar();
+    close(fin[1]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(listo[0]);
+    QVERIFY(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    QCOMPARE(filas(fichero(), "SELECT text FROM events"), QStringList{"first"});
+}
+
+void TstDiario::retencion_data()
+{
+    // Days kept, and which of the rows 1, 399, 401 and 1000 days old remain.
+    QTest::addColumn<int>("dias");
+    QTest::addColumn<QStringList>("quedan");
+    QTest::newRow("default") << int(DIARIO_DIAS_POR_DEFECTO) << QStringList{"1", "399"};
+    QTest::newRow("ten days") << 10 << QStringList{"1"};
+    QTest::newRow("a thousand and one days") << 1001 << QStringList{"1", "399", "401", "1000"};
+}
+
+void TstDiario::retencion()
+{
+    QFETCH(int, dias);
+    QFETCH(QStringList, quedan);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    QCOMPARE(diario_cerrar(), std::string());
+    QString sql;
+    const long long ahora = ESCANEO_EPOCA_VIRTUAL * 1000LL;
+    for (int d : {1, 399, 401, 1000}) {
+        const QString ms = QString::number(ahora - d * 86400000LL);
+        sql += "INSERT INTO events(utc_ms,offset_min,kind,source,text) VALUES(" + ms +
+               ",0,'start','operator_panel','" + QString::number(d) + "');";
+        sql += "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES(" + ms +
+               ",0,'PRIMERA','APL1'," + QString::number(d) + ");";
+    }
+    ejecutar_sql(fichero(), sql.toLatin1().constData());
+    QCOMPARE(diario_abrir(fichero().toStdString(), dias), std::string());
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT text FROM events ORDER BY id"), quedan);
+    QCOMPARE(filas(fichero(), "SELECT pile FROM tiles ORDER BY id"), quedan);
+    QCOMPARE(filas(fichero(), "PRAGMA user_version"), QStringList{QString::number(DIARIO_VERSION_ESQUEMA)});
+}
+
+QTEST_APPLESS_MAIN(TstDiario)
+#include "tst_diario.moc"
