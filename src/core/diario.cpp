@@ -1,5 +1,6 @@
 #include "diario.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -258,7 +260,7 @@ apertura abrir_fichero(const std::string& nombre, int dias, long long ahora_ms,
                      sqlite3_step(modo) == SQLITE_ROW &&
                      std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(modo, 0)), "wal") == 0;
     sqlite3_finalize(modo);
-    if (!wal || !ejecutar(f.db, "PRAGMA synchronous=NORMAL")) {
+    if (!wal || !ejecutar(f.db, "PRAGMA synchronous=FULL")) {
         porque = wal ? error_sqlite(f.db) : "its folder does not let it keep a write-ahead log";
         return FALLO;
     }
@@ -353,7 +355,11 @@ struct diario_estado {
     long long descartados = 0;  // the oldest, dropped from memory
     std::chrono::steady_clock::time_point proximo_intento;
     std::string avisos;
+    long long commits = 0, escritos = 0;
+    std::vector<double> duraciones_ms;  // of the last kMedidas commits, a ring
 };
+
+constexpr std::size_t kMedidas = 65536;
 
 std::atomic<bool> activo{false};
 std::atomic<long long> perdidos{0};  // refused by a full queue
@@ -452,12 +458,21 @@ void vaciar(diario_estado& e)
     }
     if (e.pendientes.empty() || !activo || !intentar_abrir(e))
         return;
+    const auto inicio = std::chrono::steady_clock::now();
     bool ok = ejecutar(e.f.db, "BEGIN");
     std::size_t escritos = 0;
     for (; ok && escritos < e.pendientes.size(); ++escritos)
         ok = insertar(e.f, e.pendientes[escritos]);
     ok = ok && ejecutar(e.f.db, "COMMIT");
     if (ok) {
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - inicio).count();
+        if (e.duraciones_ms.size() < kMedidas)
+            e.duraciones_ms.push_back(ms);
+        else
+            e.duraciones_ms[static_cast<std::size_t>(e.commits) % kMedidas] = ms;
+        ++e.commits;
+        e.escritos += static_cast<long long>(e.pendientes.size());
         e.pendientes.clear();
         return;
     }
@@ -620,6 +635,28 @@ std::string diario_cerrar()
 }
 
 bool diario_activo() { return activo; }
+
+diario_cifras diario_medidas()
+{
+    diario_cifras c;
+    if (!estado)
+        return c;
+    std::vector<double> d;
+    {
+        std::lock_guard<std::mutex> l(estado->mutex);
+        c.commits = estado->commits;
+        c.escritos = estado->escritos;
+        d = estado->duraciones_ms;
+    }
+    if (d.empty())
+        return c;
+    std::sort(d.begin(), d.end());
+    const auto cuantil = [&d](double q) { return d[static_cast<std::size_t>(q * (d.size() - 1))]; };
+    c.p50_ms = cuantil(0.5);
+    c.p99_ms = cuantil(0.99);
+    c.max_ms = d.back();
+    return c;
+}
 
 std::string diario_aviso()
 {

@@ -25,10 +25,9 @@
 //
 // Never in the scan's way: recording an event copies it into a bounded
 // queue, never waits and never allocates; a writer thread commits what the
-// queue holds every DIARIO_PERIODO_MS. A process killed loses nothing older
-// than that period; a power cut can also lose what the operating system had
-// not yet put on the disk (synchronous=NORMAL: the commits since the last
-// checkpoint, at most a few seconds).
+// queue holds every DIARIO_PERIODO_MS, each commit flushed to the disk
+// (synchronous=FULL). A process killed, or a power cut, loses at most the
+// events of the last period (and whatever a disk's own cache keeps back).
 
 #include <string>
 
@@ -108,6 +107,15 @@ bool diario_activo();
 // A fault the writer met since the last call ("" when none), for the
 // caller's message log; it was written to standard error already.
 std::string diario_aviso();
+
+// The writer's figures since the journal was opened, for the benchmarks:
+// commits made, events and tiles written, and the commits' durations.
+struct diario_cifras {
+    long long commits = 0;
+    long long escritos = 0;
+    double p50_ms = 0, p99_ms = 0, max_ms = 0;
+};
+diario_cifras diario_medidas();
 
 // The journal's clock: the calendar (UTC now and the local offset), or the
 // virtual clock of a headless run, scan k at ESCANEO_EPOCA_VIRTUAL + k / 10 s,
