@@ -100,6 +100,7 @@ void TstDiario::escenario_data()
     QTest::addColumn<QString>("plan");
     QTest::addColumn<QStringList>("eventos");
     QTest::addColumn<QStringList>("baldosas");
+    QTest::addColumn<int>("fin");  // ms of the program's exit
     QTest::newRow("a tile to stacker 1")
         << "at 0 start\nat 0.2 press marcha\nat 0.5 press paro\nat 1 press marcha\n"
            "at 2 grade PRIMERA\nat 2 set sensor_calidad ON\nat 2.5 set sensor_calidad OFF\n"
@@ -114,7 +115,7 @@ void TstDiario::escenario_data()
                        "3000|input|-|scenario|8|at 3.0 set fc1 ON",
                        "4000|input|-|scenario|9|at 4.0 set fc1 OFF",
                        "4500|selector|accepted|scenario|10|at 4.5 press modo"}
-        << QStringList{"3000|PRIMERA|APL1|1"};
+        << QStringList{"3000|PRIMERA|APL1|1"} << 5100;
     QTest::newRow("refused by the machine")
         << "# nothing started\nat 0.1 press paro\nat 0.3 stop\nat 1 start\nat 1.5 start\nend 2\n"
         << QStringList{"100|paro|refused|scenario|2|at 0.1 press paro: the operator buttons work "
@@ -122,7 +123,7 @@ void TstDiario::escenario_data()
                        "300|stop|refused|scenario|3|at 0.3 stop: the machine is not started",
                        "1000|start|accepted|scenario|4|at 1.0 start",
                        "1500|start|refused|scenario|5|at 1.5 start: the machine is already started"}
-        << QStringList{};
+        << QStringList{} << 2100;
 }
 
 void TstDiario::escenario()
@@ -130,6 +131,7 @@ void TstDiario::escenario()
     QFETCH(QString, plan);
     QFETCH(QStringList, eventos);
     QFETCH(QStringList, baldosas);
+    QFETCH(int, fin);
     std::istringstream entrada(plan.toStdString());
     escenario_programa programa;
     std::vector<std::string> errores;
@@ -140,10 +142,17 @@ void TstDiario::escenario()
     QCOMPARE(diario_cerrar(), std::string());
     const QString epoca = QString::number(ESCANEO_EPOCA_VIRTUAL * 1000LL);
     const QString q1 = "SELECT utc_ms-" + epoca +
-                       ",kind,outcome,source,source_line,text FROM events ORDER BY id";
+                       ",kind,outcome,source,source_line,text FROM events"
+                       " WHERE kind NOT LIKE 'program_%' ORDER BY id";
+    const QString q3 = "SELECT utc_ms-" + epoca +
+                       ",kind,source,text LIKE 'ziral %' FROM events"
+                       " WHERE kind LIKE 'program_%' ORDER BY id";
     const QString q2 = "SELECT utc_ms-" + epoca + ",grade,station,pile FROM tiles ORDER BY id";
     QCOMPARE(filas(fichero(), q1.toLatin1().constData()), eventos);
     QCOMPARE(filas(fichero(), q2.toLatin1().constData()), baldosas);
+    QCOMPARE(filas(fichero(), q3.toLatin1().constData()),
+             (QStringList{"0|program_start|program|1",
+                          QString::number(fin) + "|program_exit|program|1"}));
     QCOMPARE(filas(fichero(), "SELECT DISTINCT offset_min FROM events"), QStringList{"0"});
 }
 
@@ -187,7 +196,7 @@ void TstDiario::estaciones()
         }
     }
     QCOMPARE(diario_cerrar(), std::string());
-    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events ORDER BY id"), eventos);
+    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"), eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
 }
 
@@ -235,7 +244,7 @@ void TstDiario::matar()
     for (long long t : contados)
         antiguos += t < muerte - 1000;
     QVERIFY(antiguos > 0);
-    const QStringList vistos = filas(fichero(), "SELECT text FROM events ORDER BY id");
+    const QStringList vistos = filas(fichero(), "SELECT text FROM events WHERE kind='input' ORDER BY id");
     QVERIFY2(vistos.size() >= antiguos,
              qPrintable(QStringLiteral("%1 events on file, %2 told over a second before the kill")
                             .arg(vistos.size())
@@ -334,7 +343,7 @@ void TstDiario::fallos()
     }
     if (aparte)
         QVERIFY(QString::fromStdString(aviso).contains(apartados.value(0)));
-    QCOMPARE(filas(nombre, "SELECT kind,outcome,source,text FROM events"),
+    QCOMPARE(filas(nombre, "SELECT kind,outcome,source,text FROM events WHERE kind='start'"),
              escritos ? QStringList{"start|accepted|operator_panel|Start"} : QStringList{});
     for (const QString& a : apartados)
         QFile::remove(QFileInfo(nombre).path() + QLatin1Char('/') + a);
@@ -378,7 +387,7 @@ void TstDiario::segundoProceso()
     waitpid(pid, &st, 0);
     close(listo[0]);
     QVERIFY(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    QCOMPARE(filas(fichero(), "SELECT text FROM events"), QStringList{"first"});
+    QCOMPARE(filas(fichero(), "SELECT text FROM events WHERE kind='start'"), QStringList{"first"});
 }
 
 void TstDiario::retencion_data()
@@ -409,7 +418,7 @@ void TstDiario::retencion()
     ejecutar_sql(fichero(), sql.toLatin1().constData());
     QCOMPARE(diario_abrir(fichero().toStdString(), dias), std::string());
     QCOMPARE(diario_cerrar(), std::string());
-    QCOMPARE(filas(fichero(), "SELECT text FROM events ORDER BY id"), quedan);
+    QCOMPARE(filas(fichero(), "SELECT text FROM events WHERE kind='start' ORDER BY id"), quedan);
     QCOMPARE(filas(fichero(), "SELECT pile FROM tiles ORDER BY id"), quedan);
     QCOMPARE(filas(fichero(), "PRAGMA user_version"), QStringList{QString::number(DIARIO_VERSION_ESQUEMA)});
 }

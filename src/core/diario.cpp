@@ -348,6 +348,7 @@ struct diario_estado {
     std::thread hilo;
     bool parar = false;
     std::string nombre;
+    std::string programa;
     int dias = DIARIO_DIAS_POR_DEFECTO;
     fichero_diario f;
     bool fallo_anunciado = false;
@@ -582,7 +583,7 @@ diario_origen diario_repeticion(long long linea)
 
 void diario_usar_reloj_virtual(bool virtual_) { reloj_virtual = virtual_; }
 
-std::string diario_abrir(const std::string& fichero, int dias)
+std::string diario_abrir(const std::string& fichero, int dias, const std::string& programa)
 {
     if (estado)
         diario_cerrar();
@@ -590,6 +591,7 @@ std::string diario_abrir(const std::string& fichero, int dias)
         cola = new cola_acotada;  // kept to the end: the scan may still be pushing
     estado = new diario_estado;
     estado->nombre = fichero;
+    estado->programa = programa;
     estado->dias = dias;
     activo = true;
     diario_reiniciar_escaneo();
@@ -601,6 +603,7 @@ std::string diario_abrir(const std::string& fichero, int dias)
     }
     if (activo)
         estado->hilo = std::thread(escritor, std::ref(*estado));
+    diario_anotar(DIARIO_INICIO, diario_programa(), programa + " " + ZIRAL_VERSION + " started");
     return aviso;
 }
 
@@ -608,6 +611,7 @@ std::string diario_cerrar()
 {
     if (!estado)
         return "";
+    diario_anotar(DIARIO_FIN, diario_programa(), estado->programa + " exits");
     {
         std::lock_guard<std::mutex> l(estado->mutex);
         estado->parar = true;

@@ -92,13 +92,16 @@ diario_origen diario_escenario(long long linea);
 diario_origen diario_repeticion(long long linea);
 
 // Opens the journal and starts its writer; rows older than `dias` days go.
+// Journals the program's start ("ziral-escenario 2.0 started"), and
+// diario_cerrar its exit.
 // Returns "" or the one sentence that says what went wrong (also written to
 // standard error). Whatever it returns, the program goes on: a file that
 // cannot be opened keeps events in memory and is tried again every
 // DIARIO_REINTENTO_MS; one that is not a ziral journal, or is corrupt, is
 // renamed aside and a new one started; one that another process holds is
 // refused, and events are then dropped.
-std::string diario_abrir(const std::string& fichero, int dias = DIARIO_DIAS_POR_DEFECTO);
+std::string diario_abrir(const std::string& fichero, int dias = DIARIO_DIAS_POR_DEFECTO,
+                         const std::string& programa = "ziral");
 // Writes what is waiting, one last try for a file not yet opened, and stops
 // the writer. Returns "" or the sentence of a failure.
 std::string diario_cerrar();

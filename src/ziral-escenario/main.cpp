@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "diario.h"
-#include "escaneo.h"
 #include "escenario.h"
 #include "escritura.h"
 #include "traza.h"
@@ -341,17 +340,12 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     // The journal's faults are told on standard error and leave the run alone.
     if (!o.diario.empty()) {
         diario_usar_reloj_virtual(true);
-        diario_abrir(o.diario, o.dias);
-        diario_anotar(DIARIO_INICIO, diario_programa(), std::string(kPrograma) + " " + ZIRAL_VERSION +
-                                                            " runs " + programa.fichero);
+        diario_abrir(o.diario, o.dias, kPrograma);
     }
     int aprobadas = 0;
     const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
-    if (!o.diario.empty()) {
-        diario_anotar(DIARIO_FIN, diario_programa(),
-                      std::to_string(aprobadas) + " passed, " + std::to_string(fallidas) + " failed");
+    if (!o.diario.empty())
         diario_cerrar();
-    }
     salida << aprobadas << " passed, " << fallidas << " failed\n";
     int estado = cerrar_resultados(resultados, fallidas > 0 ? 1 : 0);
 
