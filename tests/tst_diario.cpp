@@ -331,7 +331,12 @@ void TstDiario::fallos()
     diario_anotar(DIARIO_START, diario_panel(), "Start", RESULTADO_ACEPTADO);
     if (fallo == CARPETA_INEXISTENTE)
         QVERIFY(QDir().mkpath(carpeta.filePath(QStringLiteral("falta"))));
-    diario_cerrar();
+    // Told at the writer's next try, or at the latest when it closes.
+    const std::string dicho = diario_aviso() + diario_cerrar();
+    if (fallo == CARPETA_INEXISTENTE)
+        QVERIFY2(QString::fromStdString(dicho).startsWith(
+                     "the journal '" + nombre + "' can be written again: the "),
+                 dicho.c_str());
 
     const QStringList apartados =
         QDir(QFileInfo(nombre).path()).entryList({QStringLiteral("diario.sqlite.unreadable-*")});

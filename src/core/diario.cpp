@@ -428,6 +428,10 @@ bool intentar_abrir(diario_estado& e)
         }
     }
     if (a == ABIERTO) {
+        if (e.fallo_anunciado)
+            avisar(e, "the journal '" + e.nombre + "' can be written again: the " +
+                          std::to_string(e.pendientes.size()) +
+                          " events kept in memory go into it now.");
         e.fallo_anunciado = false;
         return true;
     }

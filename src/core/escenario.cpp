@@ -178,8 +178,9 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
                   : porque.empty()         ? RESULTADO_ACEPTADO
                                            : RESULTADO_RECHAZADO);
     if (!rechazo.empty())
-        fallar(s, texto.substr(texto.find(' ', 3) + 1) + " at " + escenario_instante(scan) + ": " +
-                      rechazo);
+        // "start", "press marcha": the statement without its "at T ".
+        fallar(s, texto.substr(("at " + escenario_tiempo(s.desde) + " ").size()) + " at " +
+                      escenario_instante(scan) + ": " + rechazo);
 }
 
 void escenario_motor::antes(long long k)
