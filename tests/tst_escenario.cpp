@@ -138,9 +138,9 @@ void TestEscenario::errores_data()
         << "f.esc:1: unknown statement 'go' (at, during, within or end)";
     QTest::newRow("missing time") << "at" << "f.esc:1: at: missing time";
     QTest::newRow("missing action") << "at 1"
-        << "f.esc:1: at 1.0: missing action (start, stop, press, set, grade, expect or why)";
+        << "f.esc:1: at 1.0: missing action (start, stop, press, set, grade, ack, expect or why)";
     QTest::newRow("unknown action") << "at 1 jump"
-        << "f.esc:1: unknown action 'jump' (start, stop, press, set, grade, expect or why)";
+        << "f.esc:1: unknown action 'jump' (start, stop, press, set, grade, ack, expect or why)";
     QTest::newRow("not a time") << "at abc start" << "f.esc:1: 'abc' is not a time in seconds (such as 3 or 2.5)";
     QTest::newRow("trailing point") << "at 1. start" << "f.esc:1: '1.' is not a time in seconds (such as 3 or 2.5)";
     QTest::newRow("leading point") << "at .5 start" << "f.esc:1: '.5' is not a time in seconds (such as 3 or 2.5)";
@@ -227,7 +227,7 @@ void TestEscenario::errores_data()
     QTest::newRow("during past the end") << "during 1 6 expect cnt1 = 0\nend 5"
         << "f.esc:1: time 6.0 s is after the end of the run, 5.0 s (line 2)";
     QTest::newRow("control character") << QString("at 1 st\x01rt")
-        << "f.esc:1: unknown action 'st\\x01rt' (start, stop, press, set, grade, expect or why)";
+        << "f.esc:1: unknown action 'st\\x01rt' (start, stop, press, set, grade, ack, expect or why)";
     QTest::newRow("case matters") << "AT 1 start" << "f.esc:1: unknown statement 'AT' (at, during, within or end)";
     QTest::newRow("unknown alarm") << "at 1 expect alarm APL3.E32 active"
         << "f.esc:1: unknown alarm 'APL3.E32' (CHART.En of a supervised stage such as APL3.E33, DESCARTES, "
@@ -299,11 +299,11 @@ void TestEscenario::bytes_del_fichero_data()
     QTest::newRow("NUL in a chart") << BYTES("at 1 why M1\0\n")
         << BYTES("f.esc:1: unknown chart 'M1\\x00' (M1, APL1 ... APL6, DESCARTE or M2)\n");
     QTest::newRow("NUL in an action") << BYTES("at 1 start\0\n")
-        << BYTES("f.esc:1: unknown action 'start\\x00' (start, stop, press, set, grade, expect or why)\n");
+        << BYTES("f.esc:1: unknown action 'start\\x00' (start, stop, press, set, grade, ack, expect or why)\n");
     QTest::newRow("NUL after the statement") << BYTES("at 1 start \0\n") << BYTES("f.esc:1: unexpected '\\x00' after the statement\n");
     QTest::newRow("NUL in a comment") << BYTES("at 1 start # \0\n") << QByteArray();
     QTest::newRow("DEL") << BYTES("at 1 st\x7Frt\n")
-        << BYTES("f.esc:1: unknown action 'st\\x7Frt' (start, stop, press, set, grade, expect or why)\n");
+        << BYTES("f.esc:1: unknown action 'st\\x7Frt' (start, stop, press, set, grade, ack, expect or why)\n");
     QTest::newRow("C1 byte") << BYTES("at 1 set fc\x85 ON\n") << BYTES("f.esc:1: unknown signal 'fc\\x85'\n");
     QTest::newRow("C1 character in UTF-8") << BYTES("at 1 set fc\xC2\x9B ON\n")
         << BYTES("f.esc:1: unknown signal 'fc\\xC2\\x9B'\n");
@@ -320,7 +320,7 @@ void TestEscenario::bytes_del_fichero_data()
     QTest::newRow("CR LF") << BYTES("at 1 start\r\nat 2 stop\r\n") << QByteArray();
     QTest::newRow("no end on the last line") << BYTES("at 1 start\nat 2 stop") << QByteArray();
     QTest::newRow("lone CR inside") << BYTES("at 1 start\rat 2 stop\n")
-        << BYTES("f.esc:1: unknown action 'start\\x0Dat' (start, stop, press, set, grade, expect or why)\n");
+        << BYTES("f.esc:1: unknown action 'start\\x0Dat' (start, stop, press, set, grade, ack, expect or why)\n");
 #undef BYTES
 }
 
@@ -354,7 +354,7 @@ void TestEscenario::lineas_largas_data()
     QTest::newRow("a CR before the limit's byte") << de(limite) + "\ry\n" << QStringList({"f.esc:1: " + larga});
     QTest::newRow("a megabyte of words") << "at 1 start\n" + QByteArray(1 << 20, 'w').replace("ww", "w ") + "\nat 2 jump\n"
         << QStringList({"f.esc:2: " + larga,
-                        "f.esc:3: unknown action 'jump' (start, stop, press, set, grade, expect or why)"});
+                        "f.esc:3: unknown action 'jump' (start, stop, press, set, grade, ack, expect or why)"});
 }
 
 void TestEscenario::lineas_largas()

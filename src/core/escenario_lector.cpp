@@ -356,7 +356,7 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
     const std::string_view a = l.tomar();
     if (a.empty())
         return error("at " + escenario_tiempo(s.desde) +
-                     ": missing action (start, stop, press, set, grade, expect or why)");
+                     ": missing action (start, stop, press, set, grade, ack, expect or why)");
     if (a == "start") {
         s.tipo = SENTENCIA_START;
     } else if (a == "stop") {
@@ -429,7 +429,7 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
             return error("unknown chart " + citar(d) + " (M1, APL1 ... APL6, DESCARTE or M2)");
     } else {
         return error("unknown action " + citar(a) +
-                     " (start, stop, press, set, grade, expect or why)");
+                     " (start, stop, press, set, grade, ack, expect or why)");
     }
     return true;
 }
