@@ -14,6 +14,8 @@
 
 #include "configdialog.h"
 #include "controltiempo.h"
+#include "diario.h"
+#include "diario_ventanas.h"
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "idioma.h"
@@ -169,12 +171,16 @@ int qMain(int argc, char* argv[])
         std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
                      QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
     principal->show();
+    diario_ventanas_abrir(*principal, orden.diario, orden.dias_diario);
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);
     // What a session that ended while recording left unsaved.
     principal->tiempo().controltiempo_ofrecer_grabaciones();
 
-    return aplicacion.exec();
+    const int estado = aplicacion.exec();
+    // What the journal could not write it has said on standard error.
+    diario_cerrar();
+    return estado;
 }
 
 int main(int argc, char* argv[])

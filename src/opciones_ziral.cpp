@@ -17,6 +17,10 @@ const QString kVersion = QStringLiteral("version");
 const QString kIdioma = QStringLiteral("lang");
 const QString kPlcopen = QStringLiteral("export-plcopen");
 const QString kModbus = QStringLiteral("modbus");
+const QString kDiario = QStringLiteral("journal");
+const QString kDias = QStringLiteral("journal-days");
+// Beyond, a retention is a typing error rather than a wish (some 270 years).
+constexpr int kMaxDias = 100000;
 
 struct Opcion
 {
@@ -45,6 +49,15 @@ const QList<Opcion>& opciones()
         {{QStringLiteral("modbus-write")},
          {},
          QStringLiteral("Accept Modbus writes (after Start, in MANU).")},
+        {{kDiario},
+         QStringLiteral("file"),
+         QStringLiteral("Keep the journal of events and tiles in <file> (SQLite); without it, "
+                        "diario.sqlite in the user's data folder.")},
+        {{kDias},
+         QStringLiteral("days"),
+         QStringLiteral("Keep the journal's last <days> days; older rows go at start-up "
+                        "(default %1).")
+             .arg(DIARIO_DIAS_POR_DEFECTO)},
     };
     return tabla;
 }
@@ -185,6 +198,31 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
     if (!idiomas.isEmpty())
         orden.idioma = idiomas.constLast();
 
+    QStringList diarios = lector.values(kDiario);
+    if (sin_valor == kDiario)
+        diarios << QString();
+    if (diarios.contains(QString()) || std::any_of(diarios.begin(), diarios.end(), [](const QString& v) {
+            return v.startsWith(QLatin1Char('-'));
+        }))
+        return error(QStringLiteral("--journal needs a file name after it."));
+    if (diarios.size() > 1)
+        return error(QStringLiteral("--journal given twice ('%1' and '%2').").arg(diarios.at(0), diarios.at(1)));
+    if (!diarios.isEmpty())
+        orden.diario = diarios.constFirst();
+
+    QStringList dias = lector.values(kDias);
+    if (sin_valor == kDias)
+        dias << QString();
+    for (const QString& d : dias) {
+        bool numero = false;
+        const int n = d.toInt(&numero);
+        if (!numero || n < 1 || n > kMaxDias)
+            return error(QStringLiteral("--journal-days '%1' is not a number of days from 1 to %2.")
+                             .arg(d)
+                             .arg(kMaxDias));
+        orden.dias_diario = n;
+    }
+
     // One file only: a second one is not silently left out.
     QStringList ficheros = lector.values(kPlcopen);
     if (sin_valor == kPlcopen)
@@ -223,7 +261,8 @@ OrdenZiral orden_leer(const QStringList& argumentos)
     // server's options), which says what it needs.
     const QString ultimo = propios.constLast();
     const QString nombre = ultimo.startsWith(QLatin1String("--")) ? ultimo.mid(2) : QString();
-    if (nombre != kIdioma && nombre != kPlcopen && nombre != kModbus)
+    if (nombre != kIdioma && nombre != kPlcopen && nombre != kModbus && nombre != kDiario
+        && nombre != kDias)
         return error(lector.errorText());
     QCommandLineParser sin_ultimo;
     declarar(sin_ultimo);

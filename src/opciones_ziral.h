@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "diario.h"
+
 // What ziral's command line asks for, read with QCommandLineParser before any
 // application object exists, so that --help, --version, --export-plcopen and
 // every usage error need no display and open no window. Qt's own options
@@ -23,6 +25,9 @@ struct OrdenZiral
     QString idioma;
     // --export-plcopen's file, - for standard output.
     QString plcopen;
+    // --journal's file, empty for the default one; --journal-days' value.
+    QString diario;
+    int dias_diario = DIARIO_DIAS_POR_DEFECTO;
 };
 
 // `argumentos` as the program got them, the program's name first. The

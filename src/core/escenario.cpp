@@ -172,7 +172,7 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     }
     const std::string texto = escenario_texto(s);
     const std::string porque = rechazo.empty() ? regla : rechazo;
-    diario_anotar(tipo_diario(s), diario_escenario(s.linea),
+    diario_anotar(tipo_diario(s), repeticion ? diario_repeticion(s.linea) : diario_escenario(s.linea),
                   porque.empty() ? texto : texto + ": " + porque,
                   s.tipo > SENTENCIA_PRESS ? RESULTADO_NINGUNO
                   : porque.empty()         ? RESULTADO_ACEPTADO

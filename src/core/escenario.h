@@ -165,6 +165,8 @@ public:
     void despues(long long k);
 
     long long fin() const { return programa.fin; }
+    // Its commands journaled as a replay's ("replay" and their line), not a scenario's.
+    void anotar_como_repeticion() { repeticion = true; }
     int aprobadas() const { return num_aprobadas; }
     int fallidas() const { return static_cast<int>(fallos_.size()); }
     // The failure lines, "FILE:LINE: ...", in the order they were printed.
@@ -188,6 +190,7 @@ private:
     escenario_maquina& maquina;
     std::ostream& salida;
     bool explicar;
+    bool repeticion = false;
     std::vector<int> acciones;     // indices of start ... grade, by scan, then file order
     std::vector<int> controles;    // indices of expect ... why, by first scan, then file order
     std::size_t siguiente_accion = 0, siguiente_control = 0;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "datos.h"
+#include "diario.h"
 #include "diario_grabacion.h"
 #include "escaneo.h"
 #include "escritura.h"
@@ -444,6 +445,7 @@ bool ControlTiempo::controltiempo_grabar()
                                                kCabeceraGrabacion);
     accion_grabar->setChecked(true);
     accion_reproducir->setEnabled(false);
+    diario_anotar(DIARIO_GRABACION_INICIO, diario_panel(), "cold start, recorded from scan 0");
     principal.mensaje(Qt::blue, tr("Grabación: arranque en frío (almacén, etapas, contadores y "
                                                "reloj virtual a cero); la sesión se graba desde el escaneo 0"));
     actualizar_reloj();
@@ -488,6 +490,8 @@ bool ControlTiempo::controltiempo_guardar_grabacion(const QString& fichero)
 void ControlTiempo::terminar_grabacion()
 {
     grabando = false;
+    diario_anotar(DIARIO_GRABACION_FIN, diario_panel(),
+                  "scans 0 to " + std::to_string(std::max(0LL, ultimo_escaneo)));
     if (diario) {
         const QString ruta = QString::fromStdString(diario->ruta());
         diario.reset();
@@ -727,6 +731,8 @@ bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
     salida_leida = 0;
     fallos_leidos = 0;
     motor = std::make_unique<escenario_motor>(programa, static_cast<escenario_maquina&>(*this), salida);
+    motor->anotar_como_repeticion();
+    diario_anotar(DIARIO_REPETICION_INICIO, diario_panel(), ruta);
     accion_reproducir->setChecked(true);
     accion_grabar->setEnabled(false);
     qApp->installEventFilter(this);
@@ -765,6 +771,9 @@ void ControlTiempo::terminar_reproduccion(const QString& motivo, bool completa)
     // The runner's own summary is English; the window says it in its language.
     const QString resumen = tr("superadas %1, fallidas %2").arg(motor->aprobadas()).arg(motor->fallidas());
     const bool bien = motor->fallidas() == 0;
+    diario_anotar(DIARIO_REPETICION_FIN, diario_panel(),
+                  (completa ? "ended: " : "stopped after scan " + std::to_string(escaneo_actual()) + ": ")
+                      + motor->resumen());
     motor.reset();
     qApp->removeEventFilter(this);
     accion_reproducir->setChecked(false);

@@ -1,6 +1,7 @@
 #include "enlace_modbus.h"
 
 #include "datos.h"
+#include "diario_ventanas.h"
 #include "escaneo.h"
 #include "reglas.h"
 #include "ventanaprincipal.h"
@@ -53,6 +54,23 @@ bool EnlaceModbus::arranque_en_frio() const
 // A write is answered from the snapshot's conditions; should the operator
 // have stopped the simulation or left MANU since, even for a moment, or a
 // replay have begun, it no longer plays the machine.
+// The server does not tell one client from another: the journal names the
+// address and port it listens on.
+diario_origen EnlaceModbus::origen() const
+{
+    std::string direccion = servidor.donde();
+    direccion = direccion.substr(0, direccion.rfind(':'));
+    if (direccion.size() >= 2 && direccion.front() == '[')
+        direccion = direccion.substr(1, direccion.size() - 2);
+    return diario_modbus(direccion.c_str(), servidor.puerto());
+}
+
+void EnlaceModbus::descartar(std::size_t cuantas, const char* porque)
+{
+    diario_anotar(DIARIO_MODBUS_DESCARTADA, origen(),
+                  std::to_string(cuantas) + " coil writes dropped: " + porque);
+}
+
 void EnlaceModbus::aplicar_escrituras()
 {
     const bool interrumpidas = interrumpida || arranque_en_frio();
@@ -64,6 +82,7 @@ void EnlaceModbus::aplicar_escrituras()
         ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): hay una reproducción "
                                     "en curso")
                                      .arg(llegadas.size()));
+        descartar(llegadas.size(), "a replay is under way");
         return;
     }
     if (!escritura_permitida()) {
@@ -71,16 +90,23 @@ void EnlaceModbus::aplicar_escrituras()
             Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación está parada o el "
                         "selector en AUTO")
                          .arg(llegadas.size()));
+        descartar(llegadas.size(), "the simulation is stopped or the selector in AUTO");
         return;
     }
     if (interrumpidas) {
         ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación se paró "
                                     "o el selector salió de MANUAL antes de aplicarlas")
                                      .arg(llegadas.size()));
+        descartar(llegadas.size(), "the simulation stopped or the selector left MANU before they "
+                                   "were applied");
         return;
     }
-    for (const ServidorModbus::Escritura& e : llegadas)
+    const diario_origen cliente = origen();
+    for (const ServidorModbus::Escritura& e : llegadas) {
         mapa_almacenar_bobina(e.direccion, e.on);
+        if (const char* senal = mapa_nombre_bobina(e.direccion))
+            diario_ventanas_entrada(cliente, senal, e.on);
+    }
 }
 
 void EnlaceModbus::publicar()

@@ -3,7 +3,10 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
+
+#include "diario.h"
 
 class VentanaPrincipal;
 class ServidorModbus;
@@ -33,6 +36,9 @@ public:
 
 private:
     void aplicar_escrituras();
+    diario_origen origen() const;
+    // Journals writes dropped, and why.
+    void descartar(std::size_t cuantas, const char* porque);
     void publicar();
     void al_pulsar(int boton);
     bool arranque_en_frio() const;

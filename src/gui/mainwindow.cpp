@@ -40,6 +40,15 @@ const char* const kRechazos[] = {
 };
 static_assert(std::size(kRechazos) == RECHAZO_NUM, "one line per escenario_rechazo");
 
+// What the journal says of a button, by escenario_boton, and why a command
+// was left undone, by escenario_rechazo.
+const diario_tipo kTiposDiario[] = {DIARIO_MARCHA, DIARIO_PARO, DIARIO_SELECTOR};
+const char* const kPulsaciones[] = {"press marcha", "press paro", "press modo"};
+const char* const kPorQue[] = {"", "PARO is engaged"};
+static_assert(std::size(kTiposDiario) == BOTON_MODO + 1 && std::size(kPulsaciones) == BOTON_MODO + 1,
+              "one journal kind and text per escenario_boton");
+static_assert(std::size(kPorQue) == RECHAZO_NUM, "one reason per escenario_rechazo");
+
 // While the scans are paused, the Modbus clients are counted this often.
 constexpr int kIntervaloModbusMs = 1000;
 
@@ -95,6 +104,23 @@ void MainWindow::rechazar(escenario_rechazo rechazo)
 {
     if (rechazo != RECHAZO_NINGUNO)
         mensaje(Qt::darkYellow, tr(kRechazos[rechazo]));
+}
+
+// A replay's own commands are journaled by its engine, with their lines.
+void MainWindow::anotar(diario_tipo tipo, const std::string& texto, diario_resultado resultado)
+{
+    if (!mandos_bloqueados())
+        diario_anotar(tipo, diario_panel(), texto, resultado);
+}
+
+void MainWindow::anotar_boton(escenario_boton boton, escenario_rechazo rechazo, const char* ahora)
+{
+    std::string texto = kPulsaciones[boton];
+    if (rechazo != RECHAZO_NINGUNO)
+        texto = texto + ": " + kPorQue[rechazo];
+    else if (ahora)
+        texto = texto + ": " + ahora;
+    anotar(kTiposDiario[boton], texto, rechazo == RECHAZO_NINGUNO ? RESULTADO_ACEPTADO : RESULTADO_RECHAZADO);
 }
 
 void MainWindow::vigilar_modbus(const QString& donde, std::function<int()> clientes)
@@ -347,7 +373,9 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_imgActualizar() { vista_->actualizar(
 void MainWindow::on_btMarcha_clicked()
 {
     const bool enMarcha = datos_consultar_marcha() == MARCHA_ON;
-    rechazar(escenario_pulsar(BOTON_MARCHA));
+    const escenario_rechazo rechazo = escenario_pulsar(BOTON_MARCHA);
+    rechazar(rechazo);
+    anotar_boton(BOTON_MARCHA, rechazo, datos_consultar_marcha() == MARCHA_ON ? "MARCHA on" : "MARCHA off");
     if (!enMarcha && datos_consultar_marcha() == MARCHA_ON) {
         mensaje(Qt::green, tr("¡Proceso en MARCHA!"));
         ui->actionIconLED->setIcon(icono_img("led_verde.png"));
@@ -359,7 +387,9 @@ void MainWindow::on_btMarcha_clicked()
 
 void MainWindow::on_btParo_clicked()
 {
-    rechazar(escenario_pulsar(BOTON_PARO));
+    const escenario_rechazo rechazo = escenario_pulsar(BOTON_PARO);
+    rechazar(rechazo);
+    anotar_boton(BOTON_PARO, rechazo, datos_consultar_paro() == PARO_ON ? "PARO on" : "PARO off");
     if (datos_consultar_paro() == PARO_ON) {
         mensaje(Qt::red, tr("¡Proceso PARADO!"));
         ui->actionIconLED->setIcon(icono_img("led_rojo.png"));
@@ -373,8 +403,10 @@ void MainWindow::on_btParo_clicked()
 // card panel and turns the selector's face.
 void MainWindow::on_btModo_clicked()
 {
-    rechazar(escenario_pulsar(BOTON_MODO));
+    const escenario_rechazo rechazo = escenario_pulsar(BOTON_MODO);
+    rechazar(rechazo);
     const bool manual = datos_consultar_modo() == MANU;
+    anotar_boton(BOTON_MODO, rechazo, manual ? "MANU" : "AUTO");
     mensaje(Qt::blue, manual ? tr("Modo funcionamiento proceso: MANUAL")
                                         : tr("Modo funcionamiento proceso: AUTO"));
     ui->actionIconTarjetaAdquisionDatos->setEnabled(manual);
@@ -402,12 +434,14 @@ void MainWindow::on_actionIconConfig_triggered()
 void MainWindow::on_actionIconStart_triggered()
 {
     mainwindow_simprocesoStart();
+    anotar(DIARIO_START, "start", RESULTADO_ACEPTADO);
     emit arrancada();
 }
 
 void MainWindow::on_actionIconStop_triggered()
 {
     mainwindow_simprocesoStop();
+    anotar(DIARIO_STOP, "stop", RESULTADO_ACEPTADO);
     emit parada();
 }
 

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "diario.h"
 #include "ventanaprincipal.h"
 
 namespace Ui {
@@ -47,6 +49,10 @@ public:
 
     // One line in the log saying why the panel left a command undone.
     void rechazar(escenario_rechazo rechazo);
+    // The operator's command in the journal, from the operator panel; `ahora`
+    // says what an accepted press did.
+    void anotar(diario_tipo tipo, const std::string& texto, diario_resultado resultado);
+    void anotar_boton(escenario_boton boton, escenario_rechazo rechazo, const char* ahora);
 
     // The Modbus server in the status bar: where it listens and, asked at
     // every scan (every second while the scans pause), how many clients it

@@ -8,6 +8,7 @@
 #include "cache_imagenes.h"
 #include "datos.h"
 #include "densidad.h"
+#include "diario_ventanas.h"
 #include "ui_simTDdialog.h"
 
 namespace {
@@ -73,10 +74,10 @@ void alternar(QPushButton* Ui::TarjetaDatos::*boton)
         if (linea.boton != boton)
             continue;
         const int valor = linea.consultar();
-        if (valor == DATOS_ON)
-            linea.almacenar(DATOS_OFF);
-        else if (valor == DATOS_OFF)
-            linea.almacenar(DATOS_ON);
+        if (valor != DATOS_ON && valor != DATOS_OFF)
+            return;
+        linea.almacenar(valor == DATOS_ON ? DATOS_OFF : DATOS_ON);
+        diario_ventanas_entrada(diario_tarjeta(), linea.senal, valor == DATOS_OFF);
         return;
     }
 }

@@ -1,0 +1,48 @@
+#include "diario_ventanas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "ventanaprincipal.h"
+
+namespace {
+
+// How often the writer's faults are looked for.
+constexpr int kIntervaloAvisosMs = 1000;
+
+void avisar(VentanaPrincipal& ventana, const std::string& aviso)
+{
+    if (!aviso.empty())
+        ventana.mensaje(Qt::red, QString::fromStdString(aviso));
+}
+
+} // namespace
+
+QString diario_ventanas_fichero_por_defecto()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QStringLiteral("/diario.sqlite");
+}
+
+void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias)
+{
+    const QString ruta = fichero.isEmpty() ? diario_ventanas_fichero_por_defecto() : fichero;
+    // The journal makes the file, not its folder: the data folder may not be
+    // there yet on a first run.
+    if (fichero.isEmpty())
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+    avisar(ventana, diario_abrir(QFile::encodeName(ruta).toStdString(), dias, "ziral"));
+    auto* avisos = new QTimer(&ventana);
+    avisos->setObjectName(QStringLiteral("temporizadorDiario"));
+    QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] { avisar(ventana, diario_aviso()); });
+    avisos->start(kIntervaloAvisosMs);
+}
+
+void diario_ventanas_entrada(const diario_origen& origen, const char* senal, bool on)
+{
+    diario_anotar(DIARIO_ENTRADA, origen,
+                  std::string("set ") + senal + (on ? " ON" : " OFF"));
+}

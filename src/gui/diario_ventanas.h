@@ -1,0 +1,26 @@
+#ifndef DIARIO_VENTANAS_H
+#define DIARIO_VENTANAS_H
+
+// The journal as the windows write it: opened once the main window exists,
+// its faults in the message log, and the events of the windows with their
+// source. The journal itself is the core's (diario.h).
+
+#include <QString>
+
+#include "diario.h"
+
+class VentanaPrincipal;
+
+// $XDG_DATA_HOME/ziral/diario.sqlite: the journal when --journal names none.
+QString diario_ventanas_fichero_por_defecto();
+
+// Opens the journal at `fichero` (the default one when empty), keeping
+// `dias` days. A fault is one sentence in the window's log (and, from the
+// journal, on standard error); the program goes on either way. From then on
+// the faults the writer meets go to the log once each.
+void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias);
+
+// An input line played from a window: "set fc3 ON".
+void diario_ventanas_entrada(const diario_origen& origen, const char* senal, bool on);
+
+#endif
