@@ -5,10 +5,22 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "diario.h"
+#include "controltiempo.h"
 #include "diario_ventanas.h"
+#include "enlace_modbus.h"
 #include "filas_sqlite.h"
 #include "mainwindow.h"
+#include "servidor_modbus.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -34,6 +46,32 @@ void dar_paso(const QString& paso)
         ventanas_pulsar(td, paso.mid(3).toLatin1().constData());
     else
         ventanas_pulsar(principal, paso.toLatin1().constData());
+}
+
+// A Modbus client's write of one coil (function 05), answered before it returns.
+bool escribir_bobina(int puerto, int direccion, bool on)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(puerto));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const uint8_t peticion[] = {0, 1, 0, 0, 0, 6, 1, 0x05, uint8_t(direccion >> 8), uint8_t(direccion),
+                                uint8_t(on ? 0xFF : 0), 0};
+    // The header says how many bytes follow: 6 for the echo, 3 for an exception.
+    uint8_t respuesta[sizeof peticion] = {};
+    std::size_t leidos = 0, falta = 7;
+    bool bien = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+                && send(fd, peticion, sizeof peticion, MSG_NOSIGNAL) == ssize_t(sizeof peticion);
+    while (bien && leidos < falta) {
+        const ssize_t n = recv(fd, respuesta + leidos, falta - leidos, 0);
+        bien = n > 0;
+        leidos += n > 0 ? std::size_t(n) : 0;
+        if (leidos == 7)
+            falta = std::min<std::size_t>(sizeof respuesta, 6u + respuesta[5]);
+    }
+    close(fd);
+    return bien && respuesta[7] == 0x05;
 }
 
 QString registro()
@@ -62,6 +100,8 @@ private slots:
 
     void sesion_data();
     void sesion();
+    void repeticion_y_grabacion();
+    void modbus();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
 };
@@ -111,6 +151,76 @@ void TestDiarioVentanas::sesion()
     }
     QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
     QCOMPARE(::filas(fichero, kConsulta), filas);
+}
+
+// A replay's commands come from the replay, with their lines, and only
+// once; the replay and a recording start and end in the journal.
+void TestDiarioVentanas::repeticion_y_grabacion()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    const QString escenario = carpeta.filePath(QStringLiteral("sesion.esc"));
+    QFile f(escenario);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("at 0 start\nat 0.1 press marcha\nat 0.2 press paro\nat 0.3 press marcha\n"
+            "at 0.4 set fc3 ON\nat 0.5 stop\nend 1\n");
+    f.close();
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    ControlTiempo& tiempo = principal->tiempo();
+    QVERIFY(tiempo.controltiempo_reproducir(escenario));
+    for (int i = 0; i < 100 && tiempo.controltiempo_reproduciendo(); ++i)
+        ventanas_scan();
+    QVERIFY(!tiempo.controltiempo_reproduciendo());
+    QVERIFY(tiempo.controltiempo_grabar());
+    ventanas_scan(3);
+    QVERIFY(tiempo.controltiempo_guardar_grabacion(carpeta.filePath(QStringLiteral("grabada.esc"))));
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const char* consulta =
+        "SELECT kind, source, source_line, outcome, text FROM events WHERE kind NOT IN "
+        "('program_start', 'program_exit') ORDER BY id";
+    QCOMPARE(::filas(fichero, consulta),
+             (QStringList{"replay_start|operator_panel|-|-|" + escenario,
+                          "start|replay|1|accepted|at 0.0 start",
+                          "marcha|replay|2|refused|at 0.1 press marcha: PARO is engaged",
+                          "paro|replay|3|accepted|at 0.2 press paro",
+                          "marcha|replay|4|accepted|at 0.3 press marcha",
+                          "input|replay|5|-|at 0.4 set fc3 ON",
+                          "stop|replay|6|accepted|at 0.5 stop",
+                          "replay_end|operator_panel|-|-|ended: 0 passed, 0 failed",
+                          "recording_start|operator_panel|-|-|cold start, recorded from scan 0",
+                          "recording_end|operator_panel|-|-|scans 0 to 2"}));
+}
+
+// A line played by a Modbus client, with the server's address and port, and
+// a write dropped with the selector in AUTO.
+void TestDiarioVentanas::modbus()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    ServidorModbus::Ajustes ajustes;
+    ajustes.puerto = 0;
+    ServidorModbus servidor(ajustes);
+    std::string error;
+    QVERIFY2(servidor.iniciar(error), error.c_str());
+    EnlaceModbus enlace(servidor, *principal, true);
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    dar_paso(QStringLiteral("start"));
+    dar_paso(QStringLiteral("btModo"));
+    ventanas_scan();
+    const int fc3 = 3;  // the coils: sensor_calidad, then fc1 ...
+    QVERIFY(escribir_bobina(servidor.puerto(), fc3, true));
+    ventanas_scan();
+    // Taken while in MANU, it finds AUTO at the next scan.
+    QVERIFY(escribir_bobina(servidor.puerto(), fc3, false));
+    dar_paso(QStringLiteral("btModo"));
+    ventanas_scan();
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const QString donde = QStringLiteral("modbus|127.0.0.1|%1|").arg(servidor.puerto());
+    QCOMPARE(::filas(fichero, "SELECT kind, source, source_address, source_port, text FROM events "
+                              "WHERE source = 'modbus' ORDER BY id"),
+             (QStringList{"input|" + donde + "set fc3 ON",
+                          "modbus_write_dropped|" + donde +
+                              "1 coil writes dropped: the simulation is stopped or the selector in AUTO"}));
 }
 
 // Without --journal the journal is the data folder's, which the tests point

@@ -809,6 +809,8 @@ bool ControlTiempo::parar() { return principal.parar(); }
 
 bool ControlTiempo::pulsar(escenario_boton boton) { return principal.pulsar(boton); }
 
+escenario_rechazo ControlTiempo::rechazo_panel() const { return principal.rechazo_panel(); }
+
 void ControlTiempo::fijar_entrada(int celda, bool on)
 {
     if (escenario_es_entrada(celda))

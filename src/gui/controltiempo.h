@@ -113,6 +113,7 @@ private:
     bool arrancar() override;
     bool parar() override;
     bool pulsar(escenario_boton boton) override;
+    escenario_rechazo rechazo_panel() const override;
     void fijar_entrada(int celda, bool on) override;
     void imponer_calidad(int calidad) override;
 

@@ -102,6 +102,7 @@ void MainWindow::mensaje(Qt::GlobalColor color, const QString& texto)
 
 void MainWindow::rechazar(escenario_rechazo rechazo)
 {
+    rechazo_ = rechazo;
     if (rechazo != RECHAZO_NINGUNO)
         mensaje(Qt::darkYellow, tr(kRechazos[rechazo]));
 }
@@ -292,6 +293,8 @@ bool MainWindow::pulsar(escenario_boton boton)
     b->click();
     return true;
 }
+
+escenario_rechazo MainWindow::rechazo_panel() const { return rechazo_; }
 
 bool MainWindow::es_mando_del_operador(const QObject* objeto) const
 {

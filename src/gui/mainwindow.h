@@ -40,6 +40,7 @@ public:
     bool arrancar() override;
     bool parar() override;
     bool pulsar(escenario_boton boton) override;
+    escenario_rechazo rechazo_panel() const override;
     bool simulacion_iniciada() const override;
     bool es_mando_del_operador(const QObject* objeto) const override;
     bool mandos_bloqueados() const override;
@@ -49,6 +50,7 @@ public:
 
     // One line in the log saying why the panel left a command undone.
     void rechazar(escenario_rechazo rechazo);
+    escenario_rechazo rechazo_ = RECHAZO_NINGUNO; // the last press's, for rechazo_panel()
     // The operator's command in the journal, from the operator panel; `ahora`
     // says what an accepted press did.
     void anotar(diario_tipo tipo, const std::string& texto, diario_resultado resultado);

@@ -35,6 +35,9 @@ public:
     virtual bool arrancar() = 0;
     virtual bool parar() = 0;
     virtual bool pulsar(escenario_boton boton) = 0;
+    // Why the panel's rules left the last press undone, RECHAZO_NINGUNO when
+    // they did not.
+    virtual escenario_rechazo rechazo_panel() const = 0;
     // Start pressed and not stopped since.
     virtual bool simulacion_iniciada() const = 0;
     // Whether the widget is one of the operator's controls: the panel's
