@@ -104,6 +104,7 @@ private slots:
     void modbus();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
+    void abierto_tras_pintar();
 };
 
 void TestDiarioVentanas::sesion_data()
@@ -256,6 +257,21 @@ void TestDiarioVentanas::diario_que_no_se_abre()
     QVERIFY(principal->simulacion_iniciada());
     QVERIFY(registro().contains(QLatin1String("MARCHA!")));
     QVERIFY(diario_activo());
+}
+
+// The program opens its journal once the window is on the screen; from then
+// on the window's events are in it.
+void TestDiarioVentanas::abierto_tras_pintar()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    diario_ventanas_abrir_tras_pintar(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    principal->update();
+    QTRY_VERIFY_WITH_TIMEOUT(diario_activo(), 2 * kDiarioEsperaPinturaMs);
+    dar_paso(QStringLiteral("start"));
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(::filas(fichero, "SELECT kind, source FROM events ORDER BY id"),
+             (QStringList{"program_start|program", "start|operator_panel", "program_exit|program"}));
 }
 
 QTEST_MAIN(TestDiarioVentanas)

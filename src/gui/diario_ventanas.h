@@ -20,6 +20,14 @@ QString diario_ventanas_fichero_por_defecto();
 // the faults the writer meets go to the log once each.
 void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias);
 
+// The same, once the window has been painted for the first time (or after
+// kDiarioEsperaPinturaMs, should no paint come): creating a new journal
+// flushes the disk a few times, which is not to hold up the window's first
+// appearance. Events before then are not journaled; the operator has
+// nothing to click yet.
+constexpr int kDiarioEsperaPinturaMs = 1000;
+void diario_ventanas_abrir_tras_pintar(VentanaPrincipal& ventana, const QString& fichero, int dias);
+
 // An input line played from a window: "set fc3 ON".
 void diario_ventanas_entrada(const diario_origen& origen, const char* senal, bool on);
 
