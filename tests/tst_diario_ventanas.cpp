@@ -105,6 +105,7 @@ private slots:
     void fichero_por_defecto();
     void diario_que_no_se_abre();
     void abierto_tras_pintar();
+    void aviso_del_escritor();
 };
 
 void TestDiarioVentanas::sesion_data()
@@ -269,6 +270,26 @@ void TestDiarioVentanas::abierto_tras_pintar()
     principal->update();
     QTRY_VERIFY_WITH_TIMEOUT(diario_activo(), 2 * kDiarioEsperaPinturaMs);
     dar_paso(QStringLiteral("start"));
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(::filas(fichero, "SELECT kind, source FROM events ORDER BY id"),
+             (QStringList{"program_start|program", "start|operator_panel", "program_exit|program"}));
+}
+
+// What the writer finds later reaches the log, once: here the folder made
+// after the opening, and the events kept in memory written into it.
+void TestDiarioVentanas::aviso_del_escritor()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("luego/diario.sqlite"));
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    dar_paso(QStringLiteral("start"));
+    QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("luego")));
+    const QString escrito = QStringLiteral("the journal '%1' can be written again").arg(fichero);
+    QTRY_VERIFY_WITH_TIMEOUT(registro().contains(escrito), 5 * DIARIO_REINTENTO_MS);
+    // The log is told of the writer's faults every second: one more look
+    // finds nothing new.
+    QTest::qWait(DIARIO_REINTENTO_MS);
+    QCOMPARE(registro().count(escrito), 1);
     QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
     QCOMPARE(::filas(fichero, "SELECT kind, source FROM events ORDER BY id"),
              (QStringList{"program_start|program", "start|operator_panel", "program_exit|program"}));
