@@ -69,6 +69,8 @@ done
 [ -d img ] || { echo "cpu_reposo.sh: no img/ in $PWD" >&2; exit 2; }
 trabajo=$(mktemp -d)
 trap 'rm -rf "$trabajo"' EXIT
+# The programs measured keep their journal and settings out of the home.
+export XDG_DATA_HOME="$trabajo/datos" XDG_CONFIG_HOME="$trabajo/config"
 
 # en PLATFORM COMMAND...: runs the command on that platform, under its own X
 # server for xcb.

@@ -10,8 +10,11 @@ cmake -S . -B build -DZIRAL_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)" --target ziral modbus_carga >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
+# The program measured keeps its journal and settings out of the home.
+carpeta=$(mktemp -d)
+export XDG_DATA_HOME="$carpeta/datos" XDG_CONFIG_HOME="$carpeta/config"
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$carpeta"' EXIT
 for intento in 1 2 3 4 5; do
     puerto=$((20000 + RANDOM % 40000))
     ./build/src/ziral --modbus "127.0.0.1:$puerto" >/dev/null 2>&1 &
