@@ -2,6 +2,104 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="es">
 <context>
+    <name>AlarmasVentana</name>
+    <message>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+32"/>
+        <source>alta</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>media</source>
+        <translation>medium</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>baja</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa sin reconocer</source>
+        <translation>active, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa reconocida</source>
+        <translation>active, acknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>vuelta a normal sin reconocer</source>
+        <translation>returned, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>archivada</source>
+        <translation>shelved</translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <source>%1: %2: %3</source>
+        <translation>%1: %2: %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>no hay ninguna alarma con ese nombre</source>
+        <translation>there is no alarm of that name</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>clave desconocida</source>
+        <translation>unknown key</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>esta alarma no tiene ese límite</source>
+        <translation>this alarm has no such limit</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>«%1» no es un número válido</source>
+        <translation>“%1” is not a valid number</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>el valor %1 no se admite</source>
+        <translation>the value %1 is not accepted</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>los retardos %1 y %2 escaneos no se admiten</source>
+        <translation>delays of %1 and %2 scans are not accepted</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Abre la lista de alarmas (%1)</source>
+        <translation>Opens the alarm list (%1)</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Sin alarmas por reconocer</source>
+        <translation>No alarms to acknowledge</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (y %2 más)</source>
+        <translation>%1 (and %2 more)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Alarmas: %1</source>
+        <translation>Alarms: %1</translation>
+    </message>
+</context>
+<context>
     <name>BarraEstado</name>
     <message>
         <location filename="../src/gui/barra_estado.cpp" line="+23"/>
@@ -400,9 +498,118 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>DialogoAlarmas</name>
+    <message>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+51"/>
+        <source>Alarmas</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Alarmas presentes</source>
+        <translation>Present alarms</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <source>Alarma</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Prioridad</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Estado</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Desde</source>
+        <translation>Since</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Texto</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cambios de esta sesión</source>
+        <translation>Changes in this session</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hora</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Antes</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ahora</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operador</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Reconocer</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconoce la alarma elegida</source>
+        <translation>Acknowledges the chosen alarm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconocer todas</source>
+        <translation>Acknowledge all</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconoce todas las alarmas sin reconocer</source>
+        <translation>Acknowledges every unacknowledged alarm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Archivar</source>
+        <translation>Shelve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Archiva la alarma elegida durante los minutos indicados</source>
+        <translation>Shelves the chosen alarm for the minutes given</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Minutos de archivo</source>
+        <translation>Minutes shelved</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>EjeCronograma</name>
     <message>
-        <location line="+129"/>
+        <location filename="../src/gui/grafcet/cronograma.cpp" line="+129"/>
         <source>segundos</source>
         <translation>seconds</translation>
     </message>
@@ -449,7 +656,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+354"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+364"/>
         <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -619,12 +826,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-307"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-315"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+97"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -655,17 +862,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-110"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-117"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+87"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+189"/>
+        <location line="+190"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>

@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 
+#include "alarmas_ventana.h"
 #include "barra_estado.h"
 #include "configdialog.h"
 #include "controltiempo.h"
@@ -90,6 +92,13 @@ MainWindow::MainWindow(QWidget* parent)
         connect(accion, &QAction::triggered, this, &MainWindow::actualizar_barra, Qt::QueuedConnection);
     }
     actualizar_barra();
+
+    // The alarms' limits from the settings, and a log line for each key
+    // refused.
+    QSettings ajustes(QStringLiteral("ziral"), QStringLiteral("ziral"));
+    for (const QString& error : alarmas_aplicar_ajustes(ajustes))
+        mensaje(Qt::red, error);
+    alarmas_ = new AlarmasVentana(*this, *ui->statusbar);
 }
 
 MainWindow::~MainWindow() = default;
@@ -192,6 +201,7 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_timerActualizar()
     if (receptores_escaneo)
         emit escaneo_termina();
     actualizar_barra();
+    alarmas_->seguir();
 }
 
 void MainWindow::connectNotify(const QMetaMethod& senal)

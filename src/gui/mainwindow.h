@@ -11,6 +11,7 @@
 namespace Ui {
 class MainWindow;
 }
+class AlarmasVentana;
 class BarraEstado;
 class ControlTiempo;
 class QTimer;
@@ -31,6 +32,7 @@ public:
     VistaSupervision& vista() { return *vista_; }
     const VistaSupervision& vista() const { return *vista_; }
     ControlTiempo& tiempo() { return *tiempo_; }
+    AlarmasVentana& alarmas() { return *alarmas_; }
 
     // VentanaPrincipal
     void escanear() override;
@@ -115,6 +117,9 @@ private:
     // The "Tiempo" toolbar: Grafcet window, pause, one scan, speed, record,
     // replay, trace export.
     ControlTiempo* tiempo_{};
+
+    // The alarm banner in the status bar and the alarm list it opens.
+    AlarmasVentana* alarmas_{};
 
     // Connections to the scan's two signals: with none (no Modbus server),
     // the scan emits neither. A receiver destroyed without a disconnection

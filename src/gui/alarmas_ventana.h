@@ -1,0 +1,123 @@
+#ifndef ALARMAS_VENTANA_H
+#define ALARMAS_VENTANA_H
+
+#include <QColor>
+#include <QDateTime>
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+#include "alarmas.h"
+
+class QPushButton;
+class QSettings;
+class QSpinBox;
+class QStatusBar;
+class QTreeWidget;
+
+// The alarms in the main window: a banner in the status bar with the
+// highest-priority unacknowledged alarm, in its priority's colour, and how
+// many more; F12 or a click on it opens the alarm list, where the operator
+// acknowledges one, acknowledges all or shelves one for a number of minutes.
+
+// The operator's login name, who acknowledges and shelves: $USER, else the
+// password database's entry for the process's user, else "?".
+QString alarmas_operador();
+
+// The colour of a priority: high red, medium orange, low yellow.
+QColor alarmas_color(alarma_prioridad prioridad);
+
+// Every limit and delay back to its default, then those the settings give
+// under alarmas/NAME/: limite_s (a supervised stage's limit, seconds),
+// limite_pct (DESCARTES's percentage), retardo_on_s and retardo_off_s (the
+// delays, seconds). Returns one line per key that names no alarm, is not a
+// number or is refused by the core, saying which key and what it holds;
+// such a key changes nothing.
+QStringList alarmas_aplicar_ajustes(QSettings& ajustes);
+
+// One change of state seen in this session.
+struct CambioAlarma {
+    QDateTime cuando;
+    int alarma;
+    alarma_estado antes, ahora;
+    QString quien;  // the operator, for an acknowledgement or a shelving
+};
+
+class DialogoAlarmas;
+
+class AlarmasVentana : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The banner goes at the right end of the status bar; the list is a
+    // dialog of `ventana`'s, made when first opened.
+    AlarmasVentana(QWidget& ventana, QStatusBar& barra);
+    ~AlarmasVentana() override;
+
+    // Run at every scan: nothing but a comparison unless the alarms' change
+    // counter moved; then the history, the banner and an open list follow.
+    void seguir();
+
+    QPushButton* banner() const { return banner_; }
+    DialogoAlarmas* lista() const { return lista_; }
+    void abrir_lista();
+
+    const std::vector<CambioAlarma>& historial() const { return historial_; }
+    // When the alarm last changed state in this session (null when never).
+    QDateTime desde(int alarma) const { return desde_[alarma]; }
+
+    // The operator's acts, with alarmas_operador() as who.
+    bool reconocer(int alarma);
+    int reconocer_todas();
+    bool archivar(int alarma, int minutos);
+
+    // The banner's text for the present states, in the installed language.
+    static QString texto_banner();
+
+private:
+    void registrar(const QString& quien);
+    void mostrar_banner();
+
+    QWidget& ventana_;
+    QPushButton* banner_{};
+    DialogoAlarmas* lista_{};
+    unsigned visto_ = 0;
+    bool primera_ = true;
+    std::array<alarma_estado, ALARMAS_NUM> estados_{};
+    std::array<QDateTime, ALARMAS_NUM> desde_{};
+    std::vector<CambioAlarma> historial_;
+};
+
+// The alarm list: the alarms not normal (active ones first, by priority,
+// then the others), and below them the session's history, newest first.
+class DialogoAlarmas : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre);
+
+    void rellenar();
+    // The alarm of the row chosen in the list, or -1.
+    int elegida() const;
+    void elegir(int alarma);
+
+    QTreeWidget* activas() const { return activas_; }
+    QTreeWidget* historia() const { return historia_; }
+
+private:
+    AlarmasVentana& alarmas_;
+    QTreeWidget* activas_{};
+    QTreeWidget* historia_{};
+    QPushButton* reconocer_{};
+    QPushButton* reconocer_todas_{};
+    QPushButton* archivar_{};
+    QSpinBox* minutos_{};
+};
+
+#endif

@@ -1,0 +1,348 @@
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "alarmas.h"
+#include "alarmas_ventana.h"
+#include "datos.h"
+#include "diagramas.h"
+#include "idioma.h"
+#include "mainwindow.h"
+#include "ventanas.h"
+
+// The alarms in the main window as the operator meets them: the banner in
+// the status bar and the list it opens, in both languages, the acts by key,
+// the banner's colour by priority, and the limits read from the settings.
+// Stages are marked by hand after the windows' fresh start: with M1's
+// register at 0 no chart evolves, so a stacker marked in its travel down
+// with its lower limit switch OFF stays there scan after scan.
+
+namespace {
+
+int alarma(const char* nombre)
+{
+    const int a = alarmas_buscar(nombre);
+    if (a < 0)
+        qFatal("no alarm %s", nombre);
+    return a;
+}
+
+// The stage of that alarm marked, and its limit run through by the window's
+// own scans; DIARIO is reported by the journal instead.
+void provocar(int a)
+{
+    const alarma_definicion& d = alarmas_definicion(a);
+    if (d.tipo == ALARMA_ETAPA)
+        *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_MARCADA;
+    else
+        alarmas_senalar(a, true);
+}
+
+void escanear_hasta_alarma(int a)
+{
+    const alarma_definicion& d = alarmas_definicion(a);
+    const int escaneos = (d.tipo == ALARMA_ETAPA ? d.limite : d.retardo_on) + 1;
+    ventanas_scan(escaneos);
+    QVERIFY2(alarmas_activa(a), d.nombre.c_str());
+}
+
+QPushButton* banner() { return principal->findChild<QPushButton*>(QStringLiteral("bannerAlarmas")); }
+
+DialogoAlarmas* abrir_lista()
+{
+    QTest::keyClick(principal, Qt::Key_F12);
+    auto* lista = principal->findChild<DialogoAlarmas*>(QStringLiteral("dialogoAlarmas"));
+    // The offscreen platform leaves the window that opened it active.
+    if (lista)
+        QApplication::setActiveWindow(lista);
+    if (lista && !QTest::qWaitForWindowActive(lista))
+        return nullptr;
+    return lista;
+}
+
+QStringList columna(QTreeWidget* arbol, int c)
+{
+    QStringList textos;
+    for (int i = 0; i < arbol->topLevelItemCount(); ++i)
+        textos << arbol->topLevelItem(i)->text(c);
+    return textos;
+}
+
+QString registro()
+{
+    return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
+}
+
+} // namespace
+
+class TstAlarmasVentana : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void banner_y_lista_data();
+    void banner_y_lista();
+    void reconocer_por_tecla_data();
+    void reconocer_por_tecla();
+    void archivar();
+    void color_por_prioridad_data();
+    void color_por_prioridad();
+    void sin_cambios_el_banner_no_se_toca();
+    void limites_de_los_ajustes_data();
+    void limites_de_los_ajustes();
+};
+
+void TstAlarmasVentana::init()
+{
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+    ventanas_crear();
+    ventanas_parar_timers();
+    alarmas_reiniciar();
+    datos_almacenar_fc13(FC13_OFF);
+    datos_almacenar_fc14(FC14_OFF);
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+}
+
+void TstAlarmasVentana::cleanup()
+{
+    ventanas_destruir();
+    alarmas_reiniciar();
+    alarmas_limites_por_omision();
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+    QVERIFY(idioma_instalar(QString()));
+}
+
+void TstAlarmasVentana::banner_y_lista_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QStringList>("alarmas");
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QStringList>("nombres");  // the list's rows, in order
+    QTest::addColumn<QString>("estado");       // the first row's state
+    QTest::addColumn<QString>("prioridad");    // and its priority
+
+    const QString e33 = "APL3.E33: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)";
+    QTest::newRow("one, Spanish") << "es" << QStringList{"APL3.E33"} << e33 << QStringList{"APL3.E33"}
+                                  << "activa sin reconocer" << "alta";
+    QTest::newRow("one, English") << "en" << QStringList{"APL3.E33"} << e33 << QStringList{"APL3.E33"}
+                                  << "active, unacknowledged" << "high";
+    // The journal's alarm first, then the higher stacker's: the banner and
+    // the list put the high one first all the same.
+    QTest::newRow("two, Spanish") << "es" << QStringList{"DIARIO", "APL3.E33"} << e33 + " (y 1 más)"
+                                  << QStringList{"APL3.E33", "DIARIO"} << "activa sin reconocer" << "alta";
+    QTest::newRow("two, English") << "en" << QStringList{"DIARIO", "APL3.E33"} << e33 + " (and 1 more)"
+                                  << QStringList{"APL3.E33", "DIARIO"} << "active, unacknowledged" << "high";
+}
+
+void TstAlarmasVentana::banner_y_lista()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QStringList, alarmas);
+    QFETCH(QString, banner);
+    QFETCH(QStringList, nombres);
+    QFETCH(QString, estado);
+    QFETCH(QString, prioridad);
+
+    ventanas_destruir();
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    ventanas_crear();
+    ventanas_parar_timers();
+    alarmas_reiniciar();
+    datos_almacenar_fc13(FC13_OFF);
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+
+    const QString nada = ::banner()->text();
+    QCOMPARE(nada, idioma == "es" ? "Sin alarmas por reconocer" : "No alarms to acknowledge");
+    for (const QString& a : alarmas) {
+        provocar(alarma(a.toLatin1().constData()));
+        escanear_hasta_alarma(alarma(a.toLatin1().constData()));
+    }
+    // The limit's own scan raised it; the stacker's time in the text is the
+    // one at that scan.
+    QCOMPARE(::banner()->text(), banner);
+    QVERIFY(::banner()->accessibleName().endsWith(banner));
+
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(lista->windowTitle(), idioma == "es" ? "Alarmas" : "Alarms");
+    QCOMPARE(columna(lista->activas(), 0), nombres);
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(1), prioridad);
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(2), estado);
+    QVERIFY(!lista->activas()->topLevelItem(0)->text(3).isEmpty());
+    // The history: each alarm from normal to active, newest first.
+    std::reverse(alarmas.begin(), alarmas.end());
+    QCOMPARE(columna(lista->historia(), 1), alarmas);
+    QCOMPARE(columna(lista->historia(), 3), QStringList(alarmas.size(), estado));
+}
+
+void TstAlarmasVentana::reconocer_por_tecla_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QStringList>("reconocidas");
+    QTest::addColumn<QString>("banner");  // after
+
+    QTest::newRow("the chosen one, Ctrl+K")
+        << int(Qt::Key_K) << int(Qt::ControlModifier) << QStringList{"APL3.E33"}
+        << "APL4.E43: APL4 has been in E43 for 15.0 s, waiting for fc14 = FC14_ON (now FC14_OFF)";
+    QTest::newRow("all, Ctrl+Shift+K") << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                       << QStringList{"APL3.E33", "APL4.E43"} << "Sin alarmas por reconocer";
+}
+
+void TstAlarmasVentana::reconocer_por_tecla()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QStringList, reconocidas);
+    QFETCH(QString, banner);
+
+    for (const char* a : {"APL3.E33", "APL4.E43"})
+        provocar(alarma(a));
+    escanear_hasta_alarma(alarma("APL4.E43"));
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    lista->elegir(alarma("APL3.E33"));
+    QTest::keyClick(lista, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+
+    for (const char* a : {"APL3.E33", "APL4.E43"})
+        QCOMPARE(alarmas_estado(alarma(a)), reconocidas.contains(a) ? ALARMA_ACTIVA_RECONOCIDA
+                                                                     : ALARMA_ACTIVA_SIN_RECONOCER);
+    QCOMPARE(::banner()->text(), banner);
+    // Who acknowledged is the operator's login name, in the history and the
+    // list at once.
+    const QStringList quien = columna(lista->historia(), 4);
+    QCOMPARE(quien.mid(0, reconocidas.size()), QStringList(reconocidas.size(), alarmas_operador()));
+    QCOMPARE(quien.mid(reconocidas.size()), QStringList(2, QString()));
+    QCOMPARE(columna(lista->historia(), 3).first(), "activa reconocida");
+    QVERIFY(!alarmas_operador().isEmpty());
+}
+
+void TstAlarmasVentana::archivar()
+{
+    const int a = alarma("APL3.E33");
+    provocar(a);
+    escanear_hasta_alarma(a);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    auto* minutos = lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"));
+    QVERIFY(minutos);
+    minutos->setValue(2);
+    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+
+    QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
+    QCOMPARE(banner()->text(), "Sin alarmas por reconocer");
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(2), "archivada");
+    QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
+
+    // Two minutes of scans, less one: still shelved; then back, still raised.
+    ventanas_scan(2 * 600 - 1);
+    QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
+    QVERIFY(banner()->text().startsWith("APL3.E33: "));
+}
+
+void TstAlarmasVentana::color_por_prioridad_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("high: red") << "APL3.E33" << QColor(0xd0, 0x10, 0x10);
+    QTest::newRow("medium: orange") << "M2.E101" << QColor(0xff, 0x8c, 0x00);
+    QTest::newRow("low: yellow") << "DIARIO" << QColor(0xff, 0xe0, 0x20);
+}
+
+void TstAlarmasVentana::color_por_prioridad()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QColor, color);
+    const int a = alarma(nombre.toLatin1().constData());
+    const QImage antes = banner()->grab().toImage();
+    QVERIFY(antes.pixelColor(2, antes.height() / 2) != color);
+
+    provocar(a);
+    escanear_hasta_alarma(a);
+    const QImage imagen = banner()->grab().toImage();
+    QCOMPARE(imagen.pixelColor(2, imagen.height() / 2), color);
+
+    // Acknowledged, the banner goes back to the bar's own colours.
+    alarmas_reconocer(a, "test");
+    ventanas_scan(1);
+    const QImage despues = banner()->grab().toImage();
+    QCOMPARE(despues.pixelColor(2, despues.height() / 2), antes.pixelColor(2, antes.height() / 2));
+}
+
+// Scans with no change of state leave the banner's text as it was set, so
+// that an idle machine rebuilds nothing: its stacker's time, which grows at
+// every scan, stays the time at which the alarm was raised.
+void TstAlarmasVentana::sin_cambios_el_banner_no_se_toca()
+{
+    const int a = alarma("APL3.E33");
+    provocar(a);
+    escanear_hasta_alarma(a);
+    const QString texto = banner()->text();
+    const unsigned cambios = alarmas_cambios();
+    ventanas_scan(50);
+    QCOMPARE(alarmas_cambios(), cambios);
+    QCOMPARE(banner()->text(), texto);
+    QVERIFY(QString::fromStdString(alarmas_texto(a)) != texto.mid(10));
+}
+
+void TstAlarmasVentana::limites_de_los_ajustes_data()
+{
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("limite");   // the alarm's limit after start-up
+    QTest::addColumn<int>("on");       // and its on-delay
+    QTest::addColumn<QString>("error");  // the log's line; "" none
+
+    QTest::newRow("a stage's limit") << "alarmas/APL3.E33/limite_s" << "7.5" << "APL3.E33" << 75 << 0 << "";
+    QTest::newRow("the discard rate") << "alarmas/DESCARTES/limite_pct" << "45" << "DESCARTES" << 45 << 0 << "";
+    QTest::newRow("the card's on-delay") << "alarmas/TARJETA/retardo_on_s" << "1.2" << "TARJETA" << 0 << 12 << "";
+    QTest::newRow("not a number") << "alarmas/APL3.E33/limite_s" << "mucho" << "APL3.E33" << 150 << 0
+                                  << "alarmas/APL3.E33/limite_s: «mucho» no es un número válido";
+    QTest::newRow("refused by the core") << "alarmas/DESCARTES/limite_pct" << "100" << "DESCARTES" << 30 << 0
+                                         << "alarmas/DESCARTES/limite_pct: el valor 100 no se admite";
+    QTest::newRow("no such alarm") << "alarmas/APL9.E93/limite_s" << "3" << "APL3.E33" << 150 << 0
+                                   << "alarmas/APL9.E93/: no hay ninguna alarma con ese nombre";
+    QTest::newRow("a limit it has not") << "alarmas/TARJETA/limite_s" << "3" << "TARJETA" << 0 << 5
+                                        << "alarmas/TARJETA/limite_s: esta alarma no tiene ese límite";
+    QTest::newRow("no such key") << "alarmas/APL3.E33/limit" << "3" << "APL3.E33" << 150 << 0
+                                 << "alarmas/APL3.E33/limit: clave desconocida";
+}
+
+void TstAlarmasVentana::limites_de_los_ajustes()
+{
+    QFETCH(QString, clave);
+    QFETCH(QString, valor);
+    QFETCH(QString, nombre);
+    QFETCH(int, limite);
+    QFETCH(int, on);
+    QFETCH(QString, error);
+
+    ventanas_destruir();
+    {
+        QSettings ajustes(QStringLiteral("ziral"), QStringLiteral("ziral"));
+        ajustes.setValue(clave, valor);
+    }
+    ventanas_crear();
+    const alarma_definicion& d = alarmas_definicion(alarma(nombre.toLatin1().constData()));
+    QCOMPARE(d.limite, limite);
+    QCOMPARE(d.retardo_on, on);
+    // Each refused key is one line of the log, naming the settings file.
+    const QString fichero = QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).fileName();
+    if (error.isEmpty())
+        QVERIFY2(!registro().contains("alarmas/"), qPrintable(registro()));
+    else
+        QVERIFY2(registro().split('\n').contains(fichero + ": " + error), qPrintable(registro()));
+}
+
+QTEST_MAIN(TstAlarmasVentana)
+#include "tst_alarmas_ventana.moc"
