@@ -32,7 +32,6 @@ public:
     VistaSupervision& vista() { return *vista_; }
     const VistaSupervision& vista() const { return *vista_; }
     ControlTiempo& tiempo() { return *tiempo_; }
-    AlarmasVentana& alarmas() { return *alarmas_; }
 
     // VentanaPrincipal
     void escanear() override;
