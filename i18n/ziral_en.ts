@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+32"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+34"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -44,7 +44,7 @@
         <translation>shelved</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+84"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
@@ -79,7 +79,7 @@
         <translation>delays of %1 and %2 scans are not accepted</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+18"/>
         <source>Abre la lista de alarmas (%1)</source>
         <translation>Opens the alarm list (%1)</translation>
     </message>
@@ -170,7 +170,7 @@
 <context>
     <name>ControlTiempo</name>
     <message>
-        <location filename="../src/gui/controltiempo.cpp" line="+133"/>
+        <location filename="../src/gui/controltiempo.cpp" line="+134"/>
         <source>Tiempo</source>
         <translation>Time</translation>
     </message>
@@ -231,12 +231,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+691"/>
+        <location line="+701"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-689"/>
+        <location line="-699"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -286,7 +286,7 @@
         <translation>Cannot record during a replay</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Grabación: arranque en frío (almacén, etapas, contadores y reloj virtual a cero); la sesión se graba desde el escaneo 0</source>
         <translation>Recording: cold start (store, stages, counters and virtual clock at zero); the session is recorded from scan 0</translation>
     </message>
@@ -297,18 +297,18 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+65"/>
+        <location line="+67"/>
         <source>Grabación sin guardar: sigue en curso; Grabar otra vez la guarda</source>
         <translation>Recording not saved: it goes on; Record again saves it</translation>
     </message>
     <message>
-        <location line="-60"/>
-        <location line="+199"/>
+        <location line="-62"/>
+        <location line="+201"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
     <message>
-        <location line="-198"/>
+        <location line="-200"/>
         <source>El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda</source>
         <translation>The file is left as it was and the recording goes on; Record again saves it</translation>
     </message>
@@ -323,19 +323,19 @@
         <translation>%1 commands after the last scan are not recorded</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+32"/>
         <location line="+25"/>
         <source>Guardar grabación</source>
         <translation>Save recording</translation>
     </message>
     <message>
         <location line="-24"/>
-        <location line="+279"/>
+        <location line="+284"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-254"/>
+        <location line="-259"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -429,7 +429,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Scenario refused (errors: %1): nothing was changed</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3</source>
         <translation>Replay of %1: cold start; scans 0 to %2 at %3</translation>
     </message>
@@ -439,7 +439,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>%1 passed, %2 failed</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
         <source>Reproducción terminada: %1</source>
         <translation>Replay finished: %1</translation>
     </message>
@@ -459,7 +459,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Replay scenario</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>Reproducción en curso: los mandos del operador no responden hasta que termine o se pare</source>
         <translation>Replay running: the operator&apos;s controls do not respond until it ends or is stopped</translation>
     </message>
@@ -500,7 +500,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+51"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+52"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
@@ -622,7 +622,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="../src/gui/enlace_modbus.cpp" line="+20"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+21"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -632,17 +632,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Modbus TCP server on %1: read only</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+58"/>
         <source>Modbus: escrituras descartadas (%1): hay una reproducción en curso</source>
         <translation>Modbus: writes discarded (%1): a replay is in progress</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Modbus: escrituras descartadas (%1): la simulación está parada o el selector en AUTO</source>
         <translation>Modbus: writes discarded (%1): the simulation is stopped or the selector is in AUTO</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Modbus: escrituras descartadas (%1): la simulación se paró o el selector salió de MANUAL antes de aplicarlas</source>
         <translation>Modbus: writes discarded (%1): the simulation was stopped or the selector left MANUAL before they were applied</translation>
     </message>
@@ -656,14 +656,14 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+364"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+395"/>
         <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+12"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+14"/>
         <location filename="../src/gui/teclado.cpp" line="+5"/>
         <source>PARO</source>
         <translation>HALT</translation>
@@ -826,12 +826,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-315"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-339"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+115"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -862,17 +862,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-117"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-144"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+114"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+192"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -882,17 +882,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+27"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+14"/>
         <source>¡Proceso PARADO!</source>
         <translation>Process HALTED!</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Modo funcionamiento proceso: MANUAL</source>
         <translation>Process operating mode: MANUAL</translation>
     </message>
@@ -902,7 +902,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+47"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -1010,7 +1010,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="../src/gui/simTDdialog.cpp" line="+102"/>
+        <location filename="../src/gui/simTDdialog.cpp" line="+103"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>
