@@ -449,12 +449,25 @@ bool intentar_abrir(diario_estado& e)
     return false;
 }
 
+void vaciar_memoria(diario_estado& e);
+
 // With the mutex held: moves the queue into memory and writes memory out.
-void vaciar(diario_estado& e)
+// False when there was nothing to do.
+bool vaciar(diario_estado& e)
 {
     registro r;
-    while (cola->tomar(r))
+    bool tomado = false;
+    while (cola->tomar(r)) {
         guardar_en_memoria(e, r);
+        tomado = true;
+    }
+    vaciar_memoria(e);
+    return tomado || !e.pendientes.empty();
+}
+
+// With the mutex held: what the queue lost and what memory holds, written out.
+void vaciar_memoria(diario_estado& e)
+{
     if (const long long n = perdidos.exchange(0))
         anotar_perdidos(e, n, "the journal's queue was full");
     if (e.descartados) {
@@ -492,9 +505,11 @@ void vaciar(diario_estado& e)
 void escritor(diario_estado& e)
 {
     std::unique_lock<std::mutex> l(e.mutex);
+    bool ocupado = true;
     while (!e.parar) {
-        e.despertar.wait_for(l, std::chrono::milliseconds(DIARIO_PERIODO_MS));
-        vaciar(e);
+        e.despertar.wait_for(
+            l, std::chrono::milliseconds(ocupado ? DIARIO_PERIODO_MS : DIARIO_PERIODO_OCIOSO_MS));
+        ocupado = vaciar(e);
     }
 }
 
