@@ -364,6 +364,9 @@ constexpr std::size_t kMedidas = 65536;
 
 std::atomic<bool> activo{false};
 std::atomic<long long> perdidos{0};  // refused by a full queue
+// The writer found nothing at its last look and sleeps its long period: the
+// first event after that wakes it, once.
+std::atomic<bool> ocioso{false};
 cola_acotada* cola = nullptr;
 diario_estado* estado = nullptr;
 
@@ -507,6 +510,7 @@ void escritor(diario_estado& e)
     std::unique_lock<std::mutex> l(e.mutex);
     bool ocupado = true;
     while (!e.parar) {
+        ocioso.store(!ocupado, std::memory_order_relaxed);
         e.despertar.wait_for(
             l, std::chrono::milliseconds(ocupado ? DIARIO_PERIODO_MS : DIARIO_PERIODO_OCIOSO_MS));
         ocupado = vaciar(e);
@@ -527,8 +531,13 @@ int anterior_salida;
 
 bool poner(const registro& r)
 {
-    if (cola->poner(r))
+    if (cola->poner(r)) {
+        // A wake-up lost to the writer's going to sleep costs at most its
+        // long period.
+        if (ocioso.exchange(false, std::memory_order_relaxed) && estado)
+            estado->despertar.notify_one();
         return true;
+    }
     perdidos.fetch_add(1, std::memory_order_relaxed);
     return false;
 }

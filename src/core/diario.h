@@ -26,10 +26,11 @@
 // Never in the scan's way: recording an event copies it into a bounded
 // queue, never waits and never allocates; a writer thread commits what the
 // queue holds every DIARIO_PERIODO_MS, each commit flushed to the disk
-// (synchronous=FULL). With nothing to write it looks only every
-// DIARIO_PERIODO_OCIOSO_MS, so that an idle machine does not pay for it. A
-// process killed, or a power cut, loses at most the events of the last
-// period (and whatever a disk's own cache keeps back).
+// (synchronous=FULL). With nothing to write it sleeps DIARIO_PERIODO_OCIOSO_MS,
+// so that an idle machine does not pay for it, and the first event after that
+// wakes it. A process killed, or a power cut, loses at most the events of the
+// last period (and whatever a disk's own cache keeps back), never those of a
+// second before.
 
 #include <string>
 
@@ -39,7 +40,7 @@ constexpr int DIARIO_VERSION_ESQUEMA = 1;
 // How often the writer commits while there are events; how often it looks
 // when the last look found none.
 constexpr int DIARIO_PERIODO_MS = 100;
-constexpr int DIARIO_PERIODO_OCIOSO_MS = 400;
+constexpr int DIARIO_PERIODO_OCIOSO_MS = 900;
 // Events the scan may have waiting for the writer; beyond, they are counted
 // as lost and the count is journaled.
 constexpr int DIARIO_COLA = 8192;
