@@ -83,9 +83,9 @@ void BM_crecimiento(benchmark::State& state)
             for (int i = 0; i < kBaldosas; ++i) {
                 datos_almacenar_cnt1(i % 10);
                 datos_almacenar_etapa_APL1(11);
-                diario_escanear();
+                escaneo_regulacion();
                 datos_almacenar_etapa_APL1(12);
-                diario_escanear();
+                escaneo_regulacion();
                 if (i % 2000 == 1999)  // the queue's room, given time to drain
                     std::this_thread::sleep_for(std::chrono::milliseconds(3 * DIARIO_PERIODO_MS));
             }

@@ -9,6 +9,7 @@ namespace {
 
 contadores_tomas cuenta;
 unsigned cambios;
+unsigned tomas_escaneo;
 // Each station's register as the last scan left it: 6 stackers, then the discard.
 int anterior[ESTACIONES_APILADORES + 1];
 
@@ -55,9 +56,12 @@ const contadores_tomas& contadores() { return cuenta; }
 
 unsigned contadores_cambios() { return cambios; }
 
+unsigned contadores_tomas_del_escaneo() { return tomas_escaneo; }
+
 ZIRAL_CALIENTE void contadores_escanear()
 {
     bool tomado = false;
+    tomas_escaneo = 0;
     for (int e = 0; e <= ESTACIONES_APILADORES; ++e) {
         const int registro = kRegistros[e]();
         if (registro == anterior[e])
@@ -65,6 +69,7 @@ ZIRAL_CALIENTE void contadores_escanear()
         anterior[e] = registro;
         if (registro == empuje(e)) {
             ++(cuenta.*kPorEstacion[e]);
+            tomas_escaneo |= 1u << e;
             tomado = true;
         }
     }
@@ -75,6 +80,7 @@ ZIRAL_CALIENTE void contadores_escanear()
 void contadores_reiniciar()
 {
     cuenta = contadores_tomas{};
+    tomas_escaneo = 0;
     for (int& r : anterior)
         r = 0;
     ++cambios;

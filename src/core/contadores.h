@@ -22,6 +22,9 @@ struct contadores_tomas
 const contadores_tomas& contadores();
 // Bumped whenever a count changes, for whoever redraws only on a change.
 unsigned contadores_cambios();
+// The stations that took a tile in the last scan: bit e for stacker e + 1,
+// bit ESTACIONES_APILADORES for the discard pusher.
+unsigned contadores_tomas_del_escaneo();
 
 // Run by the scan after the controller: counts the stations whose register
 // has just entered its push stage.

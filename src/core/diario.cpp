@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "contadores.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "estaciones.h"
@@ -718,16 +719,18 @@ ZIRAL_CALIENTE void diario_escanear()
 {
     if (!activo.load(std::memory_order_relaxed))
         return;
+    // The take-overs are the counts' own, found once by them in this scan.
+    const unsigned tomas = contadores_tomas_del_escaneo();
     for (int e = 0; e <= ESTACIONES_APILADORES; ++e) {
+        if (tomas & (1u << e))
+            anotar_baldosa(e);
         const int registro_ = kRegistros[e]();
         if (registro_ == anterior[e])
             continue;
         anterior[e] = registro_;
         const estacion_etapas& s = e < ESTACIONES_APILADORES ? estacion_apilador(e)
                                                              : estacion_descarte();
-        if (registro_ == s.empuje)
-            anotar_baldosa(e);
-        else if (registro_ == s.bajada)
+        if (registro_ == s.bajada)
             anotar_pila(DIARIO_PILA_LLENA, e, "pile full, going down");
         else if (registro_ == s.subida)
             anotar_pila(DIARIO_PILA_DESCARGA, e, "pile left on the outfeed, going up");
