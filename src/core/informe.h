@@ -1,0 +1,78 @@
+#ifndef INFORME_H
+#define INFORME_H
+
+// The production report: what a period of the journal holds, shift by shift.
+// Read from the journal's file alone (read-only, never created), so that the
+// production window, `ziral --report` and a second program all read one
+// thing, while a running ziral keeps writing it.
+
+#include <string>
+#include <vector>
+
+#include "turnos.h"
+
+// A period's figures, named as the production counts are. num_APL1 ... 6 and
+// num_DESCARTE are the take-overs by station; num_PRIMERA ... num_TERCERA the
+// tiles stacked by grade; num_TOTAL every take-over.
+struct informe_cifras
+{
+    long long num_APL[6] = {};
+    long long num_DESCARTE = 0;
+    long long num_PRIMERA = 0, num_SEGUNDA = 0, num_TERCERA = 0;
+    long long num_TOTAL = 0;
+    long long pilas_completas = 0;   // piles full (pile_full)
+    long long pilas_descargadas = 0; // piles unloaded (pile_unloading)
+};
+
+struct informe_turno
+{
+    turno periodo;
+    informe_cifras cifras;
+};
+
+// Tiles per hour, by the grade inspection drew: PRIMERA, SEGUNDA, TERCERA, DESCARTE.
+struct informe_hora
+{
+    long long inicio_ms = 0;
+    long long por_calidad[4] = {};
+};
+
+struct informe
+{
+    long long desde_ms = 0, hasta_ms = 0;
+    std::vector<informe_turno> turnos;  // every shift that overlaps the period, empty ones too
+    informe_cifras total;
+    std::vector<informe_hora> horas;    // every hour of the period, in order
+};
+
+// One row of the events table.
+struct informe_evento
+{
+    long long utc_ms = 0;
+    int offset_min = 0;
+    std::string tipo, resultado, origen, direccion;  // kind, outcome, source, source_address
+    int puerto = 0;
+    long long linea = 0;
+    std::string texto;
+};
+
+// The report of [desde_ms, hasta_ms). "" or the one sentence that says why the
+// journal could not be read (no such file, not a ziral journal, a later schema).
+std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
+                         long long hasta_ms, informe& salida);
+
+// The events of [desde_ms, hasta_ms) in order, of one kind (its journal name,
+// "alarm") or of all when tipo is empty; at most `maximo`, the latest ones.
+std::string informe_eventos(const std::string& fichero, long long desde_ms, long long hasta_ms,
+                            std::vector<informe_evento>& salida, const std::string& tipo = "",
+                            std::size_t maximo = 100000);
+
+// The first and last moments the journal holds (0, 0 when it is empty).
+std::string informe_extremos(const std::string& fichero, long long& primero_ms, long long& ultimo_ms);
+
+// The CSV: a header, then one row per shift with the columns shift_start,
+// shift_end (local time, ISO 8601 with its offset), num_PRIMERA, num_SEGUNDA,
+// num_TERCERA, num_DESCARTE, num_TOTAL, num_APL1 ... num_APL6, piles_unloaded.
+std::string informe_csv(const informe& i);
+
+#endif
