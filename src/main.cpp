@@ -23,6 +23,7 @@
 #include "opciones_ziral.h"
 #include "plcopen.h"
 #include "opciones_modbus.h"
+#include "senales.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
 
@@ -154,6 +155,8 @@ int qMain(int argc, char* argv[])
     manejador_previo = qInstallMessageHandler(retener_mensaje);
     QApplication aplicacion(argc, argv);
     soltar_mensajes();
+    if (!senales_terminar_por_el_bucle())
+        std::fputs("ziral: SIGTERM will end the program without closing the journal.\n", stderr);
     if (!idioma_instalar(idioma_de_arranque(orden.idioma, QLocale::system().uiLanguages())))
         qWarning("ziral: the program's translation could not be loaded; the texts stay Spanish.");
 
