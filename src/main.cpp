@@ -19,6 +19,7 @@
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "idioma.h"
+#include "informe_programa.h"
 #include "mainwindow.h"
 #include "opciones_ziral.h"
 #include "plcopen.h"
@@ -26,6 +27,7 @@
 #include "senales.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
+#include "turnos_ajustes.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -142,6 +144,8 @@ int qMain(int argc, char* argv[])
         return orden.estado;
     case OrdenZiral::Accion::Exportar:
         return exportar_plcopen(orden.plcopen.toLocal8Bit().toStdString());
+    case OrdenZiral::Accion::Informe:
+        return informe_programa(orden, argc, argv);
     case OrdenZiral::Accion::Ventanas:
         break;
     }
@@ -162,7 +166,13 @@ int qMain(int argc, char* argv[])
 
     datos_inicializar();
 
+    QString aviso_turnos;
+    turnos_ajustes_iniciar(orden.turnos, &aviso_turnos);
     principal = new MainWindow(nullptr);
+    if (!aviso_turnos.isEmpty()) {
+        std::fprintf(stderr, "ziral: %s\n", aviso_turnos.toLocal8Bit().constData());
+        principal->mensaje(Qt::red, aviso_turnos);
+    }
     std::unique_ptr<EnlaceModbus> enlace;
     if (servidor) {
         enlace = std::make_unique<EnlaceModbus>(*servidor, *principal, modbus.escritura);

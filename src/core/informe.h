@@ -13,7 +13,8 @@
 
 // A period's figures, named as the production counts are. num_APL1 ... 6 and
 // num_DESCARTE are the take-overs by station; num_PRIMERA ... num_TERCERA the
-// tiles stacked by grade; num_TOTAL every take-over.
+// tiles stacked by grade (stackers 1 and 2, 3 and 4, 5 and 6); num_TOTAL the
+// tiles stacked, the discard apart, as the counts have it.
 struct informe_cifras
 {
     long long num_APL[6] = {};
@@ -56,8 +57,12 @@ struct informe_evento
     std::string texto;
 };
 
-// The report of [desde_ms, hasta_ms). "" or the one sentence that says why the
-// journal could not be read (no such file, not a ziral journal, a later schema).
+// The report of [desde_ms, hasta_ms): a shift that the period cuts holds the
+// figures of its part inside the period (ziral --report asks for whole
+// shifts). "" or the one sentence that says why the journal could not be
+// read (no such file, not a ziral journal, a later schema); salida is then
+// left as it was. The journal is opened read-only and nothing is created
+// beside it.
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
                          long long hasta_ms, informe& salida);
 
@@ -66,6 +71,12 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
 std::string informe_eventos(const std::string& fichero, long long desde_ms, long long hasta_ms,
                             std::vector<informe_evento>& salida, const std::string& tipo = "",
                             std::size_t maximo = 100000);
+
+// The first `maximo` events of [desde_ms, hasta_ms) in order, and in `total`
+// how many the period holds: what a page shows, with the number of the rest.
+std::string informe_eventos_primeros(const std::string& fichero, long long desde_ms,
+                                     long long hasta_ms, std::size_t maximo,
+                                     std::vector<informe_evento>& salida, long long& total);
 
 // The first and last moments the journal holds (0, 0 when it is empty).
 std::string informe_extremos(const std::string& fichero, long long& primero_ms, long long& ultimo_ms);
