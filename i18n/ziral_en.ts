@@ -44,7 +44,68 @@
         <translation>shelved</translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+29"/>
+        <source>,</source>
+        <comment>decimal separator</comment>
+        <translation>.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>%1 (ahora %2)</source>
+        <translation>%1 (now %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (ahora %2 s desde que se entró en E%3)</source>
+        <translation>%1 (now %2 s since E%3 was entered)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 (hubo una parada en la última evaluación)</source>
+        <translation>%1 (a stop fired in the last evaluation)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1 en %2 más de %3 s</source>
+        <translation>%1 in %2 for longer than %3 s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 lleva %2 s en %3</source>
+        <translation>%1 has been in %3 for %2 s</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 y %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 o %2</source>
+        <translation>%1 or %2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1, esperando %2</source>
+        <translation>%1, waiting for %2</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
+        <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>no se puede leer el puerto 0 de la tarjeta DAQ</source>
+        <translation>the DAQ card&apos;s port 0 cannot be read</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no se puede escribir el diario</source>
+        <translation>the journal cannot be written</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>

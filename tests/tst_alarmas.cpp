@@ -68,6 +68,8 @@ private slots:
     void etapa_en_su_limite();
     void texto_de_la_etapa_data();
     void texto_de_la_etapa();
+    void partes_de_la_etapa_data();
+    void partes_de_la_etapa();
     void descartes_en_su_limite_data();
     void descartes_en_su_limite();
     void estados_data();
@@ -166,6 +168,57 @@ void TstAlarmas::texto_de_la_etapa()
     escanear(1 + alarmas_definicion(a).limite);
     QVERIFY(alarmas_activa(a));
     QCOMPARE(QString::fromStdString(alarmas_texto(a)), texto);
+}
+
+void TstAlarmas::partes_de_la_etapa_data()
+{
+    // The alarm, its chart and stage, and the one literal that blocks it:
+    // its text, its signal, the value it waits for and the value seen.
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("diagrama");
+    QTest::addColumn<int>("etapa");
+    QTest::addColumn<QStringList>("literal");
+    QTest::newRow("lower limit switch") << "APL3.E33" << "APL3" << 33
+                                        << QStringList{"fc13 = FC13_ON", "fc13", "FC13_ON", "FC13_OFF"};
+    QTest::newRow("sensor stuck on")
+        << "M1.E2" << "M1" << 2
+        << QStringList{"sensor_calidad = SENSOR_OFF", "sensor_calidad", "SENSOR_OFF", "SENSOR_ON"};
+}
+
+void TstAlarmas::partes_de_la_etapa()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, diagrama);
+    QFETCH(int, etapa);
+    QFETCH(QStringList, literal);
+    const int a = alarma(qPrintable(nombre));
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    datos_almacenar_fc13(FC13_OFF);
+    marcar(a);
+    escanear(1 + alarmas_definicion(a).limite);
+    alarma_partes p = alarmas_partes(a);
+    QCOMPARE(p.tipo, ALARMA_ETAPA);
+    QCOMPARE(QString::fromStdString(p.diagrama), diagrama);
+    QCOMPARE(p.etapa, etapa);
+    QVERIFY(p.marcada);
+    QCOMPARE(p.escaneos, (long long)alarmas_definicion(a).limite);
+    QCOMPARE(p.esperas.size(), std::size_t(1));
+    QCOMPARE(p.esperas[0].size(), std::size_t(1));
+    const alarma_literal& l = p.esperas[0][0];
+    QCOMPARE((QStringList{QString::fromStdString(l.explicado.texto), QString::fromStdString(l.senal),
+                          QString::fromStdString(l.querido), QString::fromStdString(l.explicado.valor)}),
+             literal);
+
+    // Out of the stage, still raised: the parts say so and give the limit.
+    *diagramas[alarmas_definicion(a).diagrama].etapas[alarmas_definicion(a).etapa].marca = ETP_NO_MARCADA;
+    escanear(1);
+    p = alarmas_partes(a);
+    QVERIFY(!p.marcada);
+    QCOMPARE(p.escaneos, (long long)alarmas_definicion(a).limite);
+    QVERIFY(p.esperas.empty());
+    QCOMPARE(QString::fromStdString(alarmas_texto(a)),
+             diagrama + " in E" + QString::number(etapa) + " for longer than " +
+                 QString::number(alarmas_definicion(a).limite / 10) + ".0 s");
 }
 
 void TstAlarmas::descartes_en_su_limite_data()

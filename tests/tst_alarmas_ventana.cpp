@@ -7,6 +7,7 @@
 
 #include "alarmas.h"
 #include "alarmas_ventana.h"
+#include "contadores.h"
 #include "datos.h"
 #include "diagramas.h"
 #include "idioma.h"
@@ -71,6 +72,21 @@ QStringList columna(QTreeWidget* arbol, int c)
     return textos;
 }
 
+// The windows made afresh in that language ("es", "en"), active, with no
+// alarm and the stackers' lower limit switches OFF.
+bool en_idioma(const QString& idioma)
+{
+    ventanas_destruir();
+    if (!idioma_instalar(idioma == "es" ? QString() : idioma))
+        return false;
+    ventanas_crear();
+    ventanas_parar_timers();
+    alarmas_reiniciar();
+    datos_almacenar_fc13(FC13_OFF);
+    QApplication::setActiveWindow(principal);
+    return QTest::qWaitForWindowActive(principal);
+}
+
 QString registro()
 {
     return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
@@ -87,6 +103,8 @@ private slots:
     void cleanup();
     void banner_y_lista_data();
     void banner_y_lista();
+    void textos_en_los_dos_idiomas_data();
+    void textos_en_los_dos_idiomas();
     void reconocer_por_tecla_data();
     void reconocer_por_tecla();
     void archivar();
@@ -128,13 +146,14 @@ void TstAlarmasVentana::banner_y_lista_data()
     QTest::addColumn<QString>("prioridad");    // and its priority
 
     const QString e33 = "APL3.E33: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)";
-    QTest::newRow("one, Spanish") << "es" << QStringList{"APL3.E33"} << e33 << QStringList{"APL3.E33"}
+    const QString e33_es = "APL3.E33: APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)";
+    QTest::newRow("one, Spanish") << "es" << QStringList{"APL3.E33"} << e33_es << QStringList{"APL3.E33"}
                                   << "activa sin reconocer" << "alta";
     QTest::newRow("one, English") << "en" << QStringList{"APL3.E33"} << e33 << QStringList{"APL3.E33"}
                                   << "active, unacknowledged" << "high";
     // The journal's alarm first, then the higher stacker's: the banner and
     // the list put the high one first all the same.
-    QTest::newRow("two, Spanish") << "es" << QStringList{"DIARIO", "APL3.E33"} << e33 + " (y 1 más)"
+    QTest::newRow("two, Spanish") << "es" << QStringList{"DIARIO", "APL3.E33"} << e33_es + " (y 1 más)"
                                   << QStringList{"APL3.E33", "DIARIO"} << "activa sin reconocer" << "alta";
     QTest::newRow("two, English") << "en" << QStringList{"DIARIO", "APL3.E33"} << e33 + " (and 1 more)"
                                   << QStringList{"APL3.E33", "DIARIO"} << "active, unacknowledged" << "high";
@@ -149,14 +168,7 @@ void TstAlarmasVentana::banner_y_lista()
     QFETCH(QString, estado);
     QFETCH(QString, prioridad);
 
-    ventanas_destruir();
-    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
-    ventanas_crear();
-    ventanas_parar_timers();
-    alarmas_reiniciar();
-    datos_almacenar_fc13(FC13_OFF);
-    QApplication::setActiveWindow(principal);
-    QVERIFY(QTest::qWaitForWindowActive(principal));
+    QVERIFY(en_idioma(idioma));
 
     const QString nada = ::banner()->text();
     QCOMPARE(nada, idioma == "es" ? "Sin alarmas por reconocer" : "No alarms to acknowledge");
@@ -182,6 +194,71 @@ void TstAlarmasVentana::banner_y_lista()
     QCOMPARE(columna(lista->historia(), 3), QStringList(alarmas.size(), estado));
 }
 
+void TstAlarmasVentana::textos_en_los_dos_idiomas_data()
+{
+    // The language, the alarm, whether its stage is left again before the
+    // list is opened, and the text in the list (in English, alarmas_texto's).
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("dejada");
+    QTest::addColumn<QString>("texto");
+    const struct {
+        const char* nombre;
+        bool dejada;
+        const char* es;
+        const char* en;
+    } filas[] = {
+        {"APL3.E33", false, "APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)",
+         "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"},
+        {"APL3.E33", true, "APL3 en E33 más de 15,0 s", "APL3 in E33 for longer than 15.0 s"},
+        {"DESCARTES", false, "7 de las últimas 20 baldosas descartadas (35 %), el límite es 30 % de 20",
+         "7 of the last 20 tiles discarded (35 %), the limit is 30 % of 20"},
+        {"TARJETA", false, "no se puede leer el puerto 0 de la tarjeta DAQ", "the DAQ card's port 0 cannot be read"},
+        {"DIARIO", false, "no se puede escribir el diario", "the journal cannot be written"},
+    };
+    for (const auto& f : filas) {
+        const QString fila = QString(f.nombre) + (f.dejada ? ", stage left" : "");
+        QTest::newRow(qPrintable(fila + ", Spanish")) << "es" << f.nombre << f.dejada << f.es;
+        QTest::newRow(qPrintable(fila + ", English")) << "en" << f.nombre << f.dejada << f.en;
+    }
+}
+
+void TstAlarmasVentana::textos_en_los_dos_idiomas()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, nombre);
+    QFETCH(bool, dejada);
+    QFETCH(QString, texto);
+
+    QVERIFY(en_idioma(idioma));
+    const int a = alarma(nombre.toLatin1().constData());
+    const alarma_definicion& d = alarmas_definicion(a);
+    if (d.tipo == ALARMA_DESCARTES) {
+        // 7 of 20 tiles discarded, all at once.
+        contadores_tomas t;
+        t.num_DESCARTE = 7;
+        t.num_APL1 = 13;
+        contadores_restaurar(t);
+        ventanas_scan(1);
+        QVERIFY(alarmas_activa(a));
+    } else {
+        provocar(a);
+        escanear_hasta_alarma(a);
+    }
+    if (dejada) {
+        *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
+        ventanas_scan(1);
+        QCOMPARE(alarmas_estado(a), ALARMA_VUELTA_SIN_RECONOCER);
+    }
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(columna(lista->activas(), 0), QStringList{nombre});
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(4), texto);
+    QCOMPARE(::banner()->text(), nombre + ": " + texto);
+    if (idioma == "en")
+        QCOMPARE(texto, QString::fromStdString(alarmas_texto(a)));
+}
+
 void TstAlarmasVentana::reconocer_por_tecla_data()
 {
     QTest::addColumn<int>("tecla");
@@ -191,7 +268,7 @@ void TstAlarmasVentana::reconocer_por_tecla_data()
 
     QTest::newRow("the chosen one, Ctrl+K")
         << int(Qt::Key_K) << int(Qt::ControlModifier) << QStringList{"APL3.E33"}
-        << "APL4.E43: APL4 has been in E43 for 15.0 s, waiting for fc14 = FC14_ON (now FC14_OFF)";
+        << "APL4.E43: APL4 lleva 15,0 s en E43, esperando fc14 = FC14_ON (ahora FC14_OFF)";
     QTest::newRow("all, Ctrl+Shift+K") << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
                                        << QStringList{"APL3.E33", "APL4.E43"} << "Sin alarmas por reconocer";
 }
@@ -291,7 +368,7 @@ void TstAlarmasVentana::sin_cambios_el_banner_no_se_toca()
     ventanas_scan(50);
     QCOMPARE(alarmas_cambios(), cambios);
     QCOMPARE(banner()->text(), texto);
-    QVERIFY(QString::fromStdString(alarmas_texto(a)) != texto.mid(10));
+    QVERIFY(alarmas_texto_ventana(a) != texto.mid(10));
 }
 
 void TstAlarmasVentana::limites_de_los_ajustes_data()

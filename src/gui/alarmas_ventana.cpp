@@ -27,7 +27,7 @@ namespace {
 
 const char* const kContexto = "AlarmasVentana";
 
-QString traducir(const char* texto) { return QCoreApplication::translate(kContexto, texto); }
+QString traducir(const char* texto) { return QCoreApplication::translate("AlarmasVentana", texto); }
 
 // By alarma_prioridad.
 const char* const kPrioridades[] = {
@@ -69,6 +69,54 @@ int primera_sin_reconocer(int& mas)
             primera = i;
     }
     return primera;
+}
+
+// The seconds of a count of scans, with the language's decimal separator: "15,0".
+QString segundos(long long escaneos)
+{
+    return QString::number(escaneos / kEscaneosPorSegundo)
+           + QCoreApplication::translate("AlarmasVentana", ",", "decimal separator")
+           + QString::number(escaneos % kEscaneosPorSegundo);
+}
+
+// "fc13 = FC13_ON (ahora FC13_OFF)"
+QString literal_que_bloquea(const alarma_literal& a, int etapa)
+{
+    const explicacion_literal& l = a.explicado;
+    const QString texto = QString::fromStdString(l.texto);
+    switch (l.literal->tipo) {
+    case LITERAL_CELDA:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (ahora %2)").arg(texto, QString::fromStdString(l.valor));
+    case LITERAL_TIEMPO:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (ahora %2 s desde que se entró en E%3)")
+            .arg(texto)
+            .arg(l.visto)
+            .arg(etapa);
+    case LITERAL_SIN_PARADA:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (hubo una parada en la última evaluación)").arg(texto);
+    }
+    return texto;
+}
+
+QString texto_etapa(const alarma_partes& p)
+{
+    const QString diagrama = QString::fromStdString(p.diagrama);
+    const QString etapa = QStringLiteral("E") + QString::number(p.etapa);
+    if (!p.marcada)
+        return QCoreApplication::translate("AlarmasVentana", "%1 en %2 más de %3 s").arg(diagrama, etapa, segundos(p.escaneos));
+    QString texto = QCoreApplication::translate("AlarmasVentana", "%1 lleva %2 s en %3").arg(diagrama, segundos(p.escaneos), etapa);
+    QString espera;
+    for (const std::vector<alarma_literal>& bloquean : p.esperas) {
+        QString y;
+        for (const alarma_literal& l : bloquean) {
+            const QString uno = literal_que_bloquea(l, p.etapa);
+            y = y.isEmpty() ? uno : QCoreApplication::translate("AlarmasVentana", "%1 y %2").arg(y, uno);
+        }
+        espera = espera.isEmpty() ? y : QCoreApplication::translate("AlarmasVentana", "%1 o %2").arg(espera, y);
+    }
+    if (!espera.isEmpty())
+        texto = QCoreApplication::translate("AlarmasVentana", "%1, esperando %2").arg(texto, espera);
+    return texto;
 }
 
 QString nombre(int alarma) { return QString::fromStdString(alarmas_definicion(alarma).nombre); }
@@ -123,6 +171,32 @@ QString alarmas_operador()
 }
 
 QColor alarmas_color(alarma_prioridad prioridad) { return kColores[prioridad]; }
+
+QString alarmas_texto_ventana(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_NUM)
+        return {};
+    const alarma_partes p = alarmas_partes(alarma);
+    switch (p.tipo) {
+    case ALARMA_ETAPA:
+        return texto_etapa(p);
+    case ALARMA_DESCARTES:
+        return QCoreApplication::translate("AlarmasVentana", "%1 de las últimas %2 baldosas descartadas (%3 %), "
+                                                      "el límite es %4 % de %5")
+            .arg(p.descartes)
+            .arg(p.tiles)
+            .arg(p.tiles ? p.descartes * 100 / p.tiles : 0)
+            .arg(p.limite)
+            .arg(ALARMAS_VENTANA_DESCARTES);
+    case ALARMA_TARJETA:
+        return QCoreApplication::translate("AlarmasVentana", "no se puede leer el puerto 0 de la tarjeta DAQ");
+    case ALARMA_DIARIO:
+        return QCoreApplication::translate("AlarmasVentana", "no se puede escribir el diario");
+    }
+    return {};
+}
+
+QString alarmas_texto_estado_ventana(alarma_estado estado) { return traducir(kEstados[estado]); }
 
 QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 {
@@ -241,7 +315,7 @@ QString AlarmasVentana::texto_banner()
     const int primera = primera_sin_reconocer(mas);
     if (primera < 0)
         return QCoreApplication::translate("AlarmasVentana", "Sin alarmas por reconocer");
-    const QString texto = nombre(primera) + QStringLiteral(": ") + QString::fromStdString(alarmas_texto(primera));
+    const QString texto = nombre(primera) + QStringLiteral(": ") + alarmas_texto_ventana(primera);
     return mas ? QCoreApplication::translate("AlarmasVentana", "%1 (y %2 más)").arg(texto).arg(mas) : texto;
 }
 
@@ -390,9 +464,9 @@ void DialogoAlarmas::rellenar()
     for (int i : filas) {
         const alarma_definicion& d = alarmas_definicion(i);
         auto* fila = new QTreeWidgetItem(activas_, {nombre(i), traducir(kPrioridades[d.prioridad]),
-                                                    traducir(kEstados[alarmas_estado(i)]),
+                                                    alarmas_texto_estado_ventana(alarmas_estado(i)),
                                                     alarmas_.desde(i).toString(QStringLiteral("HH:mm:ss")),
-                                                    QString::fromStdString(alarmas_texto(i))});
+                                                    alarmas_texto_ventana(i)});
         fila->setData(0, Qt::UserRole, i);
         fila->setBackground(0, alarmas_color(d.prioridad));
         fila->setForeground(0, d.prioridad == PRIORIDAD_ALTA ? Qt::white : Qt::black);
@@ -406,7 +480,7 @@ void DialogoAlarmas::rellenar()
     const auto& h = alarmas_.historial();
     for (auto c = h.rbegin(); c != h.rend(); ++c)
         new QTreeWidgetItem(historia_, {c->cuando.toString(QStringLiteral("HH:mm:ss")), nombre(c->alarma),
-                                        traducir(kEstados[c->antes]), traducir(kEstados[c->ahora]), c->quien});
+                                        alarmas_texto_estado_ventana(c->antes), alarmas_texto_estado_ventana(c->ahora), c->quien});
     for (QTreeWidget* t : {activas_, historia_})
         for (int c = 0; c + 1 < t->columnCount(); ++c)
             t->resizeColumnToContents(c);

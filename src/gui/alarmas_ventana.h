@@ -31,6 +31,11 @@ QString alarmas_operador();
 // The colour of a priority: high red, medium orange, low yellow.
 QColor alarmas_color(alarma_prioridad prioridad);
 
+// The alarm's text in the installed language (in English, alarmas_texto's
+// very words), and a state's name as the list shows it.
+QString alarmas_texto_ventana(int alarma);
+QString alarmas_texto_estado_ventana(alarma_estado estado);
+
 // Every limit and delay back to its default, then those the settings give
 // under alarmas/NAME/: limite_s (a supervised stage's limit, seconds),
 // limite_pct (DESCARTES's percentage), retardo_on_s and retardo_off_s (the
