@@ -1,6 +1,8 @@
+#include <QDir>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -10,9 +12,16 @@
 #include "contadores.h"
 #include "datos.h"
 #include "diagramas.h"
+#include "diario.h"
+#include "diario_ventanas.h"
+#include "escaneo.h"
+#include "filas_sqlite.h"
+#include "hijo.h"
 #include "idioma.h"
 #include "mainwindow.h"
 #include "ventanas.h"
+
+#include <sys/stat.h>
 
 // The alarms in the main window as the operator meets them: the banner in
 // the status bar and the list it opens, in both languages, the acts by key,
@@ -113,6 +122,10 @@ private slots:
     void sin_cambios_el_banner_no_se_toca();
     void limites_de_los_ajustes_data();
     void limites_de_los_ajustes();
+    void cambios_en_el_diario();
+    void dos_cambios_entre_dos_vistazos();
+    void diario_que_no_se_escribe();
+    void diario_en_carpeta_de_solo_lectura();
 };
 
 void TstAlarmasVentana::init()
@@ -129,6 +142,7 @@ void TstAlarmasVentana::init()
 
 void TstAlarmasVentana::cleanup()
 {
+    diario_cerrar();
     ventanas_destruir();
     alarmas_reiniciar();
     alarmas_limites_por_omision();
@@ -419,6 +433,120 @@ void TstAlarmasVentana::limites_de_los_ajustes()
         QVERIFY2(!registro().contains("alarmas/"), qPrintable(registro()));
     else
         QVERIFY2(registro().split('\n').contains(fichero + ": " + error), qPrintable(registro()));
+}
+
+// Every change of state of a scripted sequence is one row of the journal,
+// in order: raised, returned and a shelving run out from the program; the
+// operator's acknowledgement and shelving from the operator panel, with the
+// operator's login name.
+void TstAlarmasVentana::cambios_en_el_diario()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    QCOMPARE(QString::fromStdString(diario_abrir(fichero.toStdString())), std::string().c_str());
+    const int a = alarma("APL3.E33");
+    const alarma_definicion& d = alarmas_definicion(a);
+    provocar(a);
+    escanear_hasta_alarma(a);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    lista->elegir(a);
+    QTest::keyClick(lista, Qt::Key_K, Qt::ControlModifier);
+    *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
+    provocar(a);
+    escanear_hasta_alarma(a);
+    lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"))->setValue(1);
+    lista->elegir(a);
+    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
+    ventanas_scan(600);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+
+    const QString quien = alarmas_operador();
+    const QString espera = "APL3 has been in E33 for %1 s, waiting for fc13 = FC13_ON (now FC13_OFF)";
+    QCOMPARE(filas(fichero, "SELECT source, source_line, outcome, text FROM events WHERE kind = 'alarm' ORDER BY id"),
+             (QStringList{
+                 "program|-|-|APL3.E33 normal -> active, unacked: " + espera.arg("15.0"),
+                 "operator_panel|-|-|APL3.E33 active, unacked -> active, acked by " + quien + ": " + espera.arg("15.0"),
+                 "program|-|-|APL3.E33 active, acked -> normal: APL3 in E33 for longer than 15.0 s",
+                 "program|-|-|APL3.E33 normal -> active, unacked: " + espera.arg("15.0"),
+                 "operator_panel|-|-|APL3.E33 active, unacked -> shelved by " + quien + ": " + espera.arg("15.0"),
+                 "program|-|-|APL3.E33 shelved -> active, unacked: " + espera.arg("75.0"),
+             }));
+}
+
+// Scans the window does not look between (a replay's fast run, a busy
+// window) still give the history every change, not just where it ended.
+void TstAlarmasVentana::dos_cambios_entre_dos_vistazos()
+{
+    const int a = alarma("TARJETA");
+    QVERIFY(alarmas_fijar_retardos(a, 0, 0));
+    alarmas_senalar(a, true);
+    escaneo_regulacion();
+    alarmas_senalar(a, false);
+    escaneo_regulacion();
+    ventanas_scan(1);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(columna(lista->historia(), 1), (QStringList{"TARJETA", "TARJETA"}));
+    QCOMPARE(columna(lista->historia(), 2), (QStringList{"activa sin reconocer", "normal"}));
+    QCOMPARE(columna(lista->historia(), 3), (QStringList{"vuelta a normal sin reconocer", "activa sin reconocer"}));
+}
+
+// A journal that cannot be written raises DIARIO once the window's look at
+// the journal has seen it and the on-delay is over; written again, it
+// returns; and both changes reach the journal once it can take them.
+void TstAlarmasVentana::diario_que_no_se_escribe()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("luego/diario.sqlite"));
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    QVERIFY(diario_en_fallo());
+    const int a = alarma("DIARIO");
+    QTRY_VERIFY_WITH_TIMEOUT((ventanas_scan(1), alarmas_activa(a)), 5000);
+    QCOMPARE(banner()->text(), "DIARIO: no se puede escribir el diario");
+
+    QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("luego")));
+    QTRY_VERIFY_WITH_TIMEOUT((ventanas_scan(1), alarmas_estado(a) == ALARMA_VUELTA_SIN_RECONOCER),
+                             5 * DIARIO_REINTENTO_MS);
+    QVERIFY(!diario_en_fallo());
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(filas(fichero, "SELECT source, text FROM events WHERE kind = 'alarm' ORDER BY id"),
+             (QStringList{"program|DIARIO normal -> active, unacked: the journal cannot be written",
+                          "program|DIARIO active, unacked -> returned, unacked: the journal cannot be written"}));
+}
+
+// A folder the program may not write: the journal keeps its events in
+// memory, and DIARIO is raised. Root writes anywhere: the child gives its
+// rights up first.
+void TstAlarmasVentana::diario_en_carpeta_de_solo_lectura()
+{
+    QTemporaryDir carpeta;
+    const QString sololectura = carpeta.filePath(QStringLiteral("sololectura"));
+    QVERIFY(QDir().mkpath(sololectura));
+    chmod(carpeta.path().toLocal8Bit().constData(), 0755);
+    chmod(sololectura.toLocal8Bit().constData(), 0555);
+    const std::string nombre = (sololectura + QStringLiteral("/diario.sqlite")).toStdString();
+    const int a = alarma("DIARIO");
+    const SalidaHijo h = en_hijo([&nombre, a] {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(3);
+        diario_abrir(nombre);
+        std::printf("%d", diario_en_fallo() ? 1 : 0);
+        for (int i = 0; i <= alarmas_definicion(a).retardo_on; ++i) {
+            diario_ventanas_vigilar();
+            std::printf("%d", alarmas_activa(a) ? 1 : 0);
+            escaneo_regulacion();
+        }
+        std::printf(" %d\n", alarmas_activa(a) ? 1 : 0);
+        diario_cerrar();
+    });
+    QCOMPARE(h.estado, int(RETORNO_HIJO));
+    // In fault from the opening; raised on the scan after its on-delay.
+    QCOMPARE(h.salida, "1" + QByteArray(alarmas_definicion(a).retardo_on + 1, '0') + " 1\n");
 }
 
 QTEST_MAIN(TstAlarmasVentana)

@@ -349,9 +349,16 @@ void alarmas_reiniciar()
     Alarmas& a = al();
     alarmas_observador* o = a.observador;
     const unsigned cambios = a.cambios;
+    alarma_estado antes[ALARMAS_NUM];
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        antes[i] = a.vivo[i].estado;
     a = nuevas();
     a.observador = o;
     a.cambios = cambios + 1;
+    // Whoever follows the changes sees each alarm that was not normal go back.
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        if (o && antes[i] != ALARMA_NORMAL)
+            o->cambio(i, antes[i], ALARMA_NORMAL, {});
 }
 
 alarma_estado alarmas_estado(int alarma) { return al().vivo[alarma].estado; }

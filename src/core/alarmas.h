@@ -83,6 +83,7 @@ void alarmas_senalar(int alarma, bool presente);
 void alarmas_evaluar();
 // Every alarm normal, nothing shelved, no condition present, the discard
 // window empty (program start, cold start, a headless run). Limits stay.
+// The observer is told of each alarm that was not normal.
 void alarmas_reiniciar();
 
 alarma_estado alarmas_estado(int alarma);

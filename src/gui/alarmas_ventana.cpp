@@ -23,6 +23,8 @@
 #include <iterator>
 #include <tuple>
 
+#include "alarmas_diario.h"
+
 namespace {
 
 const char* const kContexto = "AlarmasVentana";
@@ -53,6 +55,8 @@ static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one name per alarma_es
 constexpr int kEscaneosPorMinuto = 600;
 constexpr int kEscaneosPorSegundo = 10;
 constexpr auto kTeclaLista = Qt::Key_F12;
+// Changes the session's history keeps; beyond, the oldest quarter goes.
+constexpr std::size_t kHistorialMaximo = 2000;
 
 // The unacknowledged alarm of highest priority (the first in the table among
 // equals), or -1; `mas`: how many others are unacknowledged.
@@ -278,32 +282,33 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     // after its animation.
     auto* tecla = new QShortcut(QKeySequence(kTeclaLista), &ventana);
     connect(tecla, &QShortcut::activated, this, &AlarmasVentana::abrir_lista);
-    estados_.fill(ALARMA_NORMAL);
+    alarmas_fijar_observador(this);
     seguir();
 }
 
-AlarmasVentana::~AlarmasVentana() = default;
+AlarmasVentana::~AlarmasVentana() { alarmas_fijar_observador(nullptr); }
+
+void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien)
+{
+    const QDateTime cuando = QDateTime::currentDateTime();
+    if (historial_.size() >= kHistorialMaximo)
+        historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
+    historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien)});
+    desde_[alarma] = cuando;
+    alarmas_diario_anotar(alarma, antes, ahora, quien, diario_panel());
+}
 
 void AlarmasVentana::seguir()
 {
     if (!primera_ && alarmas_cambios() == visto_)
         return;
-    registrar(QString());
+    mostrar();
 }
 
-void AlarmasVentana::registrar(const QString& quien)
+void AlarmasVentana::mostrar()
 {
     primera_ = false;
     visto_ = alarmas_cambios();
-    const QDateTime ahora = QDateTime::currentDateTime();
-    for (int i = 0; i < ALARMAS_NUM; ++i) {
-        const alarma_estado e = alarmas_estado(i);
-        if (e == estados_[i])
-            continue;
-        historial_.push_back({ahora, i, estados_[i], e, quien});
-        estados_[i] = e;
-        desde_[i] = ahora;
-    }
     mostrar_banner();
     if (lista_ && lista_->isVisible())
         lista_->rellenar();
@@ -352,14 +357,14 @@ void AlarmasVentana::abrir_lista()
 bool AlarmasVentana::reconocer(int alarma)
 {
     const bool hecho = alarma >= 0 && alarmas_reconocer(alarma, alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return hecho;
 }
 
 int AlarmasVentana::reconocer_todas()
 {
     const int n = alarmas_reconocer_todas(alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return n;
 }
 
@@ -368,7 +373,7 @@ bool AlarmasVentana::archivar(int alarma, int minutos)
     const bool hecho = alarma >= 0 && minutos > 0
                        && alarmas_archivar_durante(alarma, (long long)minutos * kEscaneosPorMinuto,
                                                    alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return hecho;
 }
 

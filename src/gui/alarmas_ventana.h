@@ -54,7 +54,7 @@ struct CambioAlarma {
 
 class DialogoAlarmas;
 
-class AlarmasVentana : public QObject
+class AlarmasVentana : public QObject, private alarmas_observador
 {
     Q_OBJECT
 
@@ -65,7 +65,10 @@ public:
     ~AlarmasVentana() override;
 
     // Run at every scan: nothing but a comparison unless the alarms' change
-    // counter moved; then the history, the banner and an open list follow.
+    // counter moved; then the banner and an open list follow. The history
+    // and the journal are told of each change as it happens (the window is
+    // the core's alarm observer while it lives), so that two changes between
+    // two of these calls are two rows.
     void seguir();
 
     QPushButton* banner() const { return banner_; }
@@ -85,7 +88,8 @@ public:
     static QString texto_banner();
 
 private:
-    void registrar(const QString& quien);
+    void cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien) override;
+    void mostrar();
     void mostrar_banner();
 
     QWidget& ventana_;
@@ -93,7 +97,6 @@ private:
     DialogoAlarmas* lista_{};
     unsigned visto_ = 0;
     bool primera_ = true;
-    std::array<alarma_estado, ALARMAS_NUM> estados_{};
     std::array<QDateTime, ALARMAS_NUM> desde_{};
     std::vector<CambioAlarma> historial_;
 };
