@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+34"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+38"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -44,7 +44,7 @@
         <translation>shelved</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>,</source>
         <comment>decimal separator</comment>
         <translation>.</translation>
@@ -145,7 +145,7 @@
         <translation>Opens the alarm list (%1)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Sin alarmas por reconocer</source>
         <translation>No alarms to acknowledge</translation>
     </message>
@@ -561,12 +561,12 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+52"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+53"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>Alarmas presentes</source>
         <translation>Present alarms</translation>
     </message>
@@ -598,11 +598,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+111"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-110"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -665,6 +666,16 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+3"/>
         <source>Cerrar</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+78"/>
+        <source>Cambios de los últimos %1 días (diario)</source>
+        <translation>Changes of the last %1 days (journal)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cambios de esta sesión (el diario no se puede leer: %1)</source>
+        <translation>Changes in this session (the journal cannot be read: %1)</translation>
     </message>
 </context>
 <context>

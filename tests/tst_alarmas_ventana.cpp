@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -96,6 +97,25 @@ bool en_idioma(const QString& idioma)
     return QTest::qWaitForWindowActive(principal);
 }
 
+// Rows written into a journal's file as an earlier run of the program left
+// them: kind alarm, this long ago, with that text.
+bool anotar_antes(const QString& fichero, const QList<QPair<long long, QString>>& filas)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(fichero.toLocal8Bit().constData(), &db) == SQLITE_OK;
+    const long long ahora = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& f : filas) {
+        const QByteArray sql = QStringLiteral("INSERT INTO events(utc_ms, offset_min, kind, source, text) "
+                                              "VALUES(%1, 0, 'alarm', 'program', '%2')")
+                                   .arg(ahora - f.first)
+                                   .arg(f.second)
+                                   .toUtf8();
+        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
 QString registro()
 {
     return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
@@ -126,6 +146,7 @@ private slots:
     void dos_cambios_entre_dos_vistazos();
     void diario_que_no_se_escribe();
     void diario_en_carpeta_de_solo_lectura();
+    void historia_del_diario();
 };
 
 void TstAlarmasVentana::init()
@@ -547,6 +568,54 @@ void TstAlarmasVentana::diario_en_carpeta_de_solo_lectura()
     QCOMPARE(h.estado, int(RETORNO_HIJO));
     // In fault from the opening; raised on the scan after its on-delay.
     QCOMPARE(h.salida, "1" + QByteArray(alarmas_definicion(a).retardo_on + 1, '0') + " 1\n");
+}
+
+// With a journal, the list's history is its alarm rows of the last days,
+// newest first, an earlier run's too, then this session's changes as they
+// come; none twice, whether the journal had written them when the list was
+// opened or not.
+void TstAlarmasVentana::historia_del_diario()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    diario_abrir(fichero.toStdString());
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const long long hora = 3600 * 1000;
+    QVERIFY(anotar_antes(fichero, {{8 * 24 * hora, "APL1.E14 normal -> active, unacked: APL1 in E14"},
+                                   {2 * hora, "M2.E101 normal -> active, unacked: M2 has been in E101 for 30.0 s"},
+                                   {2 * hora - 1000, "at 2 s ack all"},
+                                   {hora, "M2.E101 active, unacked -> active, acked by ana: M2 in E101"}}));
+    diario_abrir(fichero.toStdString());
+
+    const int a = alarma("APL3.E33");
+    provocar(a);
+    escanear_hasta_alarma(a);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(lista->historia()->accessibleName(), "Cambios de los últimos 7 días (diario)");
+    const QStringList nombres{"APL3.E33", "M2.E101", "M2.E101"};
+    QCOMPARE(columna(lista->historia(), 1), nombres);
+    QCOMPARE(columna(lista->historia(), 2), (QStringList{"normal", "activa sin reconocer", "normal"}));
+    QCOMPARE(columna(lista->historia(), 4), (QStringList{"", "ana", ""}));
+    QCOMPARE(lista->historia()->topLevelItem(2)->toolTip(0), "M2 has been in E101 for 30.0 s");
+    QVERIFY(QDateTime::fromString(lista->historia()->topLevelItem(2)->text(0), "yyyy-MM-dd HH:mm:ss").isValid());
+
+    // The operator's acknowledgement goes on top at once.
+    lista->elegir(a);
+    QTest::keyClick(lista, Qt::Key_K, Qt::ControlModifier);
+    const QStringList despues = QStringList{"APL3.E33"} + nombres;
+    QCOMPARE(columna(lista->historia(), 1), despues);
+    QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
+
+    // Opened again once the journal holds this session's rows: the same.
+    QTRY_COMPARE(filas(fichero, "SELECT count(*) FROM events WHERE kind = 'alarm'"), QStringList{"6"});
+    lista->close();
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(columna(lista->historia(), 1), despues);
+    QCOMPARE(columna(lista->historia(), 4), (QStringList{alarmas_operador(), "", "ana", ""}));
 }
 
 QTEST_MAIN(TstAlarmasVentana)

@@ -678,6 +678,8 @@ bool diario_activo() { return activo; }
 
 bool diario_en_fallo() { return en_fallo; }
 
+std::string diario_fichero() { return estado ? estado->nombre : std::string(); }
+
 diario_cifras diario_medidas()
 {
     diario_cifras c;

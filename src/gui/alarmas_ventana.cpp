@@ -24,6 +24,8 @@
 #include <tuple>
 
 #include "alarmas_diario.h"
+#include "diario.h"
+#include "informe.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one name per alarma_es
 constexpr int kEscaneosPorMinuto = 600;
 constexpr int kEscaneosPorSegundo = 10;
 constexpr auto kTeclaLista = Qt::Key_F12;
+constexpr long long kMsPorDia = 24LL * 3600 * 1000;
 // Changes the session's history keeps; beyond, the oldest quarter goes.
 constexpr std::size_t kHistorialMaximo = 2000;
 
@@ -293,7 +296,7 @@ void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora
     const QDateTime cuando = QDateTime::currentDateTime();
     if (historial_.size() >= kHistorialMaximo)
         historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
-    historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien)});
+    historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
     desde_[alarma] = cuando;
     alarmas_diario_anotar(alarma, antes, ahora, quien, diario_panel());
 }
@@ -348,6 +351,7 @@ void AlarmasVentana::abrir_lista()
 {
     if (!lista_)
         lista_ = new DialogoAlarmas(*this, &ventana_);
+    lista_->leer_diario();
     lista_->rellenar();
     lista_->show();
     lista_->raise();
@@ -385,8 +389,11 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     setWindowTitle(tr("Alarmas"));
     auto* capas = new QVBoxLayout(this);
 
-    const auto arbol = [this, capas](const char* nombre_objeto, const QString& titulo, const QStringList& columnas) {
+    const auto arbol = [this, capas](const char* nombre_objeto, const QString& titulo, const QStringList& columnas,
+                                     QLabel** titulo_salida = nullptr) {
         auto* etiqueta = new QLabel(titulo, this);
+        if (titulo_salida)
+            *titulo_salida = etiqueta;
         auto* t = new QTreeWidget(this);
         t->setObjectName(QLatin1String(nombre_objeto));
         t->setRootIsDecorated(false);
@@ -401,7 +408,7 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     activas_ = arbol("listaAlarmas", tr("Alarmas presentes"),
                      {tr("Alarma"), tr("Prioridad"), tr("Estado"), tr("Desde"), tr("Texto")});
     historia_ = arbol("historialAlarmas", tr("Cambios de esta sesión"),
-                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador")});
+                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador")}, &titulo_historia_);
 
     auto* fila = new QHBoxLayout;
     const auto boton = [this, fila](const char* nombre_objeto, const QString& texto, const QKeySequence& tecla,
@@ -444,6 +451,34 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     resize(820, 420);
 }
 
+void DialogoAlarmas::leer_diario()
+{
+    del_diario_.clear();
+    error_diario_.clear();
+    const std::string fichero = diario_fichero();
+    con_diario_ = diario_activo() && !fichero.empty();
+    if (!con_diario_)
+        return;
+    const long long ahora = QDateTime::currentMSecsSinceEpoch();
+    const long long desde = ahora - kDiasHistoria * kMsPorDia;
+    std::vector<informe_evento> filas;
+    const std::string error = informe_eventos(fichero, desde, ahora + 1, filas, diario_nombre_tipo(DIARIO_ALARMA),
+                                              kMaximoHistoria);
+    if (!error.empty()) {
+        con_diario_ = false;
+        error_diario_ = QString::fromStdString(error);
+        return;
+    }
+    diario_hasta_ms_ = filas.empty() ? desde : filas.back().utc_ms;
+    for (const informe_evento& e : filas) {
+        alarmas_fila_diario f;
+        if (alarmas_diario_leer(e.texto, f))
+            del_diario_.push_back({QDateTime::fromMSecsSinceEpoch(e.utc_ms, Qt::OffsetFromUTC, e.offset_min * 60),
+                                   f.alarma, f.antes, f.ahora, QString::fromStdString(f.quien),
+                                   QString::fromStdString(f.texto)});
+    }
+}
+
 int DialogoAlarmas::elegida() const
 {
     const QTreeWidgetItem* fila = activas_->currentItem();
@@ -481,11 +516,26 @@ void DialogoAlarmas::rellenar()
     if (elegida() < 0 && !filas.empty())
         elegir(filas.front());
 
+    titulo_historia_->setText(con_diario_ ? tr("Cambios de los últimos %1 días (diario)").arg(kDiasHistoria)
+                              : error_diario_.isEmpty()
+                                  ? tr("Cambios de esta sesión")
+                                  : tr("Cambios de esta sesión (el diario no se puede leer: %1)").arg(error_diario_));
+    historia_->setAccessibleName(titulo_historia_->text());
     historia_->clear();
+    const QString formato = con_diario_ ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("HH:mm:ss");
+    const auto fila = [this, &formato](const CambioAlarma& c) {
+        auto* f = new QTreeWidgetItem(historia_, {c.cuando.toString(formato), nombre(c.alarma),
+                                                  alarmas_texto_estado_ventana(c.antes),
+                                                  alarmas_texto_estado_ventana(c.ahora), c.quien});
+        for (int columna = 0; columna < historia_->columnCount(); ++columna)
+            f->setToolTip(columna, c.texto);
+    };
+    // The session's changes the journal had not yet written when it was read, then the journal's.
     const auto& h = alarmas_.historial();
-    for (auto c = h.rbegin(); c != h.rend(); ++c)
-        new QTreeWidgetItem(historia_, {c->cuando.toString(QStringLiteral("HH:mm:ss")), nombre(c->alarma),
-                                        alarmas_texto_estado_ventana(c->antes), alarmas_texto_estado_ventana(c->ahora), c->quien});
+    for (auto c = h.rbegin(); c != h.rend() && (!con_diario_ || c->cuando.toMSecsSinceEpoch() > diario_hasta_ms_); ++c)
+        fila(*c);
+    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c)
+        fila(*c);
     for (QTreeWidget* t : {activas_, historia_})
         for (int c = 0; c + 1 < t->columnCount(); ++c)
             t->resizeColumnToContents(c);

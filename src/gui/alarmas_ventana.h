@@ -13,6 +13,7 @@
 
 #include "alarmas.h"
 
+class QLabel;
 class QPushButton;
 class QSettings;
 class QSpinBox;
@@ -44,12 +45,13 @@ QString alarmas_texto_estado_ventana(alarma_estado estado);
 // such a key changes nothing.
 QStringList alarmas_aplicar_ajustes(QSettings& ajustes);
 
-// One change of state seen in this session.
+// One change of state, seen in this session or read from the journal.
 struct CambioAlarma {
     QDateTime cuando;
     int alarma;
     alarma_estado antes, ahora;
     QString quien;  // the operator, for an acknowledgement or a shelving
+    QString texto;  // the alarm's text at the change
 };
 
 class DialogoAlarmas;
@@ -102,7 +104,13 @@ private:
 };
 
 // The alarm list: the alarms not normal (active ones first, by priority,
-// then the others), and below them the session's history, newest first.
+// then the others), and below them the history, newest first: with a
+// journal open, its alarm rows of the last kDiasHistoria days (at most
+// kMaximoHistoria, read when the list is opened) and the session's changes
+// since; without one, the session's changes.
+constexpr int kDiasHistoria = 7;
+constexpr int kMaximoHistoria = 500;
+
 class DialogoAlarmas : public QDialog
 {
     Q_OBJECT
@@ -111,6 +119,8 @@ public:
     DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre);
 
     void rellenar();
+    // The journal's rows again, for the history (abrir_lista does it).
+    void leer_diario();
     // The alarm of the row chosen in the list, or -1.
     int elegida() const;
     void elegir(int alarma);
@@ -122,6 +132,11 @@ private:
     AlarmasVentana& alarmas_;
     QTreeWidget* activas_{};
     QTreeWidget* historia_{};
+    QLabel* titulo_historia_{};
+    std::vector<CambioAlarma> del_diario_;  // oldest first
+    long long diario_hasta_ms_ = 0;         // the moment they were read
+    bool con_diario_ = false;
+    QString error_diario_;
     QPushButton* reconocer_{};
     QPushButton* reconocer_todas_{};
     QPushButton* archivar_{};
