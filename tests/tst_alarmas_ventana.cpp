@@ -147,6 +147,7 @@ private slots:
     void diario_que_no_se_escribe();
     void diario_en_carpeta_de_solo_lectura();
     void historia_del_diario();
+    void banner_en_el_orden_del_tabulador();
 };
 
 void TstAlarmasVentana::init()
@@ -616,6 +617,43 @@ void TstAlarmasVentana::historia_del_diario()
     QVERIFY(lista);
     QCOMPARE(columna(lista->historia(), 1), despues);
     QCOMPARE(columna(lista->historia(), 4), (QStringList{alarmas_operador(), "", "ana", ""}));
+}
+
+// Tab reaches the banner, after the form's own chain, while it shows an
+// alarm to acknowledge, and Space on it opens the list; with none, the
+// chain is the form's alone.
+void TstAlarmasVentana::banner_en_el_orden_del_tabulador()
+{
+    QTest::keyClick(principal, Qt::Key_F5);
+    const QStringList forma{"btMarcha", "btParo", "btModo", "gvVista", "txtEditMensajes"};
+    const auto recorrer = [](int veces) {
+        principal->findChild<QWidget*>(QStringLiteral("btMarcha"))->setFocus(Qt::TabFocusReason);
+        QStringList vistos{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < veces; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            vistos << QApplication::focusWidget()->objectName();
+        }
+        return vistos;
+    };
+    QCOMPARE(recorrer(5), forma + QStringList{"btMarcha"});
+
+    const int a = alarma("APL3.E33");
+    provocar(a);
+    escanear_hasta_alarma(a);
+    QCOMPARE(recorrer(6), forma + QStringList({"bannerAlarmas", "btMarcha"}));
+    recorrer(5);
+    QCOMPARE(QApplication::focusWidget(), banner());
+    QTest::keyClick(banner(), Qt::Key_Space);
+    auto* lista = principal->findChild<DialogoAlarmas*>(QStringLiteral("dialogoAlarmas"));
+    QVERIFY(lista);
+    QTRY_VERIFY(lista->isVisible());
+    lista->close();
+
+    alarmas_reconocer_todas("test");
+    ventanas_scan(1);
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    QCOMPARE(recorrer(5), forma + QStringList{"btMarcha"});
 }
 
 QTEST_MAIN(TstAlarmasVentana)

@@ -275,7 +275,9 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     banner_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     banner_->setObjectName(QStringLiteral("bannerAlarmas"));
     banner_->setAutoFillBackground(true);
-    // Out of the form's tab order: from the keyboard, F12 opens the list.
+    // From the keyboard F12 opens the list. Tab reaches the banner, last
+    // after the form's own chain, only while it shows an alarm to
+    // acknowledge; with none, the form's chain is as the form made it.
     banner_->setFocusPolicy(Qt::NoFocus);
     banner_->setAccessibleDescription(
         QCoreApplication::translate("AlarmasVentana", "Abre la lista de alarmas (%1)").arg(QKeySequence(kTeclaLista).toString(QKeySequence::NativeText)));
@@ -335,7 +337,10 @@ void AlarmasVentana::mostrar_banner()
     banner_->setText(texto);
     banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
     banner_->setToolTip(texto);
+    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
     if (primera < 0) {
+        if (banner_->hasFocus())
+            banner_->clearFocus();
         banner_->setStyleSheet(QString());
         return;
     }
@@ -343,7 +348,8 @@ void AlarmasVentana::mostrar_banner()
     const QColor fondo = alarmas_color(p);
     const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
     banner_->setStyleSheet(QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
-                                          "font-weight: bold; border: none; padding: 1px 6px; }")
+                                          "font-weight: bold; border: none; padding: 1px 6px; } "
+                                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
                                .arg(fondo.name(), letra.name()));
 }
 
