@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+38"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+42"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -140,7 +140,7 @@
         <translation>delays of %1 and %2 scans are not accepted</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Abre la lista de alarmas (%1)</source>
         <translation>Opens the alarm list (%1)</translation>
     </message>
@@ -561,7 +561,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+53"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+69"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
@@ -598,12 +598,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+111"/>
+        <location line="+126"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="-110"/>
+        <location line="-125"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -663,12 +663,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Minutes shelved</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>hasta el &amp;fin del turno</source>
+        <translation>until the end of the &amp;shift</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Archivar hasta el fin del turno</source>
+        <translation>Shelve until the end of the shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Archiva la alarma elegida hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
+        <translation>Shelves the chosen alarm until the current shift ends, instead of for the given minutes</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Cerrar</source>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+84"/>
+        <source>El turno en curso acaba a las %1</source>
+        <translation>The current shift ends at %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Cambios de los últimos %1 días (diario)</source>
         <translation>Changes of the last %1 days (journal)</translation>
     </message>

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "hijo.h"
 #include "idioma.h"
 #include "mainwindow.h"
+#include "turnos.h"
+#include "turnos_ajustes.h"
 #include "ventanas.h"
 
 #include <sys/stat.h>
@@ -148,6 +151,7 @@ private slots:
     void diario_en_carpeta_de_solo_lectura();
     void historia_del_diario();
     void banner_en_el_orden_del_tabulador();
+    void archivar_hasta_el_fin_del_turno();
 };
 
 void TstAlarmasVentana::init()
@@ -170,6 +174,8 @@ void TstAlarmasVentana::cleanup()
     alarmas_limites_por_omision();
     QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
     QVERIFY(idioma_instalar(QString()));
+    turnos_ajustes_iniciar(QString());
+    escaneo_usar_calendario();
 }
 
 void TstAlarmasVentana::banner_y_lista_data()
@@ -654,6 +660,50 @@ void TstAlarmasVentana::banner_en_el_orden_del_tabulador()
     QApplication::setActiveWindow(principal);
     QVERIFY(QTest::qWaitForWindowActive(principal));
     QCOMPARE(recorrer(5), forma + QStringList{"btMarcha"});
+}
+
+// Shelved until the end of the shift: the shifts set so that the one now
+// running ends a minute or two from now; on the virtual clock, the scans of
+// that many seconds bring the alarm back, and not a second sooner.
+void TstAlarmasVentana::archivar_hasta_el_fin_del_turno()
+{
+    const QTime ahora = QTime::currentTime();
+    const int fin = (ahora.hour() * 60 + ahora.minute() + 2) % (24 * 60);
+    QList<int> inicios{fin, (fin + 12 * 60) % (24 * 60)};
+    std::sort(inicios.begin(), inicios.end());
+    QStringList texto;
+    for (int m : inicios)
+        texto << QTime(m / 60, m % 60).toString(QStringLiteral("HH:mm"));
+    QString aviso;
+    turnos_ajustes_iniciar(texto.join(QLatin1Char(',')), &aviso);
+    QCOMPARE(aviso, QString());
+    escaneo_usar_virtual();
+
+    const int a = alarma("APL3.E33");
+    provocar(a);
+    escanear_hasta_alarma(a);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    auto* casilla = lista->findChild<QCheckBox*>(QStringLiteral("archivoFinTurno"));
+    QVERIFY(casilla);
+    const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
+    QCOMPARE(casilla->toolTip(), "El turno en curso acaba a las " +
+                                     QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm")));
+    casilla->setChecked(true);
+    QVERIFY(!lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"))->isEnabled());
+    const time_t desde = escaneo_ahora();
+    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+    const long long quedan = (fin_ms - QDateTime::currentMSecsSinceEpoch()) / 1000;
+    QVERIFY(quedan >= 60);
+    QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
+    QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
+
+    for (int i = 0; i < 200 * 10 && alarmas_estado(a) == ALARMA_ARCHIVADA; ++i)
+        ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
+    const long long pasados = escaneo_ahora() - desde;
+    QVERIFY2(pasados >= quedan && pasados <= quedan + 2,
+             qPrintable(QStringLiteral("%1 s shelved, %2 s to the shift's end").arg(pasados).arg(quedan)));
 }
 
 QTEST_MAIN(TstAlarmasVentana)

@@ -1,5 +1,6 @@
 #include "alarmas_ventana.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +26,10 @@
 
 #include "alarmas_diario.h"
 #include "diario.h"
+#include "escaneo.h"
 #include "informe.h"
+#include "turnos.h"
+#include "turnos_ajustes.h"
 
 namespace {
 
@@ -378,6 +382,18 @@ int AlarmasVentana::reconocer_todas()
     return n;
 }
 
+bool AlarmasVentana::archivar_hasta_fin_de_turno(int alarma)
+{
+    const long long ahora_ms = QDateTime::currentMSecsSinceEpoch();
+    const long long fin_ms = turnos_de(turnos_ajustes(), ahora_ms).fin_ms;
+    // The scan's clock counts whole seconds, and may be the virtual one: the
+    // shift's end is as far from its now as from the calendar's.
+    const long long hasta = static_cast<long long>(escaneo_ahora()) + (fin_ms - ahora_ms + 999) / 1000;
+    const bool hecho = alarma >= 0 && alarmas_archivar_hasta(alarma, hasta, alarmas_operador().toStdString());
+    mostrar();
+    return hecho;
+}
+
 bool AlarmasVentana::archivar(int alarma, int minutos)
 {
     const bool hecho = alarma >= 0 && minutos > 0
@@ -443,6 +459,13 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     minutos_->setSuffix(tr(" min"));
     minutos_->setAccessibleName(tr("Minutos de archivo"));
     fila->addWidget(minutos_);
+    fin_de_turno_ = new QCheckBox(tr("hasta el &fin del turno"), this);
+    fin_de_turno_->setObjectName(QStringLiteral("archivoFinTurno"));
+    fin_de_turno_->setAccessibleName(tr("Archivar hasta el fin del turno"));
+    fin_de_turno_->setAccessibleDescription(tr("Archiva la alarma elegida hasta que acabe el turno en curso, "
+                                               "en lugar de durante los minutos indicados"));
+    connect(fin_de_turno_, &QCheckBox::toggled, minutos_, &QWidget::setDisabled);
+    fila->addWidget(fin_de_turno_);
     fila->addStretch();
     auto* cerrar = new QPushButton(tr("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("btCerrarAlarmas"));
@@ -452,7 +475,12 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
 
     connect(reconocer_, &QPushButton::clicked, this, [this] { alarmas_.reconocer(elegida()); });
     connect(reconocer_todas_, &QPushButton::clicked, this, [this] { alarmas_.reconocer_todas(); });
-    connect(archivar_, &QPushButton::clicked, this, [this] { alarmas_.archivar(elegida(), minutos_->value()); });
+    connect(archivar_, &QPushButton::clicked, this, [this] {
+        if (fin_de_turno_->isChecked())
+            alarmas_.archivar_hasta_fin_de_turno(elegida());
+        else
+            alarmas_.archivar(elegida(), minutos_->value());
+    });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
     resize(820, 420);
 }
@@ -522,6 +550,9 @@ void DialogoAlarmas::rellenar()
     if (elegida() < 0 && !filas.empty())
         elegir(filas.front());
 
+    const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
+    fin_de_turno_->setToolTip(tr("El turno en curso acaba a las %1")
+                                  .arg(QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm"))));
     titulo_historia_->setText(con_diario_ ? tr("Cambios de los últimos %1 días (diario)").arg(kDiasHistoria)
                               : error_diario_.isEmpty()
                                   ? tr("Cambios de esta sesión")

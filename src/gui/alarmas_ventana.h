@@ -13,6 +13,7 @@
 
 #include "alarmas.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -23,7 +24,8 @@ class QTreeWidget;
 // The alarms in the main window: a banner in the status bar with the
 // highest-priority unacknowledged alarm, in its priority's colour, and how
 // many more; F12 or a click on it opens the alarm list, where the operator
-// acknowledges one, acknowledges all or shelves one for a number of minutes.
+// acknowledges one, acknowledges all or shelves one for a number of minutes
+// or until the end of the shift.
 
 // The operator's login name, who acknowledges and shelves: $USER, else the
 // password database's entry for the process's user, else "?".
@@ -85,6 +87,9 @@ public:
     bool reconocer(int alarma);
     int reconocer_todas();
     bool archivar(int alarma, int minutos);
+    // Until the end of the shift now running (turnos_ajustes()), carried
+    // over to the scan's clock.
+    bool archivar_hasta_fin_de_turno(int alarma);
 
     // The banner's text for the present states, in the installed language.
     static QString texto_banner();
@@ -141,6 +146,7 @@ private:
     QPushButton* reconocer_todas_{};
     QPushButton* archivar_{};
     QSpinBox* minutos_{};
+    QCheckBox* fin_de_turno_{};
 };
 
 #endif
