@@ -6,6 +6,8 @@ const char* const kPor = " by ";
 const char* const kFlecha = " -> ";
 const char* const kTexto = ": ";
 
+diario_origen acto = diario_panel();
+
 // The state of that name, or ALARMA_NUM_ESTADOS.
 alarma_estado estado_de(const std::string& nombre)
 {
@@ -26,13 +28,17 @@ std::string alarmas_diario_texto(int alarma, alarma_estado antes, alarma_estado 
 }
 
 void alarmas_diario_anotar(int alarma, alarma_estado antes, alarma_estado ahora,
-                           const std::string& quien, const diario_origen& acto)
+                           const std::string& quien)
 {
     if (!diario_activo())
         return;
     diario_anotar(DIARIO_ALARMA, quien.empty() ? diario_programa() : acto,
                   alarmas_diario_texto(alarma, antes, ahora, quien));
 }
+
+void alarmas_diario_fijar_acto(const diario_origen& a) { acto = a; }
+
+diario_origen alarmas_diario_acto() { return acto; }
 
 bool alarmas_diario_leer(const std::string& texto, alarmas_fila_diario& fila)
 {

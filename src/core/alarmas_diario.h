@@ -21,10 +21,16 @@
 std::string alarmas_diario_texto(int alarma, alarma_estado antes, alarma_estado ahora,
                                  const std::string& quien);
 
-// A change, journaled now; the act's source when quien is not empty. Never
-// waits, as diario_anotar.
+// A change, journaled now; from the acts' source when quien is not empty.
+// Never waits, as diario_anotar.
 void alarmas_diario_anotar(int alarma, alarma_estado antes, alarma_estado ahora,
-                           const std::string& quien, const diario_origen& acto);
+                           const std::string& quien);
+
+// Where the acts come from: the operator panel, but for the time a
+// scenario's or a replay's line acknowledges (the scenario engine sets its
+// line, then puts the one before back).
+void alarmas_diario_fijar_acto(const diario_origen& acto);
+diario_origen alarmas_diario_acto();
 
 // A row's text read back; false, leaving fila as it was, for a text not
 // written by alarmas_diario_texto.

@@ -304,7 +304,7 @@ void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora
         historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
     historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
     desde_[alarma] = cuando;
-    alarmas_diario_anotar(alarma, antes, ahora, quien, diario_panel());
+    alarmas_diario_anotar(alarma, antes, ahora, quien);
 }
 
 void AlarmasVentana::seguir()
