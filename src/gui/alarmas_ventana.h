@@ -139,7 +139,7 @@ private:
     QTreeWidget* historia_{};
     QLabel* titulo_historia_{};
     std::vector<CambioAlarma> del_diario_;  // oldest first
-    long long diario_hasta_ms_ = 0;         // the moment they were read
+    long long diario_hasta_ms_ = 0;         // the newest one's time: later changes are the session's
     bool con_diario_ = false;
     QString error_diario_;
     QPushButton* reconocer_{};
