@@ -101,6 +101,7 @@ private slots:
     void sesion_data();
     void sesion();
     void repeticion_y_grabacion();
+    void alarma_de_una_repeticion();
     void modbus();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
@@ -191,6 +192,33 @@ void TestDiarioVentanas::repeticion_y_grabacion()
                           "replay_end|operator_panel|-|-|ended: 0 passed, 0 failed",
                           "recording_start|operator_panel|-|-|cold start, recorded from scan 0",
                           "recording_end|operator_panel|-|-|scans 0 to 2"}));
+}
+
+// A replay's acknowledgement is journaled as the replay's line, with the
+// alarm's changes the program made around it.
+void TestDiarioVentanas::alarma_de_una_repeticion()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    const QString escenario = carpeta.filePath(QStringLiteral("alarma.esc"));
+    QFile f(escenario);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
+            "at 8 ack M1.E2\nat 9 set sensor_calidad OFF\nend 10\n");
+    f.close();
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    ControlTiempo& tiempo = principal->tiempo();
+    QVERIFY(tiempo.controltiempo_reproducir(escenario));
+    for (int i = 0; i < 200 && tiempo.controltiempo_reproduciendo(); ++i)
+        ventanas_scan();
+    QVERIFY(!tiempo.controltiempo_reproduciendo());
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const QString m1 = "M1 has been in E2 for %1 s, waiting for sensor_calidad = SENSOR_OFF (now SENSOR_ON)";
+    QCOMPARE(::filas(fichero, "SELECT source, source_line, text FROM events WHERE kind = 'alarm' ORDER BY id"),
+             (QStringList{"program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
+                          "replay|5|M1.E2 active, unacked -> active, acked by scenario: " + m1.arg("5.9"),
+                          "replay|5|at 8.0 ack M1.E2",
+                          "program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}));
 }
 
 // A line played by a Modbus client, with the server's address and port, and
