@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+34"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+42"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -44,7 +44,68 @@
         <translation>shelved</translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+32"/>
+        <source>,</source>
+        <comment>decimal separator</comment>
+        <translation>.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>%1 (ahora %2)</source>
+        <translation>%1 (now %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (ahora %2 s desde que se entró en E%3)</source>
+        <translation>%1 (now %2 s since E%3 was entered)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 (hubo una parada en la última evaluación)</source>
+        <translation>%1 (a stop fired in the last evaluation)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1 en %2 más de %3 s</source>
+        <translation>%1 in %2 for longer than %3 s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 lleva %2 s en %3</source>
+        <translation>%1 has been in %3 for %2 s</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 y %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 o %2</source>
+        <translation>%1 or %2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1, esperando %2</source>
+        <translation>%1, waiting for %2</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
+        <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>no se puede leer el puerto 0 de la tarjeta DAQ</source>
+        <translation>the DAQ card&apos;s port 0 cannot be read</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no se puede escribir el diario</source>
+        <translation>the journal cannot be written</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
@@ -79,12 +140,12 @@
         <translation>delays of %1 and %2 scans are not accepted</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Abre la lista de alarmas (%1)</source>
         <translation>Opens the alarm list (%1)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Sin alarmas por reconocer</source>
         <translation>No alarms to acknowledge</translation>
     </message>
@@ -500,12 +561,12 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+52"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+69"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>Alarmas presentes</source>
         <translation>Present alarms</translation>
     </message>
@@ -537,11 +598,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+126"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-125"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -601,9 +663,39 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Minutes shelved</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>hasta el &amp;fin del turno</source>
+        <translation>until the end of the &amp;shift</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Archivar hasta el fin del turno</source>
+        <translation>Shelve until the end of the shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Archiva la alarma elegida hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
+        <translation>Shelves the chosen alarm until the current shift ends, instead of for the given minutes</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Cerrar</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>El turno en curso acaba a las %1</source>
+        <translation>The current shift ends at %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cambios de los últimos %1 días (diario)</source>
+        <translation>Changes of the last %1 days (journal)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cambios de esta sesión (el diario no se puede leer: %1)</source>
+        <translation>Changes in this session (the journal cannot be read: %1)</translation>
     </message>
 </context>
 <context>

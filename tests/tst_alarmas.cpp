@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "alarmas.h"
+#include "alarmas_diario.h"
 #include "contadores.h"
 #include "datos.h"
 #include "diagramas.h"
@@ -68,6 +69,8 @@ private slots:
     void etapa_en_su_limite();
     void texto_de_la_etapa_data();
     void texto_de_la_etapa();
+    void partes_de_la_etapa_data();
+    void partes_de_la_etapa();
     void descartes_en_su_limite_data();
     void descartes_en_su_limite();
     void estados_data();
@@ -77,6 +80,9 @@ private slots:
     void retardos_contra_una_entrada_que_parpadea();
     void limites_data();
     void limites();
+    void reinicio_al_observador();
+    void fila_del_diario_data();
+    void fila_del_diario();
 };
 
 void TstAlarmas::init()
@@ -166,6 +172,57 @@ void TstAlarmas::texto_de_la_etapa()
     escanear(1 + alarmas_definicion(a).limite);
     QVERIFY(alarmas_activa(a));
     QCOMPARE(QString::fromStdString(alarmas_texto(a)), texto);
+}
+
+void TstAlarmas::partes_de_la_etapa_data()
+{
+    // The alarm, its chart and stage, and the one literal that blocks it:
+    // its text, its signal, the value it waits for and the value seen.
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("diagrama");
+    QTest::addColumn<int>("etapa");
+    QTest::addColumn<QStringList>("literal");
+    QTest::newRow("lower limit switch") << "APL3.E33" << "APL3" << 33
+                                        << QStringList{"fc13 = FC13_ON", "fc13", "FC13_ON", "FC13_OFF"};
+    QTest::newRow("sensor stuck on")
+        << "M1.E2" << "M1" << 2
+        << QStringList{"sensor_calidad = SENSOR_OFF", "sensor_calidad", "SENSOR_OFF", "SENSOR_ON"};
+}
+
+void TstAlarmas::partes_de_la_etapa()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, diagrama);
+    QFETCH(int, etapa);
+    QFETCH(QStringList, literal);
+    const int a = alarma(qPrintable(nombre));
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+    datos_almacenar_fc13(FC13_OFF);
+    marcar(a);
+    escanear(1 + alarmas_definicion(a).limite);
+    alarma_partes p = alarmas_partes(a);
+    QCOMPARE(p.tipo, ALARMA_ETAPA);
+    QCOMPARE(QString::fromStdString(p.diagrama), diagrama);
+    QCOMPARE(p.etapa, etapa);
+    QVERIFY(p.marcada);
+    QCOMPARE(p.escaneos, (long long)alarmas_definicion(a).limite);
+    QCOMPARE(p.esperas.size(), std::size_t(1));
+    QCOMPARE(p.esperas[0].size(), std::size_t(1));
+    const alarma_literal& l = p.esperas[0][0];
+    QCOMPARE((QStringList{QString::fromStdString(l.explicado.texto), QString::fromStdString(l.senal),
+                          QString::fromStdString(l.querido), QString::fromStdString(l.explicado.valor)}),
+             literal);
+
+    // Out of the stage, still raised: the parts say so and give the limit.
+    *diagramas[alarmas_definicion(a).diagrama].etapas[alarmas_definicion(a).etapa].marca = ETP_NO_MARCADA;
+    escanear(1);
+    p = alarmas_partes(a);
+    QVERIFY(!p.marcada);
+    QCOMPARE(p.escaneos, (long long)alarmas_definicion(a).limite);
+    QVERIFY(p.esperas.empty());
+    QCOMPARE(QString::fromStdString(alarmas_texto(a)),
+             diagrama + " in E" + QString::number(etapa) + " for longer than " +
+                 QString::number(alarmas_definicion(a).limite / 10) + ".0 s");
 }
 
 void TstAlarmas::descartes_en_su_limite_data()
@@ -340,6 +397,63 @@ void TstAlarmas::limites()
         escanear(1);
         QVERIFY(alarmas_activa(a));
     }
+}
+
+// A cold start puts every alarm back to normal, and the observer (the
+// window's history, the journal) is told of each that was not.
+void TstAlarmas::reinicio_al_observador()
+{
+    Registro r;
+    alarmas_fijar_observador(&r);
+    const int a = alarma("TARJETA");
+    QVERIFY(alarmas_fijar_retardos(a, 0, 0));
+    alarmas_senalar(a, true);
+    escanear(1);
+    alarmas_reconocer(a, "ana");
+    escenario_arranque_en_frio();
+    QCOMPARE(r.cambios, (QStringList{"TARJETA normal -> active, unacked", "TARJETA active, unacked -> active, acked by ana",
+                                     "TARJETA active, acked -> normal"}));
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
+}
+
+void TstAlarmas::fila_del_diario_data()
+{
+    // A journal row's text, and what it reads back as: alarm, before, after,
+    // who, text; empty when it is not an alarm's row.
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("leido");
+    QTest::newRow("raised") << "APL3.E33 normal -> active, unacked: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"
+                            << QStringList{"APL3.E33", "normal", "active, unacked", "",
+                                           "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"};
+    QTest::newRow("acknowledged") << "DIARIO returned, unacked -> normal by ana: the journal cannot be written"
+                                  << QStringList{"DIARIO", "returned, unacked", "normal", "ana", "the journal cannot be written"};
+    QTest::newRow("shelved") << "M2.E101 active, acked -> shelved by j.doe: M2 has been in E101 for 40.0 s"
+                             << QStringList{"M2.E101", "active, acked", "shelved", "j.doe", "M2 has been in E101 for 40.0 s"};
+    QTest::newRow("no such alarm") << "APL9.E93 normal -> active, unacked: x" << QStringList{};
+    QTest::newRow("no such state") << "DIARIO normal -> broken: x" << QStringList{};
+    QTest::newRow("no arrow") << "DIARIO normal: x" << QStringList{};
+    QTest::newRow("no text") << "DIARIO normal -> shelved" << QStringList{};
+    QTest::newRow("another event's text") << "set fc3 ON" << QStringList{};
+}
+
+void TstAlarmas::fila_del_diario()
+{
+    QFETCH(QString, texto);
+    QFETCH(QStringList, leido);
+    alarmas_fila_diario f;
+    const bool ok = alarmas_diario_leer(texto.toStdString(), f);
+    QCOMPARE(ok, !leido.isEmpty());
+    if (!ok) {
+        QCOMPARE(f.alarma, -1);
+        return;
+    }
+    QCOMPARE((QStringList{QString::fromStdString(alarmas_definicion(f.alarma).nombre), alarmas_texto_estado(f.antes),
+                          alarmas_texto_estado(f.ahora), QString::fromStdString(f.quien),
+                          QString::fromStdString(f.texto)}),
+             leido);
+    // Written back, the same text.
+    if (f.texto == alarmas_texto(f.alarma))
+        QCOMPARE(QString::fromStdString(alarmas_diario_texto(f.alarma, f.antes, f.ahora, f.quien)), texto);
 }
 
 QTEST_GUILESS_MAIN(TstAlarmas)

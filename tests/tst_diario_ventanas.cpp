@@ -74,6 +74,23 @@ bool escribir_bobina(int puerto, int direccion, bool on)
     return bien && respuesta[7] == 0x05;
 }
 
+// The journal opened at `diario`, then the plan written to `escenario` and
+// replayed, one window scan at a time: whether it ended within `escaneos`.
+bool reproducir(const QString& diario, const QString& escenario, const QByteArray& plan, int escaneos)
+{
+    QFile f(escenario);
+    if (!f.open(QIODevice::WriteOnly) || f.write(plan) != plan.size())
+        return false;
+    f.close();
+    diario_ventanas_abrir(*principal, diario, DIARIO_DIAS_POR_DEFECTO);
+    ControlTiempo& tiempo = principal->tiempo();
+    if (!tiempo.controltiempo_reproducir(escenario))
+        return false;
+    for (int i = 0; i < escaneos && tiempo.controltiempo_reproduciendo(); ++i)
+        ventanas_scan();
+    return !tiempo.controltiempo_reproduciendo();
+}
+
 QString registro()
 {
     return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
@@ -101,6 +118,7 @@ private slots:
     void sesion_data();
     void sesion();
     void repeticion_y_grabacion();
+    void alarma_de_una_repeticion();
     void modbus();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
@@ -162,17 +180,11 @@ void TestDiarioVentanas::repeticion_y_grabacion()
     QTemporaryDir carpeta;
     const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
     const QString escenario = carpeta.filePath(QStringLiteral("sesion.esc"));
-    QFile f(escenario);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("at 0 start\nat 0.1 press marcha\nat 0.2 press paro\nat 0.3 press marcha\n"
-            "at 0.4 set fc3 ON\nat 0.5 stop\nend 1\n");
-    f.close();
-    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    QVERIFY(reproducir(fichero, escenario,
+                       "at 0 start\nat 0.1 press marcha\nat 0.2 press paro\nat 0.3 press marcha\n"
+                       "at 0.4 set fc3 ON\nat 0.5 stop\nend 1\n",
+                       100));
     ControlTiempo& tiempo = principal->tiempo();
-    QVERIFY(tiempo.controltiempo_reproducir(escenario));
-    for (int i = 0; i < 100 && tiempo.controltiempo_reproduciendo(); ++i)
-        ventanas_scan();
-    QVERIFY(!tiempo.controltiempo_reproduciendo());
     QVERIFY(tiempo.controltiempo_grabar());
     ventanas_scan(3);
     QVERIFY(tiempo.controltiempo_guardar_grabacion(carpeta.filePath(QStringLiteral("grabada.esc"))));
@@ -191,6 +203,25 @@ void TestDiarioVentanas::repeticion_y_grabacion()
                           "replay_end|operator_panel|-|-|ended: 0 passed, 0 failed",
                           "recording_start|operator_panel|-|-|cold start, recorded from scan 0",
                           "recording_end|operator_panel|-|-|scans 0 to 2"}));
+}
+
+// A replay's acknowledgement is journaled as the replay's line, with the
+// alarm's changes the program made around it.
+void TestDiarioVentanas::alarma_de_una_repeticion()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    QVERIFY(reproducir(fichero, carpeta.filePath(QStringLiteral("alarma.esc")),
+                       "at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
+                       "at 8 ack M1.E2\nat 9 set sensor_calidad OFF\nend 10\n",
+                       200));
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const QString m1 = "M1 has been in E2 for %1 s, waiting for sensor_calidad = SENSOR_OFF (now SENSOR_ON)";
+    QCOMPARE(::filas(fichero, "SELECT source, source_line, text FROM events WHERE kind = 'alarm' ORDER BY id"),
+             (QStringList{"program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
+                          "replay|5|M1.E2 active, unacked -> active, acked by scenario: " + m1.arg("5.9"),
+                          "replay|5|at 8.0 ack M1.E2",
+                          "program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}));
 }
 
 // A line played by a Modbus client, with the server's address and port, and

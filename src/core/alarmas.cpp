@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "contadores.h"
+#include "datos.h"
 #include "diagramas.h"
 #include "escaneo.h"
 #include "estaciones.h"
@@ -210,42 +211,64 @@ void seguir(int i, bool condicion)
 bool valida(int i) { return i >= 0 && i < ALARMAS_NUM; }
 
 // "fc13 = FC13_ON (now FC13_OFF)"
-std::string literal_que_bloquea(const explicacion_literal& l, int origen)
+std::string literal_que_bloquea(const alarma_literal& a, int etapa)
 {
+    const explicacion_literal& l = a.explicado;
     switch (l.literal->tipo) {
     case LITERAL_CELDA:
         return l.texto + " (now " + l.valor + ")";
     case LITERAL_TIEMPO:
         return l.texto + " (now " + std::to_string(l.visto) + " s since E" +
-               std::to_string(origen) + " was entered)";
+               std::to_string(etapa) + " was entered)";
     case LITERAL_SIN_PARADA:
         return l.texto + " (a stop fired in the last evaluation)";
     }
     return l.texto;
 }
 
-std::string texto_etapa(int i)
+void partes_etapa(int i, alarma_partes& p)
 {
     const alarma_definicion& d = tabla()[i];
     const struct diagrama& g = diagramas[d.diagrama];
     const EstadoEtapa& e = al().etapas[i];
-    const std::string etapa = "E" + std::to_string(g.etapas[d.etapa].numero);
+    p.diagrama = g.nombre;
+    p.etapa = g.etapas[d.etapa].numero;
+    p.marcada = e.marcada;
+    p.escaneos = e.marcada ? escaneo_actual() - e.desde : d.limite;
     if (!e.marcada)
-        return std::string(g.nombre) + " in " + etapa + " for longer than " +
-               traza_texto_tiempo(d.limite) + " s";
-    std::string texto = std::string(g.nombre) + " has been in " + etapa + " for " +
-                        traza_texto_tiempo(escaneo_actual() - e.desde) + " s";
-    std::string espera;
+        return;
     for (int t = 0; t < g.num_transiciones; ++t) {
         if (g.transiciones[t].origen != d.etapa)
             continue;
-        const explicacion_transicion x = explicacion_calcular(d.diagrama, t);
-        std::string bloquean;
-        for (const explicacion_literal& l : x.literales)
-            if (!l.cumple)
-                bloquean += (bloquean.empty() ? "" : " and ") + literal_que_bloquea(l, x.origen);
+        explicacion_transicion x = explicacion_calcular(d.diagrama, t);
+        std::vector<alarma_literal> bloquean;
+        for (explicacion_literal& l : x.literales) {
+            if (l.cumple)
+                continue;
+            alarma_literal a{std::move(l), {}, {}};
+            if (a.explicado.literal->tipo == LITERAL_CELDA) {
+                a.senal = datos_celdas[a.explicado.literal->celda].nombre;
+                a.querido = datos_texto_valor(a.explicado.literal->celda, a.explicado.literal->valor);
+            }
+            bloquean.push_back(std::move(a));
+        }
         if (!bloquean.empty())
-            espera += (espera.empty() ? "" : " or ") + bloquean;
+            p.esperas.push_back(std::move(bloquean));
+    }
+}
+
+std::string texto_etapa(const alarma_partes& p)
+{
+    const std::string etapa = "E" + std::to_string(p.etapa);
+    if (!p.marcada)
+        return p.diagrama + " in " + etapa + " for longer than " + traza_texto_tiempo(p.escaneos) + " s";
+    std::string texto = p.diagrama + " has been in " + etapa + " for " + traza_texto_tiempo(p.escaneos) + " s";
+    std::string espera;
+    for (const std::vector<alarma_literal>& bloquean : p.esperas) {
+        std::string y;
+        for (const alarma_literal& l : bloquean)
+            y += (y.empty() ? "" : " and ") + literal_que_bloquea(l, p.etapa);
+        espera += (espera.empty() ? "" : " or ") + y;
     }
     if (!espera.empty())
         texto += ", waiting for " + espera;
@@ -326,9 +349,16 @@ void alarmas_reiniciar()
     Alarmas& a = al();
     alarmas_observador* o = a.observador;
     const unsigned cambios = a.cambios;
+    alarma_estado antes[ALARMAS_NUM];
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        antes[i] = a.vivo[i].estado;
     a = nuevas();
     a.observador = o;
     a.cambios = cambios + 1;
+    // Whoever follows the changes sees each alarm that was not normal go back.
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        if (o && antes[i] != ALARMA_NORMAL)
+            o->cambio(i, antes[i], ALARMA_NORMAL, {});
 }
 
 alarma_estado alarmas_estado(int alarma) { return al().vivo[alarma].estado; }
@@ -408,22 +438,34 @@ bool alarmas_desarchivar(int alarma, const std::string& quien)
     return true;
 }
 
+alarma_partes alarmas_partes(int alarma)
+{
+    alarma_partes p;
+    const alarma_definicion& d = tabla()[alarma];
+    p.tipo = d.tipo;
+    p.limite = d.limite;
+    if (d.tipo == ALARMA_ETAPA) {
+        partes_etapa(alarma, p);
+    } else if (d.tipo == ALARMA_DESCARTES) {
+        p.descartes = descartes_en_ventana(al());
+        p.tiles = al().tiles;
+    }
+    return p;
+}
+
 std::string alarmas_texto(int alarma)
 {
     if (!valida(alarma))
         return {};
-    const alarma_definicion& d = tabla()[alarma];
-    switch (d.tipo) {
+    const alarma_partes p = alarmas_partes(alarma);
+    switch (p.tipo) {
     case ALARMA_ETAPA:
-        return texto_etapa(alarma);
-    case ALARMA_DESCARTES: {
-        const Alarmas& a = al();
-        const int n = descartes_en_ventana(a);
-        return std::to_string(n) + " of the last " + std::to_string(a.tiles) +
-               " tiles discarded (" + std::to_string(a.tiles ? n * 100 / a.tiles : 0) +
-               " %), the limit is " + std::to_string(d.limite) + " % of " +
+        return texto_etapa(p);
+    case ALARMA_DESCARTES:
+        return std::to_string(p.descartes) + " of the last " + std::to_string(p.tiles) +
+               " tiles discarded (" + std::to_string(p.tiles ? p.descartes * 100 / p.tiles : 0) +
+               " %), the limit is " + std::to_string(p.limite) + " % of " +
                std::to_string(ALARMAS_VENTANA_DESCARTES);
-    }
     case ALARMA_TARJETA:
         return "the DAQ card's port 0 cannot be read";
     case ALARMA_DIARIO:

@@ -21,6 +21,9 @@
 // Modbus map only reads.
 
 #include <string>
+#include <vector>
+
+#include "explicacion.h"
 
 enum alarma_prioridad { PRIORIDAD_ALTA, PRIORIDAD_MEDIA, PRIORIDAD_BAJA };
 
@@ -80,6 +83,7 @@ void alarmas_senalar(int alarma, bool presente);
 void alarmas_evaluar();
 // Every alarm normal, nothing shelved, no condition present, the discard
 // window empty (program start, cold start, a headless run). Limits stay.
+// The observer is told of each alarm that was not normal.
 void alarmas_reiniciar();
 
 alarma_estado alarmas_estado(int alarma);
@@ -106,6 +110,29 @@ bool alarmas_desarchivar(int alarma, const std::string& quien);
 // The alarm as the operator reads it, from the chart tables for a stage:
 // "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)".
 std::string alarmas_texto(int alarma);
+// The same in parts, for a window that writes it in its own language.
+struct alarma_literal {
+    explicacion_literal explicado;  // texto "fc13 = FC13_ON", valor "FC13_OFF", visto
+    // LITERAL_CELDA: the signal and the value it waits for ("fc13", "FC13_ON").
+    std::string senal, querido;
+};
+struct alarma_partes {
+    alarma_tipo tipo;
+    // ALARMA_ETAPA: the chart's name and the stage's number ("APL3", 33);
+    // whether it is marked now, and then the scans spent in it, else the
+    // limit's scans; the stage's outgoing transitions that are blocked, each
+    // as its literals that do not hold (any one of them fired lets it go).
+    std::string diagrama;
+    int etapa = 0;
+    bool marcada = false;
+    long long escaneos = 0;
+    std::vector<std::vector<alarma_literal>> esperas;
+    // ALARMA_DESCARTES: discards among the last `tiles` (at most
+    // ALARMAS_VENTANA_DESCARTES), and the limit in percent.
+    int descartes = 0, tiles = 0, limite = 0;
+};
+// For an index 0 ... ALARMAS_NUM - 1.
+alarma_partes alarmas_partes(int alarma);
 const char* alarmas_texto_estado(alarma_estado estado);  // "normal", "unacked", ...
 const char* alarmas_texto_prioridad(alarma_prioridad prioridad);  // "high", ...
 

@@ -365,6 +365,7 @@ constexpr std::size_t kMedidas = 65536;
 
 std::atomic<bool> activo{false};
 std::atomic<long long> perdidos{0};  // refused by a full queue
+std::atomic<bool> en_fallo{false};   // diario_en_fallo
 // The writer found nothing at its last look and sleeps its long period: the
 // first event after that wakes it, once.
 std::atomic<bool> ocioso{false};
@@ -437,6 +438,7 @@ bool intentar_abrir(diario_estado& e)
                           std::to_string(e.pendientes.size()) +
                           " events kept in memory go into it now.");
         e.fallo_anunciado = false;
+        en_fallo = false;
         return true;
     }
     e.f.cerrar();
@@ -444,12 +446,14 @@ bool intentar_abrir(diario_estado& e)
         avisar(e, "the journal '" + e.nombre +
                       "' is in use by another ziral process: this one runs without a journal.");
         activo = false;
+        en_fallo = true;
         e.pendientes.clear();
         return false;
     }
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
     e.fallo_anunciado = true;
+    en_fallo = true;
     return false;
 }
 
@@ -504,6 +508,7 @@ void vaciar_memoria(diario_estado& e)
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
     e.fallo_anunciado = true;
+    en_fallo = true;
 }
 
 void escritor(diario_estado& e)
@@ -623,6 +628,7 @@ std::string diario_abrir(const std::string& fichero, int dias, const std::string
     estado->programa = programa;
     estado->dias = dias;
     activo = true;
+    en_fallo = false;
     diario_reiniciar_escaneo();
     std::string aviso;
     {
@@ -662,12 +668,17 @@ std::string diario_cerrar()
         aviso.swap(estado->avisos);
     }
     activo = false;
+    en_fallo = false;
     delete estado;
     estado = nullptr;
     return aviso;
 }
 
 bool diario_activo() { return activo; }
+
+bool diario_en_fallo() { return en_fallo; }
+
+std::string diario_fichero() { return estado ? estado->nombre : std::string(); }
 
 diario_cifras diario_medidas()
 {

@@ -113,6 +113,12 @@ std::string diario_abrir(const std::string& fichero, int dias = DIARIO_DIAS_POR_
 std::string diario_cerrar();
 // Whether events are being kept (in the file or, for now, in memory).
 bool diario_activo();
+// The file diario_abrir was given, "" while none is open.
+std::string diario_fichero();
+// Whether the journal cannot be written now: its events wait in memory for a
+// file that could not be opened or written, or are dropped because another
+// process holds it. False with no journal open and once it is written again.
+bool diario_en_fallo();
 // A fault the writer met since the last call ("" when none), for the
 // caller's message log; it was written to standard error already.
 std::string diario_aviso();

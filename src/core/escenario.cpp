@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "alarmas_diario.h"
 #include "contadores.h"
 #include "datos.h"
 #include "diario.h"
@@ -127,6 +128,7 @@ diario_tipo tipo_diario(const escenario_sentencia& s)
     case SENTENCIA_STOP: return DIARIO_STOP;
     case SENTENCIA_PRESS: return kBotones[s.boton];
     case SENTENCIA_SET: return DIARIO_ENTRADA;
+    case SENTENCIA_ACK: return DIARIO_ALARMA;
     default: return DIARIO_CALIDAD;
     }
 }
@@ -138,6 +140,7 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     if (explicar)
         salida << escenario_instante(scan) << ": " << escenario_texto(s) << " (line " << s.linea
                << ")\n";
+    const diario_origen origen = repeticion ? diario_repeticion(s.linea) : diario_escenario(s.linea);
     std::string rechazo;  // refused by the scenario's machine: a failure of the scenario
     std::string regla;    // refused by the panel's rules, as a plant's panel refuses it
     switch (s.tipo) {
@@ -161,18 +164,23 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     case SENTENCIA_GRADE:
         maquina.imponer_calidad(s.calidad);
         break;
-    case SENTENCIA_ACK:
+    case SENTENCIA_ACK: {
+        // The changes it makes are journaled as this line's.
+        const diario_origen acto = alarmas_diario_acto();
+        alarmas_diario_fijar_acto(origen);
         if (s.alarma < 0)
             alarmas_reconocer_todas(escenario_operador);
         else
             alarmas_reconocer(s.alarma, escenario_operador);
+        alarmas_diario_fijar_acto(acto);
         break;
+    }
     default:
         return;
     }
     const std::string texto = escenario_texto(s);
     const std::string porque = rechazo.empty() ? regla : rechazo;
-    diario_anotar(tipo_diario(s), repeticion ? diario_repeticion(s.linea) : diario_escenario(s.linea),
+    diario_anotar(tipo_diario(s), origen,
                   porque.empty() ? texto : texto + ": " + porque,
                   s.tipo > SENTENCIA_PRESS ? RESULTADO_NINGUNO
                   : porque.empty()         ? RESULTADO_ACEPTADO
@@ -319,6 +327,7 @@ void escenario_motor::activacion(int, int) {}
 void escenario_motor::cambio(int alarma, alarma_estado antes, alarma_estado ahora,
                              const std::string& quien)
 {
+    alarmas_diario_anotar(alarma, antes, ahora, quien);
     if (!explicar)
         return;
     salida << escenario_instante(scan) << ": alarm " << alarmas_definicion(alarma).nombre << " "
@@ -332,10 +341,9 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
     escenario_arranque_en_frio();
     escenario_maquina_local maquina;
     escenario_motor motor(programa, maquina, salida, explicar);
-    if (explicar) {
+    alarmas_fijar_observador(&motor);
+    if (explicar)
         regulacion_fijar_observador(&motor);
-        alarmas_fijar_observador(&motor);
-    }
     traza_muestra muestra;
     for (long long k = 0; k <= programa.fin; ++k) {
         motor.antes(k);
@@ -350,10 +358,9 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
     }
     for (traza_escritor* t : trazas)
         t->terminar(programa.fin);
-    if (explicar) {
+    alarmas_fijar_observador(nullptr);
+    if (explicar)
         regulacion_fijar_observador(nullptr);
-        alarmas_fijar_observador(nullptr);
-    }
     if (aprobadas)
         *aprobadas = motor.aprobadas();
     return motor.fallidas();

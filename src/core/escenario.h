@@ -155,7 +155,9 @@ private:
 // salida as they happen; the counts are read at the end. With explicar, the
 // engine must also be installed as the controller's observer during the scans
 // (regulacion_fijar_observador(&motor)) and the alarms' one
-// (alarmas_fijar_observador(&motor)). The program must outlive the engine.
+// (alarmas_fijar_observador(&motor)); as the alarms' observer it also
+// journals their changes (alarmas_diario_anotar). The program must outlive
+// the engine.
 class escenario_motor final : public regulacion_observador, public alarmas_observador {
 public:
     escenario_motor(const escenario_programa& programa, escenario_maquina& maquina,

@@ -1,5 +1,6 @@
 #include "alarmas_ventana.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,11 +24,18 @@
 #include <iterator>
 #include <tuple>
 
+#include "alarmas_diario.h"
+#include "diario.h"
+#include "escaneo.h"
+#include "informe.h"
+#include "turnos.h"
+#include "turnos_ajustes.h"
+
 namespace {
 
 const char* const kContexto = "AlarmasVentana";
 
-QString traducir(const char* texto) { return QCoreApplication::translate(kContexto, texto); }
+QString traducir(const char* texto) { return QCoreApplication::translate("AlarmasVentana", texto); }
 
 // By alarma_prioridad.
 const char* const kPrioridades[] = {
@@ -53,6 +61,9 @@ static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one name per alarma_es
 constexpr int kEscaneosPorMinuto = 600;
 constexpr int kEscaneosPorSegundo = 10;
 constexpr auto kTeclaLista = Qt::Key_F12;
+constexpr long long kMsPorDia = 24LL * 3600 * 1000;
+// Changes the session's history keeps; beyond, the oldest quarter goes.
+constexpr std::size_t kHistorialMaximo = 2000;
 
 // The unacknowledged alarm of highest priority (the first in the table among
 // equals), or -1; `mas`: how many others are unacknowledged.
@@ -69,6 +80,54 @@ int primera_sin_reconocer(int& mas)
             primera = i;
     }
     return primera;
+}
+
+// The seconds of a count of scans, with the language's decimal separator: "15,0".
+QString segundos(long long escaneos)
+{
+    return QString::number(escaneos / kEscaneosPorSegundo)
+           + QCoreApplication::translate("AlarmasVentana", ",", "decimal separator")
+           + QString::number(escaneos % kEscaneosPorSegundo);
+}
+
+// "fc13 = FC13_ON (ahora FC13_OFF)"
+QString literal_que_bloquea(const alarma_literal& a, int etapa)
+{
+    const explicacion_literal& l = a.explicado;
+    const QString texto = QString::fromStdString(l.texto);
+    switch (l.literal->tipo) {
+    case LITERAL_CELDA:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (ahora %2)").arg(texto, QString::fromStdString(l.valor));
+    case LITERAL_TIEMPO:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (ahora %2 s desde que se entró en E%3)")
+            .arg(texto)
+            .arg(l.visto)
+            .arg(etapa);
+    case LITERAL_SIN_PARADA:
+        return QCoreApplication::translate("AlarmasVentana", "%1 (hubo una parada en la última evaluación)").arg(texto);
+    }
+    return texto;
+}
+
+QString texto_etapa(const alarma_partes& p)
+{
+    const QString diagrama = QString::fromStdString(p.diagrama);
+    const QString etapa = QStringLiteral("E") + QString::number(p.etapa);
+    if (!p.marcada)
+        return QCoreApplication::translate("AlarmasVentana", "%1 en %2 más de %3 s").arg(diagrama, etapa, segundos(p.escaneos));
+    QString texto = QCoreApplication::translate("AlarmasVentana", "%1 lleva %2 s en %3").arg(diagrama, segundos(p.escaneos), etapa);
+    QString espera;
+    for (const std::vector<alarma_literal>& bloquean : p.esperas) {
+        QString y;
+        for (const alarma_literal& l : bloquean) {
+            const QString uno = literal_que_bloquea(l, p.etapa);
+            y = y.isEmpty() ? uno : QCoreApplication::translate("AlarmasVentana", "%1 y %2").arg(y, uno);
+        }
+        espera = espera.isEmpty() ? y : QCoreApplication::translate("AlarmasVentana", "%1 o %2").arg(espera, y);
+    }
+    if (!espera.isEmpty())
+        texto = QCoreApplication::translate("AlarmasVentana", "%1, esperando %2").arg(texto, espera);
+    return texto;
 }
 
 QString nombre(int alarma) { return QString::fromStdString(alarmas_definicion(alarma).nombre); }
@@ -123,6 +182,32 @@ QString alarmas_operador()
 }
 
 QColor alarmas_color(alarma_prioridad prioridad) { return kColores[prioridad]; }
+
+QString alarmas_texto_ventana(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_NUM)
+        return {};
+    const alarma_partes p = alarmas_partes(alarma);
+    switch (p.tipo) {
+    case ALARMA_ETAPA:
+        return texto_etapa(p);
+    case ALARMA_DESCARTES:
+        return QCoreApplication::translate("AlarmasVentana", "%1 de las últimas %2 baldosas descartadas (%3 %), "
+                                                      "el límite es %4 % de %5")
+            .arg(p.descartes)
+            .arg(p.tiles)
+            .arg(p.tiles ? p.descartes * 100 / p.tiles : 0)
+            .arg(p.limite)
+            .arg(ALARMAS_VENTANA_DESCARTES);
+    case ALARMA_TARJETA:
+        return QCoreApplication::translate("AlarmasVentana", "no se puede leer el puerto 0 de la tarjeta DAQ");
+    case ALARMA_DIARIO:
+        return QCoreApplication::translate("AlarmasVentana", "no se puede escribir el diario");
+    }
+    return {};
+}
+
+QString alarmas_texto_estado_ventana(alarma_estado estado) { return traducir(kEstados[estado]); }
 
 QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 {
@@ -194,7 +279,9 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     banner_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     banner_->setObjectName(QStringLiteral("bannerAlarmas"));
     banner_->setAutoFillBackground(true);
-    // Out of the form's tab order: from the keyboard, F12 opens the list.
+    // From the keyboard F12 opens the list. Tab reaches the banner, last
+    // after the form's own chain, only while it shows an alarm to
+    // acknowledge; with none, the form's chain is as the form made it.
     banner_->setFocusPolicy(Qt::NoFocus);
     banner_->setAccessibleDescription(
         QCoreApplication::translate("AlarmasVentana", "Abre la lista de alarmas (%1)").arg(QKeySequence(kTeclaLista).toString(QKeySequence::NativeText)));
@@ -204,32 +291,33 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     // after its animation.
     auto* tecla = new QShortcut(QKeySequence(kTeclaLista), &ventana);
     connect(tecla, &QShortcut::activated, this, &AlarmasVentana::abrir_lista);
-    estados_.fill(ALARMA_NORMAL);
+    alarmas_fijar_observador(this);
     seguir();
 }
 
-AlarmasVentana::~AlarmasVentana() = default;
+AlarmasVentana::~AlarmasVentana() { alarmas_fijar_observador(nullptr); }
+
+void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien)
+{
+    const QDateTime cuando = QDateTime::currentDateTime();
+    if (historial_.size() >= kHistorialMaximo)
+        historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
+    historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
+    desde_[alarma] = cuando;
+    alarmas_diario_anotar(alarma, antes, ahora, quien);
+}
 
 void AlarmasVentana::seguir()
 {
     if (!primera_ && alarmas_cambios() == visto_)
         return;
-    registrar(QString());
+    mostrar();
 }
 
-void AlarmasVentana::registrar(const QString& quien)
+void AlarmasVentana::mostrar()
 {
     primera_ = false;
     visto_ = alarmas_cambios();
-    const QDateTime ahora = QDateTime::currentDateTime();
-    for (int i = 0; i < ALARMAS_NUM; ++i) {
-        const alarma_estado e = alarmas_estado(i);
-        if (e == estados_[i])
-            continue;
-        historial_.push_back({ahora, i, estados_[i], e, quien});
-        estados_[i] = e;
-        desde_[i] = ahora;
-    }
     mostrar_banner();
     if (lista_ && lista_->isVisible())
         lista_->rellenar();
@@ -241,7 +329,7 @@ QString AlarmasVentana::texto_banner()
     const int primera = primera_sin_reconocer(mas);
     if (primera < 0)
         return QCoreApplication::translate("AlarmasVentana", "Sin alarmas por reconocer");
-    const QString texto = nombre(primera) + QStringLiteral(": ") + QString::fromStdString(alarmas_texto(primera));
+    const QString texto = nombre(primera) + QStringLiteral(": ") + alarmas_texto_ventana(primera);
     return mas ? QCoreApplication::translate("AlarmasVentana", "%1 (y %2 más)").arg(texto).arg(mas) : texto;
 }
 
@@ -253,7 +341,10 @@ void AlarmasVentana::mostrar_banner()
     banner_->setText(texto);
     banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
     banner_->setToolTip(texto);
+    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
     if (primera < 0) {
+        if (banner_->hasFocus())
+            banner_->clearFocus();
         banner_->setStyleSheet(QString());
         return;
     }
@@ -261,7 +352,8 @@ void AlarmasVentana::mostrar_banner()
     const QColor fondo = alarmas_color(p);
     const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
     banner_->setStyleSheet(QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
-                                          "font-weight: bold; border: none; padding: 1px 6px; }")
+                                          "font-weight: bold; border: none; padding: 1px 6px; } "
+                                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
                                .arg(fondo.name(), letra.name()));
 }
 
@@ -269,6 +361,7 @@ void AlarmasVentana::abrir_lista()
 {
     if (!lista_)
         lista_ = new DialogoAlarmas(*this, &ventana_);
+    lista_->leer_diario();
     lista_->rellenar();
     lista_->show();
     lista_->raise();
@@ -278,15 +371,27 @@ void AlarmasVentana::abrir_lista()
 bool AlarmasVentana::reconocer(int alarma)
 {
     const bool hecho = alarma >= 0 && alarmas_reconocer(alarma, alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return hecho;
 }
 
 int AlarmasVentana::reconocer_todas()
 {
     const int n = alarmas_reconocer_todas(alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return n;
+}
+
+bool AlarmasVentana::archivar_hasta_fin_de_turno(int alarma)
+{
+    const long long ahora_ms = QDateTime::currentMSecsSinceEpoch();
+    const long long fin_ms = turnos_de(turnos_ajustes(), ahora_ms).fin_ms;
+    // The scan's clock counts whole seconds, and may be the virtual one: the
+    // shift's end is as far from its now as from the calendar's.
+    const long long hasta = static_cast<long long>(escaneo_ahora()) + (fin_ms - ahora_ms + 999) / 1000;
+    const bool hecho = alarma >= 0 && alarmas_archivar_hasta(alarma, hasta, alarmas_operador().toStdString());
+    mostrar();
+    return hecho;
 }
 
 bool AlarmasVentana::archivar(int alarma, int minutos)
@@ -294,7 +399,7 @@ bool AlarmasVentana::archivar(int alarma, int minutos)
     const bool hecho = alarma >= 0 && minutos > 0
                        && alarmas_archivar_durante(alarma, (long long)minutos * kEscaneosPorMinuto,
                                                    alarmas_operador().toStdString());
-    registrar(alarmas_operador());
+    mostrar();
     return hecho;
 }
 
@@ -306,8 +411,11 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     setWindowTitle(tr("Alarmas"));
     auto* capas = new QVBoxLayout(this);
 
-    const auto arbol = [this, capas](const char* nombre_objeto, const QString& titulo, const QStringList& columnas) {
+    const auto arbol = [this, capas](const char* nombre_objeto, const QString& titulo, const QStringList& columnas,
+                                     QLabel** titulo_salida = nullptr) {
         auto* etiqueta = new QLabel(titulo, this);
+        if (titulo_salida)
+            *titulo_salida = etiqueta;
         auto* t = new QTreeWidget(this);
         t->setObjectName(QLatin1String(nombre_objeto));
         t->setRootIsDecorated(false);
@@ -322,7 +430,7 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     activas_ = arbol("listaAlarmas", tr("Alarmas presentes"),
                      {tr("Alarma"), tr("Prioridad"), tr("Estado"), tr("Desde"), tr("Texto")});
     historia_ = arbol("historialAlarmas", tr("Cambios de esta sesión"),
-                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador")});
+                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador")}, &titulo_historia_);
 
     auto* fila = new QHBoxLayout;
     const auto boton = [this, fila](const char* nombre_objeto, const QString& texto, const QKeySequence& tecla,
@@ -351,6 +459,13 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     minutos_->setSuffix(tr(" min"));
     minutos_->setAccessibleName(tr("Minutos de archivo"));
     fila->addWidget(minutos_);
+    fin_de_turno_ = new QCheckBox(tr("hasta el &fin del turno"), this);
+    fin_de_turno_->setObjectName(QStringLiteral("archivoFinTurno"));
+    fin_de_turno_->setAccessibleName(tr("Archivar hasta el fin del turno"));
+    fin_de_turno_->setAccessibleDescription(tr("Archiva la alarma elegida hasta que acabe el turno en curso, "
+                                               "en lugar de durante los minutos indicados"));
+    connect(fin_de_turno_, &QCheckBox::toggled, minutos_, &QWidget::setDisabled);
+    fila->addWidget(fin_de_turno_);
     fila->addStretch();
     auto* cerrar = new QPushButton(tr("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("btCerrarAlarmas"));
@@ -360,9 +475,42 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
 
     connect(reconocer_, &QPushButton::clicked, this, [this] { alarmas_.reconocer(elegida()); });
     connect(reconocer_todas_, &QPushButton::clicked, this, [this] { alarmas_.reconocer_todas(); });
-    connect(archivar_, &QPushButton::clicked, this, [this] { alarmas_.archivar(elegida(), minutos_->value()); });
+    connect(archivar_, &QPushButton::clicked, this, [this] {
+        if (fin_de_turno_->isChecked())
+            alarmas_.archivar_hasta_fin_de_turno(elegida());
+        else
+            alarmas_.archivar(elegida(), minutos_->value());
+    });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
     resize(820, 420);
+}
+
+void DialogoAlarmas::leer_diario()
+{
+    del_diario_.clear();
+    error_diario_.clear();
+    const std::string fichero = diario_fichero();
+    con_diario_ = diario_activo() && !fichero.empty();
+    if (!con_diario_)
+        return;
+    const long long ahora = QDateTime::currentMSecsSinceEpoch();
+    const long long desde = ahora - kDiasHistoria * kMsPorDia;
+    std::vector<informe_evento> filas;
+    const std::string error = informe_eventos(fichero, desde, ahora + 1, filas, diario_nombre_tipo(DIARIO_ALARMA),
+                                              kMaximoHistoria);
+    if (!error.empty()) {
+        con_diario_ = false;
+        error_diario_ = QString::fromStdString(error);
+        return;
+    }
+    diario_hasta_ms_ = filas.empty() ? desde : filas.back().utc_ms;
+    for (const informe_evento& e : filas) {
+        alarmas_fila_diario f;
+        if (alarmas_diario_leer(e.texto, f))
+            del_diario_.push_back({QDateTime::fromMSecsSinceEpoch(e.utc_ms, Qt::OffsetFromUTC, e.offset_min * 60),
+                                   f.alarma, f.antes, f.ahora, QString::fromStdString(f.quien),
+                                   QString::fromStdString(f.texto)});
+    }
 }
 
 int DialogoAlarmas::elegida() const
@@ -390,9 +538,9 @@ void DialogoAlarmas::rellenar()
     for (int i : filas) {
         const alarma_definicion& d = alarmas_definicion(i);
         auto* fila = new QTreeWidgetItem(activas_, {nombre(i), traducir(kPrioridades[d.prioridad]),
-                                                    traducir(kEstados[alarmas_estado(i)]),
+                                                    alarmas_texto_estado_ventana(alarmas_estado(i)),
                                                     alarmas_.desde(i).toString(QStringLiteral("HH:mm:ss")),
-                                                    QString::fromStdString(alarmas_texto(i))});
+                                                    alarmas_texto_ventana(i)});
         fila->setData(0, Qt::UserRole, i);
         fila->setBackground(0, alarmas_color(d.prioridad));
         fila->setForeground(0, d.prioridad == PRIORIDAD_ALTA ? Qt::white : Qt::black);
@@ -402,11 +550,29 @@ void DialogoAlarmas::rellenar()
     if (elegida() < 0 && !filas.empty())
         elegir(filas.front());
 
+    const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
+    fin_de_turno_->setToolTip(tr("El turno en curso acaba a las %1")
+                                  .arg(QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm"))));
+    titulo_historia_->setText(con_diario_ ? tr("Cambios de los últimos %1 días (diario)").arg(kDiasHistoria)
+                              : error_diario_.isEmpty()
+                                  ? tr("Cambios de esta sesión")
+                                  : tr("Cambios de esta sesión (el diario no se puede leer: %1)").arg(error_diario_));
+    historia_->setAccessibleName(titulo_historia_->text());
     historia_->clear();
+    const QString formato = con_diario_ ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("HH:mm:ss");
+    const auto fila = [this, &formato](const CambioAlarma& c) {
+        auto* f = new QTreeWidgetItem(historia_, {c.cuando.toString(formato), nombre(c.alarma),
+                                                  alarmas_texto_estado_ventana(c.antes),
+                                                  alarmas_texto_estado_ventana(c.ahora), c.quien});
+        for (int columna = 0; columna < historia_->columnCount(); ++columna)
+            f->setToolTip(columna, c.texto);
+    };
+    // The session's changes the journal had not yet written when it was read, then the journal's.
     const auto& h = alarmas_.historial();
-    for (auto c = h.rbegin(); c != h.rend(); ++c)
-        new QTreeWidgetItem(historia_, {c->cuando.toString(QStringLiteral("HH:mm:ss")), nombre(c->alarma),
-                                        traducir(kEstados[c->antes]), traducir(kEstados[c->ahora]), c->quien});
+    for (auto c = h.rbegin(); c != h.rend() && (!con_diario_ || c->cuando.toMSecsSinceEpoch() > diario_hasta_ms_); ++c)
+        fila(*c);
+    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c)
+        fila(*c);
     for (QTreeWidget* t : {activas_, historia_})
         for (int c = 0; c + 1 < t->columnCount(); ++c)
             t->resizeColumnToContents(c);

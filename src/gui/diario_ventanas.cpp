@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "alarmas.h"
 #include "ventanaprincipal.h"
 
 namespace {
@@ -77,9 +78,14 @@ void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, in
     avisar(ventana, diario_abrir(QFile::encodeName(ruta).toStdString(), dias, "ziral"));
     auto* avisos = new QTimer(&ventana);
     avisos->setObjectName(QStringLiteral("temporizadorDiario"));
-    QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] { avisar(ventana, diario_aviso()); });
+    QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] {
+        avisar(ventana, diario_aviso());
+        diario_ventanas_vigilar();
+    });
     avisos->start(kIntervaloAvisosMs);
 }
+
+void diario_ventanas_vigilar() { alarmas_senalar(ALARMA_DIARIO_INDICE, diario_en_fallo()); }
 
 void diario_ventanas_entrada(const diario_origen& origen, const char* senal, bool on)
 {

@@ -28,6 +28,11 @@ void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, in
 constexpr int kDiarioEsperaPinturaMs = 1000;
 void diario_ventanas_abrir_tras_pintar(VentanaPrincipal& ventana, const QString& fichero, int dias);
 
+// The journal's state for the alarms: DIARIO present while the journal
+// cannot be written (diario_en_fallo). Run with the faults' look, every
+// second, once the journal is open.
+void diario_ventanas_vigilar();
+
 // An input line played from a window: "set fc3 ON".
 void diario_ventanas_entrada(const diario_origen& origen, const char* senal, bool on);
 
