@@ -170,7 +170,7 @@
 <context>
     <name>ControlTiempo</name>
     <message>
-        <location filename="../src/gui/controltiempo.cpp" line="+134"/>
+        <location filename="../src/gui/controltiempo.cpp" line="+135"/>
         <source>Tiempo</source>
         <translation>Time</translation>
     </message>
@@ -231,17 +231,17 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+701"/>
+        <location line="+702"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-699"/>
+        <location line="-700"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+60"/>
         <source>Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)</source>
         <translation>Clock of the timed stages: virtual (one second every ten scans)</translation>
     </message>

@@ -26,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "alarmas_ventana.h"
 #include "datos.h"
 #include "diario.h"
 #include "diario_grabacion.h"
@@ -209,6 +210,7 @@ VentanaGrafcet* ControlTiempo::grafcet()
     if (grafcet_)
         return grafcet_;
     grafcet_ = new VentanaGrafcet(historia, franqueos, nullptr);
+    grafcet_->vista()->vistagrafcet_colores_alarma(alarmas_color);
     connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, &principal, &VentanaPrincipal::mensaje);
     // Salir ends the program with its last window, this one included.
     connect(&principal, &VentanaPrincipal::saliendo, grafcet_, &QWidget::close);

@@ -1,0 +1,318 @@
+// The alarms in the Grafcet window: a stage in alarm framed in its alarm's
+// colour, on the screen as a full repaint would draw it, repainted only when
+// an alarm changes.
+// Stages are marked by hand after the windows' fresh start: with M1's
+// register at 0 no chart evolves, so a stage marked with the switch it waits
+// for OFF stays marked scan after scan.
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QtTest>
+
+#include "alarmas.h"
+#include "alarmas_ventana.h"
+#include "controltiempo.h"
+#include "datos.h"
+#include "diagramas.h"
+#include "mainwindow.h"
+#include "ventanagrafcet.h"
+#include "ventanas.h"
+#include "vistagrafcet.h"
+
+namespace {
+
+VentanaGrafcet* ventana() { return principal->tiempo().grafcet(); }
+VistaGrafcet* vista() { return ventana()->vista(); }
+
+int alarma(const QString& nombre)
+{
+    const int a = alarmas_buscar(nombre.toStdString());
+    if (a < 0)
+        qFatal("no alarm %s", qPrintable(nombre));
+    return a;
+}
+
+const alarma_definicion& def(int a) { return alarmas_definicion(a); }
+
+grafcet_etapa& marca(int a) { return *diagramas[def(a).diagrama].etapas[def(a).etapa].marca; }
+
+// The alarm's stage marked and held through its limit by the window's scans.
+void provocar(int a)
+{
+    if (def(a).diagrama == DIAGRAMA_M1)
+        datos_almacenar_sensor_calidad(SENSOR_ON);  // the tile stays at the inspection point
+    marca(a) = ETP_MARCADA;
+    ventanas_scan(def(a).limite + 1);
+    QVERIFY2(alarmas_activa(a), def(a).nombre.c_str());
+}
+
+// The stage left: the alarm returns on the next scan.
+void volver(int a)
+{
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    marca(a) = ETP_NO_MARCADA;
+    ventanas_scan();
+    QVERIFY2(!alarmas_presente(a), def(a).nombre.c_str());
+}
+
+void abrir_en(int diagrama)
+{
+    ventana()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana()));
+    ventana()->ventanagrafcet_mostrar(diagrama);
+    QCoreApplication::processEvents();
+}
+
+const plano_etapa* etapa_en_plano(int d, int e)
+{
+    if (const plano_diagrama* p = vista()->vistagrafcet_plano_de(d))
+        for (const plano_etapa& pe : p->etapas)
+            if (pe.etapa == e)
+                return &pe;
+    return nullptr;
+}
+
+// The frame's line of a stage, as the view's pixels: the band `ancho` wide
+// along the middle of its line.
+QRegion banda(const plano_etapa& e, qreal ancho)
+{
+    const QRectF m = VistaGrafcet::vistagrafcet_marco_alarma(e);
+    const qreal h = ancho / 2;
+    return QRegion(vista()->vistagrafcet_en_pantalla(m.adjusted(-h, -h, h, h)))
+        .subtracted(QRegion(vista()->vistagrafcet_en_pantalla(m.adjusted(h, h, -h, -h))));
+}
+
+int pixeles_de(const QImage& img, const QRegion& donde, QColor color)
+{
+    int n = 0;
+    for (const QRect& r : donde)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.rect().contains(x, y) && img.pixelColor(x, y) == color)
+                    ++n;
+    return n;
+}
+
+int area(const QRegion& r)
+{
+    int n = 0;
+    for (const QRect& x : r)
+        n += x.width() * x.height();
+    return n;
+}
+
+// The chart's stages: the one of the alarm framed in the colour of its
+// priority, no pixel of any alarm colour anywhere else in the view.
+void comprobar_marco(int d, int etapa_en_alarma, int prioridad)
+{
+    const QImage img = vista()->grab().toImage();
+    QRegion marcada;
+    if (etapa_en_alarma >= 0) {
+        const plano_etapa* pe = etapa_en_plano(d, etapa_en_alarma);
+        QVERIFY(pe);
+        // The line's middle in its colour, but where the transition bar
+        // under it crosses it; the line whole kept out of the rest.
+        const QRegion medio = banda(*pe, 1);
+        marcada = banda(*pe, 5);
+        const int en_color = pixeles_de(img, medio, alarmas_color(alarma_prioridad(prioridad)));
+        QVERIFY2(en_color > area(medio) * 8 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(en_color).arg(area(medio))));
+    }
+    const QRegion resto = QRegion(img.rect()).subtracted(marcada);
+    for (int p = PRIORIDAD_ALTA; p <= PRIORIDAD_BAJA; ++p)
+        QCOMPARE(pixeles_de(img, resto, alarmas_color(alarma_prioridad(p))), 0);
+    for (int e = 0; e < diagramas[d].num_etapas; ++e)
+        QCOMPARE(vista()->vistagrafcet_alarma(d, e), e == etapa_en_alarma ? prioridad : -1);
+}
+
+// What the screen shows around stage e of chart d (the repaints of the scans
+// so far) against a full paint of the same.
+void pantalla_como_pintado_entero(int d, int e)
+{
+    QCoreApplication::processEvents();
+    const plano_etapa* pe = etapa_en_plano(d, e);
+    QVERIFY(pe);
+    QWidget* puerto = ventana()->desplazable()->viewport();
+    const QRect visible = QRect(vista()->mapFrom(puerto, QPoint(0, 0)), puerto->size()).intersected(vista()->rect());
+    const QRect zona = vista()->vistagrafcet_en_pantalla(pe->caja.united(pe->acciones.isNull() ? pe->caja : pe->acciones)
+                                                             .adjusted(-12, -12, 12, 12)).intersected(visible);
+    QVERIFY(!zona.isEmpty());
+    const QPoint en_ventana = vista()->mapTo(ventana(), zona.topLeft());
+    const qreal ppp = ventana()->devicePixelRatioF();
+    QImage pantalla = ventana()->screen()->grabWindow(ventana()->winId()).toImage();
+    pantalla = pantalla.copy(QRect(en_ventana * ppp, zona.size() * ppp)).convertToFormat(QImage::Format_RGB32);
+    const QImage entero = vista()->grab(zona).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(pantalla.size(), entero.size());
+    QVERIFY(pantalla == entero);
+}
+
+} // namespace
+
+class TstGrafcetAlarmas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void marco_data();
+    void marco();
+    void estados_data();
+    void estados();
+    void sinCambiosNadaSePinta();
+    void otroDiagrama();
+};
+
+void TstGrafcetAlarmas::init()
+{
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+    ventanas_crear();
+    ventanas_parar_timers();
+    alarmas_reiniciar();
+    // The switches the stages below wait for, OFF: no stacker or pile arrives.
+    for (const char* fc : {"fc11", "fc13", "fc16", "fc17", "fc21", "fc23", "fc26"}) {
+        const int celda = datos_buscar_celda(fc);
+        const int off = celda < 0 ? -1 : datos_buscar_valor(celda, QByteArray(fc).toUpper().append("_OFF").constData());
+        QVERIFY2(off >= 0, fc);
+        datos_almacenar(celda, off);
+    }
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+}
+
+void TstGrafcetAlarmas::cleanup()
+{
+    ventanas_destruir();
+    alarmas_reiniciar();
+    alarmas_limites_por_omision();
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).clear();
+}
+
+void TstGrafcetAlarmas::marco_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("prioridad");
+    QTest::addColumn<bool>("todos");  // every chart shown, or its own alone
+    QTest::newRow("stacker 3 going down, high: red") << "APL3.E33" << int(PRIORIDAD_ALTA) << false;
+    QTest::newRow("stacker 1 going up, high: red") << "APL1.E14" << int(PRIORIDAD_ALTA) << false;
+    QTest::newRow("outfeed with pile 1, medium: orange") << "M2.E101" << int(PRIORIDAD_MEDIA) << false;
+    QTest::newRow("tile at the inspection point, high: red") << "M1.E2" << int(PRIORIDAD_ALTA) << false;
+    QTest::newRow("every chart shown: stacker 3") << "APL3.E33" << int(PRIORIDAD_ALTA) << true;
+}
+
+// The stage of the alarm, and no other, framed in its colour; on the screen
+// as a full paint draws it.
+void TstGrafcetAlarmas::marco()
+{
+    QFETCH(QString, nombre);
+    QFETCH(int, prioridad);
+    QFETCH(bool, todos);
+    const int a = alarma(nombre);
+    QCOMPARE(int(def(a).prioridad), prioridad);
+    abrir_en(todos ? -1 : def(a).diagrama);
+    ventana()->ventanagrafcet_tamano_real();
+    const plano_etapa* pe = etapa_en_plano(def(a).diagrama, def(a).etapa);
+    QVERIFY(pe);
+    const QRect r = vista()->vistagrafcet_en_pantalla(pe->caja);
+    ventana()->desplazable()->ensureVisible(r.center().x(), r.center().y(), r.width(), r.height());
+    comprobar_marco(def(a).diagrama, -1, -1);
+    provocar(a);
+    comprobar_marco(def(a).diagrama, def(a).etapa, prioridad);
+    if (qEnvironmentVariableIsSet("TST_GRAFCET_ALARMAS_PNG"))
+        vista()->grab().save(qEnvironmentVariable("TST_GRAFCET_ALARMAS_PNG") + QLatin1Char('/') +
+                             QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+    volver(a);
+    comprobar_marco(def(a).diagrama, -1, -1);
+    pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+}
+
+void TstGrafcetAlarmas::estados_data()
+{
+    QTest::addColumn<QString>("pasos");  // what the operator and the plant do, in order
+    QTest::addColumn<bool>("enmarcada");
+    QTest::addColumn<int>("estado");
+    QTest::newRow("raised") << "alarma" << true << int(ALARMA_ACTIVA_SIN_RECONOCER);
+    QTest::newRow("acknowledged while active") << "alarma reconocer" << true << int(ALARMA_ACTIVA_RECONOCIDA);
+    QTest::newRow("returned, unacknowledged") << "alarma volver" << false << int(ALARMA_VUELTA_SIN_RECONOCER);
+    QTest::newRow("acknowledged, then returned") << "alarma reconocer volver" << false << int(ALARMA_NORMAL);
+    QTest::newRow("shelved") << "alarma archivar" << false << int(ALARMA_ARCHIVADA);
+    QTest::newRow("shelved, then unshelved") << "alarma archivar desarchivar" << true
+                                             << int(ALARMA_ACTIVA_SIN_RECONOCER);
+    QTest::newRow("raised again after returning") << "alarma volver alarma" << true
+                                                  << int(ALARMA_ACTIVA_SIN_RECONOCER);
+}
+
+// Framed while active, acknowledged or not; not once returned, nor while
+// shelved.
+void TstGrafcetAlarmas::estados()
+{
+    QFETCH(QString, pasos);
+    QFETCH(bool, enmarcada);
+    QFETCH(int, estado);
+    const int a = alarma(QStringLiteral("APL3.E33"));
+    abrir_en(def(a).diagrama);
+    for (const QString& paso : pasos.split(QLatin1Char(' '))) {
+        if (paso == QLatin1String("alarma"))
+            provocar(a);
+        else if (paso == QLatin1String("volver"))
+            volver(a);
+        else if (paso == QLatin1String("reconocer"))
+            QVERIFY(alarmas_reconocer(a, "prueba"));
+        else if (paso == QLatin1String("archivar"))
+            QVERIFY(alarmas_archivar_durante(a, 6000, "prueba"));
+        else if (paso == QLatin1String("desarchivar"))
+            QVERIFY(alarmas_desarchivar(a, "prueba"));
+        else
+            QFAIL(qPrintable(paso));
+        ventanas_scan();
+    }
+    QCOMPARE(int(alarmas_estado(a)), estado);
+    comprobar_marco(def(a).diagrama, enmarcada ? def(a).etapa : -1, enmarcada ? int(def(a).prioridad) : -1);
+    pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+}
+
+// Scans in which no alarm changes state paint nothing; an acknowledgement,
+// which changes a state but no frame, paints nothing either; the alarm's
+// return repaints.
+void TstGrafcetAlarmas::sinCambiosNadaSePinta()
+{
+    const int a = alarma(QStringLiteral("APL3.E33"));
+    abrir_en(def(a).diagrama);
+    provocar(a);
+    QCoreApplication::processEvents();
+    const int antes = vista()->vistagrafcet_pintados();
+    ventanas_scan(20);
+    QCoreApplication::processEvents();
+    QCOMPARE(vista()->vistagrafcet_pintados(), antes);
+    const unsigned cambios = alarmas_cambios();
+    QVERIFY(alarmas_reconocer(a, "prueba"));
+    QVERIFY(alarmas_cambios() != cambios);
+    ventanas_scan();
+    QCoreApplication::processEvents();
+    QCOMPARE(vista()->vistagrafcet_pintados(), antes);
+    marca(a) = ETP_NO_MARCADA;
+    ventanas_scan();
+    QTRY_VERIFY(vista()->vistagrafcet_pintados() > antes);
+}
+
+// An alarm of a chart not shown changes nothing on the one shown, and is
+// framed once its chart is chosen.
+void TstGrafcetAlarmas::otroDiagrama()
+{
+    const int a = alarma(QStringLiteral("M2.E101"));
+    abrir_en(DIAGRAMA_APL3);
+    QCoreApplication::processEvents();
+    const int antes = vista()->vistagrafcet_pintados();
+    provocar(a);
+    QCoreApplication::processEvents();
+    QCOMPARE(vista()->vistagrafcet_pintados(), antes);
+    ventana()->ventanagrafcet_mostrar(DIAGRAMA_M2);
+    comprobar_marco(DIAGRAMA_M2, def(a).etapa, PRIORIDAD_MEDIA);
+}
+
+QTEST_MAIN(TstGrafcetAlarmas)
+#include "tst_grafcet_alarmas.moc"
