@@ -1,14 +1,18 @@
 // The alarms in the Grafcet window: a stage in alarm framed in its alarm's
 // colour, on the screen as a full repaint would draw it, repainted only when
-// an alarm changes.
+// an alarm changes; and an alarm chosen in the alarm list opening the window
+// on its stage.
 // Stages are marked by hand after the windows' fresh start: with M1's
 // register at 0 no chart evolves, so a stage marked with the switch it waits
 // for OFF stays marked scan after scan.
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "alarmas.h"
@@ -148,6 +152,51 @@ void pantalla_como_pintado_entero(int d, int e)
     QVERIFY(pantalla == entero);
 }
 
+DialogoAlarmas* abrir_lista()
+{
+    QTest::keyClick(principal, Qt::Key_F12);
+    auto* lista = principal->findChild<DialogoAlarmas*>(QStringLiteral("dialogoAlarmas"));
+    if (!lista)
+        return nullptr;
+    // The offscreen platform leaves the window that opened it active.
+    QApplication::setActiveWindow(lista);
+    return QTest::qWaitForWindowActive(lista) ? lista : nullptr;
+}
+
+QTreeWidgetItem* fila_de(QTreeWidget* lista, int a)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->data(0, Qt::UserRole).toInt() == a)
+            return lista->topLevelItem(i);
+    return nullptr;
+}
+
+enum Eleccion { DOBLE_CLIC, INTRO, BOTON, ATAJO };
+
+// The operator's way of choosing the row of alarm a in the list.
+void elegir(DialogoAlarmas* lista, int a, Eleccion como)
+{
+    QTreeWidget* activas = lista->activas();
+    QTreeWidgetItem* fila = fila_de(activas, a);
+    QVERIFY(fila);
+    activas->setCurrentItem(fila);
+    switch (como) {
+    case DOBLE_CLIC: {
+        const QPoint en = activas->visualItemRect(fila).center();
+        QTest::mouseClick(activas->viewport(), Qt::LeftButton, {}, en);
+        QTest::mouseDClick(activas->viewport(), Qt::LeftButton, {}, en);
+        break;
+    }
+    case INTRO:
+        activas->setFocus();
+        QTest::keyClick(activas, Qt::Key_Return);
+        break;
+    case BOTON: ventanas_pulsar(lista, "btVerGrafcet"); break;
+    case ATAJO: QTest::keyClick(lista, Qt::Key_G, Qt::ControlModifier); break;
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TstGrafcetAlarmas : public QObject
@@ -164,6 +213,9 @@ private slots:
     void estados();
     void sinCambiosNadaSePinta();
     void otroDiagrama();
+    void elegirEnLaLista_data();
+    void elegirEnLaLista();
+    void sinEtapaNoHayGrafcet();
 };
 
 void TstGrafcetAlarmas::init()
@@ -312,6 +364,84 @@ void TstGrafcetAlarmas::otroDiagrama()
     QCOMPARE(vista()->vistagrafcet_pintados(), antes);
     ventana()->ventanagrafcet_mostrar(DIAGRAMA_M2);
     comprobar_marco(DIAGRAMA_M2, def(a).etapa, PRIORIDAD_MEDIA);
+}
+
+void TstGrafcetAlarmas::elegirEnLaLista_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("como");
+    QTest::newRow("double click, stacker 3 going down") << "APL3.E33" << int(DOBLE_CLIC);
+    QTest::newRow("Enter, stacker 6 going up") << "APL6.E64" << int(INTRO);
+    QTest::newRow("button, outfeed with pile 4") << "M2.E104" << int(BOTON);
+    QTest::newRow("Ctrl+G, tile at the inspection point") << "M1.E2" << int(ATAJO);
+}
+
+// Chosen in the list, the alarm opens the Grafcet window in front on its
+// chart, its stage framed and in view, the transition it waits on picked and
+// the charts with the focus; a second alarm up at the same time does not
+// mislead it.
+void TstGrafcetAlarmas::elegirEnLaLista()
+{
+    QFETCH(QString, nombre);
+    QFETCH(int, como);
+    const int a = alarma(nombre);
+    const int otra = alarma(QStringLiteral("APL1.E13"));
+    provocar(otra);
+    // Far from it: every chart, enlarged, at the top left.
+    abrir_en(-1);
+    ventana()->ventanagrafcet_zoom(3);
+    ventana()->desplazable()->horizontalScrollBar()->setValue(0);
+    ventana()->desplazable()->verticalScrollBar()->setValue(0);
+    ventana()->hide();
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    provocar(a);
+    QVERIFY(alarmas_activa(otra));
+
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    elegir(lista, a, Eleccion(como));
+
+    QVERIFY(ventana()->isVisible());
+    QCOMPARE(ventana()->selector()->currentData().toInt(), def(a).diagrama);
+    QCOMPARE(vista()->vistagrafcet_diagrama(), def(a).diagrama);
+    const plano_etapa* pe = etapa_en_plano(def(a).diagrama, def(a).etapa);
+    QVERIFY(pe);
+    QWidget* puerto = ventana()->desplazable()->viewport();
+    const QRect marco = vista()->vistagrafcet_en_pantalla(VistaGrafcet::vistagrafcet_marco_alarma(*pe));
+    const QRect en_vista(vista()->mapTo(puerto, marco.topLeft()), marco.size());
+    QVERIFY2(puerto->rect().contains(en_vista),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 out of %5x%6")
+                            .arg(en_vista.x()).arg(en_vista.y()).arg(en_vista.width()).arg(en_vista.height())
+                            .arg(puerto->width()).arg(puerto->height())));
+    QCOMPARE(vista()->vistagrafcet_elegida_diagrama(), def(a).diagrama);
+    QCOMPARE(diagramas[def(a).diagrama].transiciones[vista()->vistagrafcet_elegida_transicion()].origen,
+             def(a).etapa);
+    QCOMPARE(ventana()->focusWidget(), static_cast<QWidget*>(vista()));
+    comprobar_marco(def(a).diagrama, def(a).etapa, int(def(a).prioridad));
+}
+
+// An alarm that is no stage's has no chart: the button is off, and neither
+// it nor Enter opens the Grafcet window.
+void TstGrafcetAlarmas::sinEtapaNoHayGrafcet()
+{
+    const int a = alarma(QStringLiteral("TARJETA"));
+    alarmas_senalar(a, true);
+    ventanas_scan(def(a).retardo_on + 1);
+    QVERIFY(alarmas_activa(a));
+    QVERIFY(!ventana()->isVisible());
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    auto* boton = lista->findChild<QPushButton*>(QStringLiteral("btVerGrafcet"));
+    QVERIFY(boton);
+    QVERIFY(!boton->accessibleName().isEmpty());
+    QVERIFY(boton->accessibleDescription().contains(QKeySequence(Qt::CTRL | Qt::Key_G).toString(QKeySequence::NativeText)));
+    QCOMPARE(lista->elegida(), a);
+    QVERIFY(!boton->isEnabled());
+    for (Eleccion como : {INTRO, ATAJO, DOBLE_CLIC})
+        elegir(lista, a, como);
+    QVERIFY(!ventana()->isVisible());
+    alarmas_senalar(a, false);
 }
 
 QTEST_MAIN(TstGrafcetAlarmas)

@@ -79,6 +79,11 @@ public:
     // The banner's text for the present states, in the installed language.
     static QString texto_banner();
 
+signals:
+    // A stage alarm chosen in the list to be seen in its chart: a double
+    // click or Enter on its row, or the list's "Ver en el Grafcet".
+    void ver_en_grafcet(int alarma);
+
 private:
     void registrar(const QString& quien);
     void mostrar_banner();
@@ -118,6 +123,7 @@ private:
     QPushButton* reconocer_todas_{};
     QPushButton* archivar_{};
     QSpinBox* minutos_{};
+    QPushButton* ver_grafcet_{};
 };
 
 #endif

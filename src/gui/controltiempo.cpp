@@ -183,6 +183,8 @@ ControlTiempo::ControlTiempo(VentanaPrincipal& ventana)
     accion_exportar->setToolTip(tr("Escribe la traza de la sesión en VCD (GTKWave)"));
 
     connect(accion_grafcet, &QAction::triggered, this, &ControlTiempo::controltiempo_mostrar_grafcet);
+    connect(&principal, &VentanaPrincipal::alarma_en_grafcet, this,
+            [this](int alarma) { grafcet()->ventanagrafcet_ver_alarma(alarma); });
     connect(accion_pausa, &QAction::toggled, this, &ControlTiempo::controltiempo_pausar);
     connect(accion_un_escaneo, &QAction::triggered, this, &ControlTiempo::controltiempo_un_escaneo);
     connect(accion_grabar, &QAction::triggered, this, &ControlTiempo::al_grabar);
