@@ -42,6 +42,9 @@ constexpr qreal kFlechaMedia = 5;    // half the base
 constexpr qreal kHolguraMarcoAlarma = 5;
 constexpr qreal kGrosorMarcoAlarma = 3;
 
+// Past this many pieces, a repaint's region is painted as one rectangle.
+constexpr int kMaxZonasPintadas = 24;
+
 void marca_cumple(QPainter& p, QRectF r)
 {
     p.setPen(QPen(kCumple, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -353,12 +356,29 @@ void VistaGrafcet::paintEvent(QPaintEvent* evento)
 {
     ++pintados;
     QPainter p(this);
-    p.fillRect(evento->rect(), kFondo);
+    // Stages far apart (the frames of an alarm flood) are painted each on its
+    // own, not as the whole page between them; a region of many pieces as
+    // one.
+    const QRegion& region = evento->region();
+    if (region.rectCount() > kMaxZonasPintadas) {
+        pintar_zona(p, region.boundingRect(), region);
+        return;
+    }
+    for (const QRect& r : region)
+        pintar_zona(p, r, QRegion(r));
+}
+
+void VistaGrafcet::pintar_zona(QPainter& p, const QRect& r, const QRegion& dentro) const
+{
+    p.save();
+    p.setClipRegion(dentro);
+    p.fillRect(r, kFondo);
     p.scale(escala, escala);
-    const QRectF zona(QPointF(evento->rect().topLeft()) / escala, QSizeF(evento->rect().size()) / escala);
+    const QRectF zona(QPointF(r.topLeft()) / escala, QSizeF(r.size()) / escala);
     for (const plano_diagrama& pd : pagina.diagramas)
-        if (evento->region().intersects(vistagrafcet_en_pantalla(pd.marco)))
+        if (dentro.intersects(vistagrafcet_en_pantalla(pd.marco)))
             pintar_diagrama(p, pd, zona);
+    p.restore();
 }
 
 void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const

@@ -114,6 +114,8 @@ private:
     bool seguir_alarmas();
     using Prioridades = std::array<std::array<signed char, DIAGRAMA_MAX_ETAPAS>, DIAGRAMA_NUM>;
     static Prioridades leer_alarmas();
+    // The rectangle r of the widget, clipped to dentro.
+    void pintar_zona(QPainter& p, const QRect& r, const QRegion& dentro) const;
     void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRectF& zona) const;
     QRectF zona_transicion(const plano_transicion& t) const;
     Estado leer(int d) const;
