@@ -211,6 +211,7 @@ private slots:
     void marco();
     void estados_data();
     void estados();
+    void avalanchaEnPantalla();
     void sinCambiosNadaSePinta();
     void otroDiagrama();
     void elegirEnLaLista_data();
@@ -325,6 +326,47 @@ void TstGrafcetAlarmas::estados()
     QCOMPARE(int(alarmas_estado(a)), estado);
     comprobar_marco(def(a).diagrama, enmarcada ? def(a).etapa : -1, enmarcada ? int(def(a).prioridad) : -1);
     pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+}
+
+// Several stages of several charts raised in the same scan, every chart in
+// view at its own size: each framed, on the screen as a full paint draws it,
+// and each frame gone again when they all return in one scan.
+void TstGrafcetAlarmas::avalanchaEnPantalla()
+{
+    const QStringList nombres{"M1.E2", "APL1.E13", "APL4.E44", "APL6.E64"};
+    abrir_en(-1);
+    ventana()->resize(2400, 2000);
+    ventana()->ventanagrafcet_tamano_real();
+    QCoreApplication::processEvents();
+    QWidget* puerto = ventana()->desplazable()->viewport();
+    for (const QString& n : nombres) {
+        const plano_etapa* pe = etapa_en_plano(def(alarma(n)).diagrama, def(alarma(n)).etapa);
+        QVERIFY(pe);
+        const QRect r = vista()->vistagrafcet_en_pantalla(VistaGrafcet::vistagrafcet_marco_alarma(*pe));
+        QVERIFY2(puerto->rect().contains(QRect(vista()->mapTo(puerto, r.topLeft()), r.size())), qPrintable(n));
+    }
+    for (const QString& n : nombres) {
+        QVERIFY(alarmas_fijar_limite(alarma(n), 1));
+        if (def(alarma(n)).diagrama == DIAGRAMA_M1)
+            datos_almacenar_sensor_calidad(SENSOR_ON);
+        marca(alarma(n)) = ETP_MARCADA;
+    }
+    ventanas_scan(2);
+    for (const QString& n : nombres) {
+        const int a = alarma(n);
+        QVERIFY2(alarmas_activa(a), qPrintable(n));
+        QCOMPARE(vista()->vistagrafcet_alarma(def(a).diagrama, def(a).etapa), int(def(a).prioridad));
+        pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+    }
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    for (const QString& n : nombres)
+        marca(alarma(n)) = ETP_NO_MARCADA;
+    ventanas_scan();
+    for (const QString& n : nombres) {
+        const int a = alarma(n);
+        QCOMPARE(vista()->vistagrafcet_alarma(def(a).diagrama, def(a).etapa), -1);
+        pantalla_como_pintado_entero(def(a).diagrama, def(a).etapa);
+    }
 }
 
 // Scans in which no alarm changes state paint nothing; an acknowledgement,
