@@ -1,6 +1,7 @@
 // Cost of one scan of the main window (controller, quality inspection and
 // the view update with its pictures read from ./img), with the machine idle
-// and at its busiest, with and without the Grafcet window open, and of one
+// and at its busiest, with and without the Grafcet window open, with the
+// journal on and off, under an alarm flood, and of one
 // refresh of the DAQ card panel. Run from the
 // source tree, where img/ is; the offscreen platform is used unless another
 // is asked for.
@@ -16,13 +17,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../tests/etapas.h"
+#include "alarmas.h"
 #include "configdialog.h"
+#include "contadores.h"
 #include "controltiempo.h"
 #include "ventanagrafcet.h"
 #include "datos.h"
+#include "diagramas.h"
+#include "diario.h"
+#include "escaneo.h"
 #include "mainwindow.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
@@ -34,13 +43,14 @@ configDialog* config;
 
 namespace {
 
-// Times each call of f, feeds it to the benchmark as manual time and adds
-// the percentiles.
-template <typename F>
-void medir(benchmark::State& state, F&& f)
+// Times each call of f, after an untimed call of preparar, feeds it to the
+// benchmark as manual time and adds the percentiles.
+template <typename P, typename F>
+void medir(benchmark::State& state, P&& preparar, F&& f)
 {
     std::vector<double> us;
     for (auto _ : state) {
+        preparar();
         const auto t0 = std::chrono::steady_clock::now();
         f();
         const auto t1 = std::chrono::steady_clock::now();
@@ -53,6 +63,12 @@ void medir(benchmark::State& state, F&& f)
     state.counters["p50_us"] = percentil(0.50);
     state.counters["p99_us"] = percentil(0.99);
     state.counters["max_us"] = us.back();
+}
+
+template <typename F>
+void medir(benchmark::State& state, F&& f)
+{
+    medir(state, [] {}, f);
 }
 
 // The line running with nothing on it: Start, PARO released, MARCHA.
@@ -221,6 +237,213 @@ void BM_barrido_cambiante_con_grafcet(benchmark::State& state)
     principal->hide();
 }
 
+// A two-valued input by name; ON is 0 for every one.
+void poner(const std::string& senal, bool on)
+{
+    datos_almacenar(datos_buscar_celda(senal.c_str()), on ? 0 : 1);
+}
+
+// The plant around the running line, one step before each scan: a tile
+// every 2 s, its grade drawn in turn (first, second, third, discard), the
+// inspection sensor, then the sensors of the stations meant for that grade
+// (of a pair of stackers, the second takes it only while the first one's
+// pile is full); and every minute each full stacker taken down and up again
+// and its pile carried to the end of the outfeed.
+struct Planta {
+    static constexpr int kCadaPieza = 20, kCadaDescarga = 600;  // scans
+    long long t = 0;
+    int pieza = 0;
+
+    void paso()
+    {
+        static const char* const kSensores[4][2] = {{"fc1", "fc2"}, {"fc3", "fc4"}, {"fc5", "fc6"}, {"fc7", "fc7"}};
+        static const int kGrados[4] = {CALIDAD_1, CALIDAD_2, CALIDAD_3, DESCARTE};
+        ++t;
+        const int g = pieza % 4;
+        switch (t % kCadaPieza) {
+        case 0:
+            escaneo_imponer_calidad(kGrados[g]);
+            poner("sensor_calidad", true);
+            break;
+        case 3: poner("sensor_calidad", false); break;
+        case 6:
+        case 9:
+            for (const char* sensor : kSensores[g])
+                poner(sensor, t % kCadaPieza == 6);
+            pieza += t % kCadaPieza == 9;
+            break;
+        }
+        const long long d = t % kCadaDescarga;
+        for (int n = 1; n <= 6; ++n) {
+            const std::string abajo = "fc1" + std::to_string(n), arriba = "fc2" + std::to_string(n);
+            if (d == 1 || d == 31)
+                poner(arriba, d == 31);
+            if (d == 11 || d == 21)
+                poner(abajo, d == 11);
+        }
+        if (d == 41 || d == 45)
+            poner("fc17", d == 41);
+    }
+};
+
+// The line making tiles, scan and repaint, with the journal off (0) or
+// writing to a file in /tmp (1): the scan hands its events to the writer
+// and never waits for the disk.
+void BM_barrido_produciendo(benchmark::State& state)
+{
+    const bool con_diario = state.range(0) != 0;
+    char plantilla[] = "/tmp/bench_vista-XXXXXX";
+    const char* carpeta = con_diario ? mkdtemp(plantilla) : nullptr;
+    const std::string fichero = carpeta ? std::string(carpeta) + "/diario.sqlite" : std::string();
+    if (con_diario && (!carpeta || !diario_abrir(fichero).empty())) {
+        state.SkipWithError("the journal could not be opened in /tmp");
+        return;
+    }
+    maquinaEnReposo();
+    // A push lasts a second of the virtual clock, ten scans, as in a
+    // recording; on the calendar's it would last thousands of these scans.
+    escaneo_usar_virtual();
+    for (int n = 1; n <= 6; ++n)
+        poner("fc2" + std::to_string(n), true);  // every stacker up
+    principal->show();
+    QCoreApplication::processEvents();
+    const int total = contadores_buscar("num_TOTAL");
+    const int antes = contadores_valor(total);
+    Planta planta;
+    medir(state, [&planta] { planta.paso(); }, [] {
+        principal->mainwindow_timerActualizar();
+        QCoreApplication::processEvents();
+    });
+    const int piezas = contadores_valor(total) - antes;
+    state.counters["tiles"] = piezas;
+    principal->hide();
+    escaneo_imponer_calidad(-1);
+    escaneo_usar_calendario();
+    if (con_diario) {
+        const diario_cifras c = diario_medidas();
+        diario_cerrar();
+        state.counters["journaled"] = double(c.escritos);
+        for (const char* resto : {"", "-wal", "-shm"})
+            unlink((fichero + resto).c_str());
+        rmdir(carpeta);
+    }
+    if (piezas < planta.pieza / 2)
+        state.SkipWithError("the line took fewer than half the tiles it was given");
+}
+
+// Every stage supervision in alarm at once: the supervised stages marked
+// (the inspection point with its tile, each stacker going down and up, the
+// outfeed with each pile), every switch they wait for OFF and the motions
+// held mid-way so that none arrives.
+std::vector<int> alarmas_de_etapa()
+{
+    std::vector<int> r;
+    for (int a = 0; a < ALARMAS_NUM; ++a)
+        if (alarmas_definicion(a).tipo == ALARMA_ETAPA)
+            r.push_back(a);
+    return r;
+}
+
+void marcar_supervisadas(bool marcar)
+{
+    for (int a : alarmas_de_etapa()) {
+        const alarma_definicion& d = alarmas_definicion(a);
+        *diagramas[d.diagrama].etapas[d.etapa].marca = marcar ? ETP_MARCADA : ETP_NO_MARCADA;
+    }
+}
+
+void nada_llega()
+{
+    aMitadDeCamino();
+    for (int n = 1; n <= 6; ++n) {
+        poner("fc1" + std::to_string(n), false);
+        poner("fc2" + std::to_string(n), false);
+    }
+    poner("fc17", false);
+    for (int n = 0; n < 6; ++n)
+        kRegistros[n](kApiladores[n]->inicial + 3);
+    datos_almacenar_sensor_calidad(SENSOR_ON);
+}
+
+bool todas_activas()
+{
+    for (int a : alarmas_de_etapa())
+        if (!alarmas_activa(a))
+            return false;
+    return true;
+}
+
+// With the banner and the Grafcet window open on every chart, fitted so that
+// every frame is in view: the scans once every supervision is in alarm (0;
+// the tile held at the inspection point draws a grade at every scan, which
+// the view and the charts' literals show), or the scan in which all of them
+// are raised together, with the banner, the alarms' history and the
+// nineteen frames following it (1; each limit set to one scan, and between
+// two of them, untimed, every stage left, its alarm returned, and entered
+// again).
+void BM_barrido_avalancha(benchmark::State& state)
+{
+    const bool subida = state.range(0) != 0;
+    maquinaOcupada();
+    principal->show();
+    VentanaGrafcet* grafcet = principal->tiempo().grafcet();
+    grafcet->ventanagrafcet_mostrar(-1);
+    grafcet->show();
+    grafcet->ventanagrafcet_ajustar();  // every frame in view
+    alarmas_reiniciar();
+    if (subida)
+        for (int a : alarmas_de_etapa())
+            alarmas_fijar_limite(a, 1);
+    marcar_supervisadas(true);
+    int limite = 0;
+    for (int a : alarmas_de_etapa())
+        limite = std::max(limite, alarmas_definicion(a).limite);
+    for (int i = 0; i <= limite; ++i) {
+        nada_llega();
+        principal->mainwindow_timerActualizar();
+    }
+    QCoreApplication::processEvents();
+    bool siempre = todas_activas();
+    const auto escanear = [&siempre] {
+        nada_llega();
+        principal->mainwindow_timerActualizar();
+        QCoreApplication::processEvents();
+        siempre = siempre && todas_activas();
+    };
+    if (subida) {
+        // Untimed: every stage left, its alarm returned and its frame gone
+        // from the screen; every stage entered again, held one scan. The
+        // scan timed raises them all.
+        medir(state, [] {
+            marcar_supervisadas(false);
+            nada_llega();
+            principal->mainwindow_timerActualizar();
+            QCoreApplication::processEvents();
+            marcar_supervisadas(true);
+            nada_llega();
+            principal->mainwindow_timerActualizar();
+            QCoreApplication::processEvents();
+        }, [&siempre] {
+            const bool antes = todas_activas();
+            nada_llega();
+            principal->mainwindow_timerActualizar();
+            QCoreApplication::processEvents();
+            siempre = siempre && !antes && todas_activas();
+        });
+    } else {
+        medir(state, escanear);
+    }
+    grafcet->ventanagrafcet_tamano_real();
+    grafcet->hide();
+    principal->hide();
+    marcar_supervisadas(false);
+    alarmas_limites_por_omision();
+    alarmas_reiniciar();
+    datos_almacenar_sensor_calidad(SENSOR_OFF);
+    if (!siempre)
+        state.SkipWithError("not every stage supervision was in alarm at every timed scan");
+}
+
 void BM_panel_refresco(benchmark::State& state)
 {
     maquinaEnReposo();
@@ -236,6 +459,10 @@ BENCHMARK(BM_barrido_ocupado_con_grafcet)->UseManualTime()->Unit(benchmark::kMic
 BENCHMARK(BM_barrido_cambiante)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // -1 every chart, 0 M1 alone.
 BENCHMARK(BM_barrido_cambiante_con_grafcet)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// 0 the journal off, 1 on.
+BENCHMARK(BM_barrido_produciendo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// 0 every supervision in alarm, 1 all of them raised in the scan measured.
+BENCHMARK(BM_barrido_avalancha)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_panel_refresco)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -231,7 +231,7 @@
 <context>
     <name>ControlTiempo</name>
     <message>
-        <location filename="../src/gui/controltiempo.cpp" line="+134"/>
+        <location filename="../src/gui/controltiempo.cpp" line="+135"/>
         <source>Tiempo</source>
         <translation>Time</translation>
     </message>
@@ -292,17 +292,17 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+701"/>
+        <location line="+704"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-699"/>
+        <location line="-702"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+62"/>
         <source>Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)</source>
         <translation>Clock of the timed stages: virtual (one second every ten scans)</translation>
     </message>
@@ -598,12 +598,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+126"/>
+        <location line="+141"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="-125"/>
+        <location line="-140"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -678,12 +678,22 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Shelves the chosen alarm until the current shift ends, instead of for the given minutes</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
+        <source>Ver en el Grafcet</source>
+        <translation>Show in chart</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Abre la ventana Grafcet en la etapa de la alarma elegida</source>
+        <translation>Opens the Grafcet window on the chosen alarm&apos;s stage</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Cerrar</source>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+97"/>
         <source>El turno en curso acaba a las %1</source>
         <translation>The current shift ends at %1</translation>
     </message>
@@ -862,7 +872,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+395"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+396"/>
         <location filename="../src/gui/teclado.cpp" line="+58"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1032,12 +1042,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-339"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-340"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+116"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1068,12 +1078,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-144"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-145"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+114"/>
+        <location line="+115"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
@@ -1284,7 +1294,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaGrafcet</name>
     <message>
-        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+64"/>
+        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+65"/>
         <source>Grafcet</source>
         <translation>Grafcet</translation>
     </message>
@@ -1374,7 +1384,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>The chart&apos;s signals over the last 30 s. The arrows move the cursor a scan back or forward (with Shift, ten); Home and End to the first and the last; Escape takes it away</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+83"/>
         <source>&amp;Ver</source>
         <translation>&amp;View</translation>
     </message>

@@ -466,6 +466,8 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
                                                "en lugar de durante los minutos indicados"));
     connect(fin_de_turno_, &QCheckBox::toggled, minutos_, &QWidget::setDisabled);
     fila->addWidget(fin_de_turno_);
+    ver_grafcet_ = boton("btVerGrafcet", tr("Ver en el Grafcet"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                         tr("Abre la ventana Grafcet en la etapa de la alarma elegida"));
     fila->addStretch();
     auto* cerrar = new QPushButton(tr("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("btCerrarAlarmas"));
@@ -482,6 +484,19 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
             alarmas_.archivar(elegida(), minutos_->value());
     });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
+    // Only a stage's alarm has a chart to be seen in.
+    const auto ver = [this] {
+        const int a = elegida();
+        if (a >= 0 && alarmas_definicion(a).tipo == ALARMA_ETAPA)
+            emit alarmas_.ver_en_grafcet(a);
+    };
+    connect(ver_grafcet_, &QPushButton::clicked, this, ver);
+    connect(activas_, &QTreeWidget::itemActivated, this, ver);
+    connect(activas_, &QTreeWidget::currentItemChanged, this, [this] {
+        const int a = elegida();
+        ver_grafcet_->setEnabled(a >= 0 && alarmas_definicion(a).tipo == ALARMA_ETAPA);
+    });
+    ver_grafcet_->setEnabled(false);
     resize(820, 420);
 }
 

@@ -94,6 +94,11 @@ public:
     // The banner's text for the present states, in the installed language.
     static QString texto_banner();
 
+signals:
+    // A stage alarm chosen in the list to be seen in its chart: a double
+    // click or Enter on its row, or the list's "Ver en el Grafcet".
+    void ver_en_grafcet(int alarma);
+
 private:
     void cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien) override;
     void mostrar();
@@ -147,6 +152,7 @@ private:
     QPushButton* archivar_{};
     QSpinBox* minutos_{};
     QCheckBox* fin_de_turno_{};
+    QPushButton* ver_grafcet_{};
 };
 
 #endif

@@ -26,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "alarmas_ventana.h"
 #include "datos.h"
 #include "diario.h"
 #include "diario_grabacion.h"
@@ -182,6 +183,8 @@ ControlTiempo::ControlTiempo(VentanaPrincipal& ventana)
     accion_exportar->setToolTip(tr("Escribe la traza de la sesión en VCD (GTKWave)"));
 
     connect(accion_grafcet, &QAction::triggered, this, &ControlTiempo::controltiempo_mostrar_grafcet);
+    connect(&principal, &VentanaPrincipal::alarma_en_grafcet, this,
+            [this](int alarma) { grafcet()->ventanagrafcet_ver_alarma(alarma); });
     connect(accion_pausa, &QAction::toggled, this, &ControlTiempo::controltiempo_pausar);
     connect(accion_un_escaneo, &QAction::triggered, this, &ControlTiempo::controltiempo_un_escaneo);
     connect(accion_grabar, &QAction::triggered, this, &ControlTiempo::al_grabar);
@@ -209,6 +212,7 @@ VentanaGrafcet* ControlTiempo::grafcet()
     if (grafcet_)
         return grafcet_;
     grafcet_ = new VentanaGrafcet(historia, franqueos, nullptr);
+    grafcet_->vista()->vistagrafcet_colores_alarma(alarmas_color);
     connect(grafcet_, &VentanaGrafcet::ventanagrafcet_mensaje, &principal, &VentanaPrincipal::mensaje);
     // Salir ends the program with its last window, this one included.
     connect(&principal, &VentanaPrincipal::saliendo, grafcet_, &QWidget::close);

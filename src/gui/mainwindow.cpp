@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent)
     for (const QString& error : alarmas_aplicar_ajustes(ajustes))
         mensaje(Qt::red, error);
     alarmas_ = new AlarmasVentana(*this, *ui->statusbar);
+    connect(alarmas_, &AlarmasVentana::ver_en_grafcet, this, &VentanaPrincipal::alarma_en_grafcet);
 }
 
 MainWindow::~MainWindow() = default;

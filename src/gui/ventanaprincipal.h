@@ -73,6 +73,10 @@ signals:
 
     // Salir: the program is ending with its windows.
     void saliendo();
+
+    // A stage alarm (an index of alarmas_definicion) chosen in the alarm
+    // list, to be seen in the Grafcet window.
+    void alarma_en_grafcet(int alarma);
 };
 
 #endif

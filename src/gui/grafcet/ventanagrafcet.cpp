@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 
+#include "alarmas.h"
 #include "diagramas.h"
 #include "escaneo.h"
 #include "explicacion.h"
@@ -234,6 +235,33 @@ void VentanaGrafcet::ventanagrafcet_mostrar(int diagrama)
     cronograma_->cronograma_mostrar(diagrama);
     if (vista_->vistagrafcet_elegida_diagrama() >= 0 && !vista_->vistagrafcet_plano_de(vista_->vistagrafcet_elegida_diagrama()))
         vista_->vistagrafcet_elegir(-1, -1);
+}
+
+bool VentanaGrafcet::ventanagrafcet_ver_alarma(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_NUM || alarmas_definicion(alarma).tipo != ALARMA_ETAPA)
+        return false;
+    const alarma_definicion& d = alarmas_definicion(alarma);
+    show();
+    raise();
+    activateWindow();
+    ventanagrafcet_mostrar(d.diagrama);
+    vista_->vistagrafcet_refrescar();
+    const diagrama& g = diagramas[d.diagrama];
+    for (int t = 0; t < g.num_transiciones; ++t)
+        if (g.transiciones[t].origen == d.etapa) {
+            vista_->vistagrafcet_elegir(d.diagrama, t);
+            break;
+        }
+    if (const plano_diagrama* p = vista_->vistagrafcet_plano_de(d.diagrama))
+        for (const plano_etapa& e : p->etapas)
+            if (e.etapa == d.etapa) {
+                const QRect r = vista_->vistagrafcet_en_pantalla(VistaGrafcet::vistagrafcet_marco_alarma(e));
+                desplazable_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20,
+                                            r.height() / 2 + 20);
+            }
+    vista_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 // Zoom by keys and menu; Ctrl with the wheel goes through eventFilter.

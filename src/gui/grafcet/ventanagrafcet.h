@@ -48,6 +48,12 @@ public:
     // A chart by its diagrama_id, or every chart (-1).
     void ventanagrafcet_mostrar(int diagrama);
 
+    // The window shown in front on the chart of that stage alarm, the stage
+    // scrolled into view and the transition it waits on picked, its literals
+    // beside it, the charts with the keyboard's focus. False, changing
+    // nothing, for an alarm that is not a stage's.
+    bool ventanagrafcet_ver_alarma(int alarma);
+
     // The charts larger or smaller by that factor, keeping the point of the
     // scroll area's viewport `en` where it is (its middle by default); or
     // the scale that shows them whole, and keeps doing so as the window

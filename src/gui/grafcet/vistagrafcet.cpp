@@ -37,6 +37,14 @@ constexpr qreal kFlechaArriba = 5;   // from the bar's axis to the arrow's base
 constexpr qreal kFlechaLargo = 9;
 constexpr qreal kFlechaMedia = 5;    // half the base
 
+// A stage in alarm: a square line this far outside its own, clear of a
+// marked stage's heavy outline.
+constexpr qreal kHolguraMarcoAlarma = 5;
+constexpr qreal kGrosorMarcoAlarma = 3;
+
+// Past this many pieces, a repaint's region is painted as one rectangle.
+constexpr int kMaxZonasPintadas = 24;
+
 void marca_cumple(QPainter& p, QRectF r)
 {
     p.setPen(QPen(kCumple, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -73,6 +81,8 @@ VistaGrafcet::VistaGrafcet(const FranqueosEscaneo& franqueos, QWidget* parent)
     medidas.linea = std::ceil(QFontMetricsF(fuente).height()) + 1;
     for (int d = 0; d < DIAGRAMA_NUM; ++d)
         estado[d] = leer(d);
+    alarmas_vistas = alarmas_cambios();
+    prioridad_alarma = leer_alarmas();
     vistagrafcet_mostrar(-1);
 }
 
@@ -171,9 +181,58 @@ VistaGrafcet::Estado VistaGrafcet::leer(int id) const
     return e;
 }
 
+VistaGrafcet::Prioridades VistaGrafcet::leer_alarmas()
+{
+    Prioridades r;
+    for (auto& d : r)
+        d.fill(-1);
+    for (int a = 0; a < ALARMAS_NUM; ++a) {
+        const alarma_definicion& def = alarmas_definicion(a);
+        if (def.tipo != ALARMA_ETAPA || !alarmas_activa(a))
+            continue;
+        signed char& p = r[std::size_t(def.diagrama)][std::size_t(def.etapa)];
+        if (p < 0 || def.prioridad < p)
+            p = static_cast<signed char>(def.prioridad);
+    }
+    return r;
+}
+
+void VistaGrafcet::vistagrafcet_colores_alarma(ColorAlarma color)
+{
+    color_alarma = color;
+    update();
+}
+
+QRectF VistaGrafcet::vistagrafcet_marco_alarma(const plano_etapa& e)
+{
+    return e.caja.adjusted(-kHolguraMarcoAlarma, -kHolguraMarcoAlarma, kHolguraMarcoAlarma, kHolguraMarcoAlarma);
+}
+
+bool VistaGrafcet::seguir_alarmas()
+{
+    // Every scan with no change of any alarm's state costs this comparison.
+    if (alarmas_cambios() == alarmas_vistas)
+        return false;
+    alarmas_vistas = alarmas_cambios();
+    const Prioridades nuevas = leer_alarmas();
+    bool cambio = false;
+    for (int d = 0; d < DIAGRAMA_NUM; ++d) {
+        if (nuevas[d] == prioridad_alarma[d])
+            continue;
+        cambio = true;
+        if (const plano_diagrama* p = vistagrafcet_plano_de(d))
+            for (const plano_etapa& e : p->etapas)
+                if (nuevas[d][e.etapa] != prioridad_alarma[d][e.etapa])
+                    update(vistagrafcet_en_pantalla(vistagrafcet_marco_alarma(e).adjusted(
+                        -kGrosorMarcoAlarma, -kGrosorMarcoAlarma, kGrosorMarcoAlarma, kGrosorMarcoAlarma)));
+    }
+    prioridad_alarma = nuevas;
+    return cambio;
+}
+
 bool VistaGrafcet::vistagrafcet_refrescar()
 {
-    bool cambio = false;
+    bool cambio = seguir_alarmas();
     for (int d = 0; d < DIAGRAMA_NUM; ++d) {
         const Estado nuevo = leer(d);
         if (nuevo == estado[d])
@@ -297,12 +356,29 @@ void VistaGrafcet::paintEvent(QPaintEvent* evento)
 {
     ++pintados;
     QPainter p(this);
-    p.fillRect(evento->rect(), kFondo);
+    // Stages far apart (the frames of an alarm flood) are painted each on its
+    // own, not as the whole page between them; a region of many pieces as
+    // one.
+    const QRegion& region = evento->region();
+    if (region.rectCount() > kMaxZonasPintadas) {
+        pintar_zona(p, region.boundingRect(), region);
+        return;
+    }
+    for (const QRect& r : region)
+        pintar_zona(p, r, QRegion(r));
+}
+
+void VistaGrafcet::pintar_zona(QPainter& p, const QRect& r, const QRegion& dentro) const
+{
+    p.save();
+    p.setClipRegion(dentro);
+    p.fillRect(r, kFondo);
     p.scale(escala, escala);
-    const QRectF zona(QPointF(evento->rect().topLeft()) / escala, QSizeF(evento->rect().size()) / escala);
+    const QRectF zona(QPointF(r.topLeft()) / escala, QSizeF(r.size()) / escala);
     for (const plano_diagrama& pd : pagina.diagramas)
-        if (evento->region().intersects(vistagrafcet_en_pantalla(pd.marco)))
+        if (dentro.intersects(vistagrafcet_en_pantalla(pd.marco)))
             pintar_diagrama(p, pd, zona);
+    p.restore();
 }
 
 void VistaGrafcet::escribir(QPainter& p, const QRectF& caja, bool centrado, const QString& texto, Letra letra) const
@@ -370,7 +446,9 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
     // Stages: a square with the number, the initial one doubled; a marked
     // one filled, outlined heavier, with the token.
     for (const plano_etapa& pe : pd.etapas) {
-        if (!toca(pe.caja) && (pe.acciones.isNull() || !toca(pe.acciones)))
+        const int alarma = color_alarma ? prioridad_alarma[pd.diagrama][pe.etapa] : -1;
+        if (!toca(pe.caja) && (pe.acciones.isNull() || !toca(pe.acciones)) &&
+            (alarma < 0 || !toca(vistagrafcet_marco_alarma(pe).adjusted(-2, -2, 2, 2))))
             continue;
         const diagrama_etapa& de = d.etapas[pe.etapa];
         const bool marcada = e.marcadas[pe.etapa];
@@ -399,6 +477,12 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
                 escribir(p, QRectF(pe.acciones.left() + 5, pe.acciones.top() + 3 + i * medidas.linea,
                                    pe.acciones.width() - 6, medidas.linea),
                          false, pe.textos_acciones[i], LETRA_NORMAL);
+        }
+        if (alarma >= 0) {
+            p.setPen(QPen(color_alarma(static_cast<alarma_prioridad>(alarma)), kGrosorMarcoAlarma,
+                          Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(vistagrafcet_marco_alarma(pe));
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "alarmas.h"
 #include "diagramas.h"
 #include "plano.h"
 #include "regulacion.h"
@@ -17,6 +18,8 @@ class QPainter;
 // stage is filled and carries the token, a transition that fired in the last
 // scan is marked, and for each transition whose source is marked every
 // literal carries a tick when it holds or a cross, in bold, when it blocks.
+// A stage whose supervision is in alarm (active, acknowledged or not) is
+// framed in the colour of the alarm's priority.
 // It is repainted only where that picture changed.
 // The transitions fired in the last scan, as the controller's observer tells
 // them: kept by whoever owns the observer, read by the view.
@@ -69,6 +72,17 @@ public:
     int vistagrafcet_elegida_transicion() const { return elegida_t; }
     void vistagrafcet_elegir(int d, int t);
 
+    // The colour of an alarm of each priority, which the alarm list uses too.
+    // Until it is given, no stage is framed.
+    using ColorAlarma = QColor (*)(alarma_prioridad prioridad);
+    void vistagrafcet_colores_alarma(ColorAlarma color);
+    // The priority of the alarm that frames stage e of chart d (the highest
+    // of those active on it), or -1, as last read.
+    int vistagrafcet_alarma(int d, int e) const { return prioridad_alarma[d][e]; }
+    // Where the frame of a stage in alarm goes, in the page's pixels: the
+    // middle of its line.
+    static QRectF vistagrafcet_marco_alarma(const plano_etapa& e);
+
     // Paint events so far, for the tests of "nothing changed, nothing painted".
     int vistagrafcet_pintados() const { return pintados; }
 
@@ -95,6 +109,13 @@ private:
     };
 
     void disponer();
+    // Reads the stage alarms again when their change counter moved, and
+    // repaints the stages whose frame changed; returns whether one did.
+    bool seguir_alarmas();
+    using Prioridades = std::array<std::array<signed char, DIAGRAMA_MAX_ETAPAS>, DIAGRAMA_NUM>;
+    static Prioridades leer_alarmas();
+    // The rectangle r of the widget, clipped to dentro.
+    void pintar_zona(QPainter& p, const QRect& r, const QRegion& dentro) const;
     void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRectF& zona) const;
     QRectF zona_transicion(const plano_transicion& t) const;
     Estado leer(int d) const;
@@ -111,6 +132,9 @@ private:
     qreal escala = 1;
     int mostrado = -1;
     std::array<Estado, DIAGRAMA_NUM> estado{};
+    ColorAlarma color_alarma = nullptr;
+    unsigned alarmas_vistas = 0;
+    Prioridades prioridad_alarma{};
     const FranqueosEscaneo& franqueos;
     int elegida_d = -1, elegida_t = -1;
     int pintados = 0;
