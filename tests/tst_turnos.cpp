@@ -10,8 +10,7 @@
 // Moments are written in UTC, so that the expected figures do not come from
 // the same local-time arithmetic they check.
 
-namespace
-{
+namespace {
 
 long long utc(const char* texto)
 {

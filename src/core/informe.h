@@ -13,7 +13,8 @@
 
 // A period's figures, named as the production counts are. num_APL1 ... 6 and
 // num_DESCARTE are the take-overs by station; num_PRIMERA ... num_TERCERA the
-// tiles stacked by grade; num_TOTAL every take-over.
+// tiles stacked by grade (stackers 1 and 2, 3 and 4, 5 and 6); num_TOTAL the
+// tiles stacked, the discard apart, as the counts have it.
 struct informe_cifras
 {
     long long num_APL[6] = {};

@@ -2,8 +2,7 @@
 
 #include <ctime>
 
-namespace
-{
+namespace {
 
 constexpr long long kMsMinuto = 60000;
 

@@ -1,0 +1,432 @@
+#include "informe.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <sqlite3.h>
+
+#include "diario.h"
+
+namespace {
+
+constexpr long long kMsHora = 3600000;
+constexpr int kApiladores = 6;
+
+// A journal open for reading; closed when it goes.
+struct lectura {
+    sqlite3* db = nullptr;
+    ~lectura() { sqlite3_close(db); }
+};
+
+struct consulta {
+    sqlite3_stmt* st = nullptr;
+    ~consulta() { sqlite3_finalize(st); }
+};
+
+std::string error_de(const std::string& fichero, sqlite3* db)
+{
+    return fichero + ": the journal cannot be read: " + (db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+bool leer_entero(sqlite3* db, const char* sql, long long& valor)
+{
+    consulta c;
+    if (sqlite3_prepare_v2(db, sql, -1, &c.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(c.st) != SQLITE_ROW)
+        return false;
+    valor = sqlite3_column_int64(c.st, 0);
+    return true;
+}
+
+// What tells whether a file changed under a reader: no writer's log beside
+// it, and the same file, size and time of change.
+struct huella {
+    bool registro = false; // FILE-wal is there
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    off_t tamano = 0;
+    long long cambio_ns = 0;
+
+    bool operator==(const huella& o) const
+    {
+        return registro == o.registro && dispositivo == o.dispositivo && nodo == o.nodo &&
+               tamano == o.tamano && cambio_ns == o.cambio_ns;
+    }
+};
+
+// The file's huella, or the sentence of why it cannot be read.
+std::string tomar_huella(const std::string& fichero, huella& h)
+{
+    struct stat st;
+    if (stat(fichero.c_str(), &st) != 0)
+        return fichero + ": the journal cannot be read: " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return fichero + ": the journal cannot be read: it is not a regular file";
+    struct stat wal;
+    h.registro = stat((fichero + "-wal").c_str(), &wal) == 0;
+    h.dispositivo = st.st_dev;
+    h.nodo = st.st_ino;
+    h.tamano = st.st_size;
+    h.cambio_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return "";
+}
+
+// "file:" and the path, with what a URI gives meaning to escaped.
+std::string uri(const std::string& fichero)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string r = "file:";
+    for (const char c : fichero) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-._~", c))
+            r += c;
+        else
+            r += {'%', kHex[u >> 4], kHex[u & 15]};
+    }
+    return r + "?immutable=1";
+}
+
+// Opens the file read-only and checks that it is a ziral journal of a schema
+// this program knows. Inmutable, the file is read as it is, with no log and no
+// shared memory beside it, so that nothing is created.
+std::string abrir(const std::string& fichero, bool inmutable, lectura& l)
+{
+    const int abierto =
+        inmutable ? sqlite3_open_v2(uri(fichero).c_str(), &l.db,
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                  : sqlite3_open_v2(fichero.c_str(), &l.db, SQLITE_OPEN_READONLY, nullptr);
+    if (abierto != SQLITE_OK)
+        return error_de(fichero, l.db);
+    sqlite3_busy_timeout(l.db, 2000);
+    long long aplicacion = 0, version = 0;
+    if (!leer_entero(l.db, "PRAGMA application_id", aplicacion) ||
+        !leer_entero(l.db, "PRAGMA user_version", version)) {
+        const int codigo = sqlite3_errcode(l.db);
+        if (codigo == SQLITE_NOTADB || codigo == SQLITE_CORRUPT)
+            return fichero + ": it is not a ziral journal";
+        return error_de(fichero, l.db);
+    }
+    if (aplicacion != DIARIO_APLICACION)
+        return fichero + ": it is not a ziral journal";
+    if (version > DIARIO_VERSION_ESQUEMA)
+        return fichero + ": it was written by a later ziral (journal schema " +
+               std::to_string(version) + "; this one reads schema " +
+               std::to_string(DIARIO_VERSION_ESQUEMA) + ")";
+    return "";
+}
+
+// Runs leer on the journal, read-only, and never creates a file. A journal
+// that no writer holds has no write-ahead log beside it (a writer removes it
+// when it closes) and is read as it is. A journal that a writer holds, or
+// one that changed while it was read, is read again beside its writer,
+// through the log and the shared memory that writer keeps. A file that is not
+// there is never created.
+template <typename Lector> std::string con_diario(const std::string& fichero, Lector leer)
+{
+    huella antes, despues;
+    std::string error = tomar_huella(fichero, antes);
+    if (!error.empty())
+        return error;
+    if (!antes.registro) {
+        lectura l;
+        error = abrir(fichero, true, l);
+        if (error.empty())
+            error = leer(l.db);
+        if (tomar_huella(fichero, despues).empty() && despues == antes)
+            return error;
+    }
+    lectura l;
+    error = abrir(fichero, false, l);
+    return error.empty() ? leer(l.db) : error;
+}
+
+// A station's name (APL1 ... APL6, DESCARTE) as its index: 0 ... 5, 6 for the
+// discard, -1 for none.
+int estacion(const unsigned char* s)
+{
+    if (!s)
+        return -1;
+    if (s[0] == 'A' && s[1] == 'P' && s[2] == 'L' && s[3] >= '1' && s[3] <= '6' && s[4] == 0)
+        return s[3] - '1';
+    return std::strcmp(reinterpret_cast<const char*>(s), "DESCARTE") == 0 ? kApiladores : -1;
+}
+
+// A grade's name as its place in informe_hora::por_calidad, -1 for none.
+int calidad(const unsigned char* s)
+{
+    if (!s)
+        return -1;
+    static const char* const kCalidades[4] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE"};
+    for (int i = 0; i < 4; ++i)
+        if (std::strcmp(reinterpret_cast<const char*>(s), kCalidades[i]) == 0)
+            return i;
+    return -1;
+}
+
+// The totals follow from the stations the way the production counts do:
+// PRIMERA is stackers 1 and 2, SEGUNDA 3 and 4, TERCERA 5 and 6, TOTAL the
+// tiles stacked (the discard apart).
+void totalizar(informe_cifras& c)
+{
+    c.num_PRIMERA = c.num_APL[0] + c.num_APL[1];
+    c.num_SEGUNDA = c.num_APL[2] + c.num_APL[3];
+    c.num_TERCERA = c.num_APL[4] + c.num_APL[5];
+    c.num_TOTAL = c.num_PRIMERA + c.num_SEGUNDA + c.num_TERCERA;
+}
+
+void sumar(informe_cifras& a, const informe_cifras& b)
+{
+    for (int e = 0; e < kApiladores; ++e)
+        a.num_APL[e] += b.num_APL[e];
+    a.num_DESCARTE += b.num_DESCARTE;
+    a.pilas_completas += b.pilas_completas;
+    a.pilas_descargadas += b.pilas_descargadas;
+    totalizar(a);
+}
+
+long long dividir_abajo(long long a, long long b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// The local offset from UTC, in minutes, at a moment.
+int desfase(long long utc_ms)
+{
+    const time_t s = static_cast<time_t>(dividir_abajo(utc_ms, 1000));
+    struct tm local;
+    localtime_r(&s, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+// The start of the local clock hour that holds a moment.
+long long hora_local(long long utc_ms)
+{
+    const long long desplazado = utc_ms + desfase(utc_ms) * 60000LL;
+    return dividir_abajo(desplazado, kMsHora) * kMsHora - desfase(utc_ms) * 60000LL;
+}
+
+// The shift of r.turnos that holds a moment (they are in order and touch).
+std::size_t turno_de(const informe& r, long long utc_ms)
+{
+    const auto p = std::upper_bound(
+        r.turnos.begin(), r.turnos.end(), utc_ms,
+        [](long long ms, const informe_turno& t) { return ms < t.periodo.inicio_ms; });
+    return static_cast<std::size_t>(p - r.turnos.begin()) - 1;
+}
+
+bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_ms, consulta& c)
+{
+    if (sqlite3_prepare_v2(db, sql, -1, &c.st, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(c.st, 1, desde_ms);
+    sqlite3_bind_int64(c.st, 2, hasta_ms);
+    return true;
+}
+
+// One pass over the period's tiles, by the time index.
+std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
+{
+    consulta c;
+    if (!preparar(db, "SELECT utc_ms, station, grade FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
+                  r.desde_ms, r.hasta_ms, c))
+        return error_de(fichero, db);
+    const long long primera_hora = r.horas.empty() ? 0 : r.horas.front().inicio_ms;
+    int paso;
+    while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
+        const long long ms = sqlite3_column_int64(c.st, 0);
+        const int e = estacion(sqlite3_column_text(c.st, 1));
+        if (e < 0)
+            continue;
+        informe_cifras& cifras = r.turnos[turno_de(r, ms)].cifras;
+        if (e < kApiladores)
+            ++cifras.num_APL[e];
+        else
+            ++cifras.num_DESCARTE;
+        int g = calidad(sqlite3_column_text(c.st, 2));
+        if (g < 0)
+            g = e / 2; // no grade drawn: the grade of the station that took it
+        const long long h = (ms - primera_hora) / kMsHora;
+        if (h >= 0 && h < static_cast<long long>(r.horas.size()))
+            ++r.horas[static_cast<std::size_t>(h)].por_calidad[g];
+    }
+    return paso == SQLITE_DONE ? "" : error_de(fichero, db);
+}
+
+std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r)
+{
+    consulta c;
+    if (!preparar(db,
+                  "SELECT utc_ms, kind FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+                  " AND kind IN (?3, ?4)",
+                  r.desde_ms, r.hasta_ms, c))
+        return error_de(fichero, db);
+    sqlite3_bind_text(c.st, 3, diario_nombre_tipo(DIARIO_PILA_LLENA), -1, SQLITE_STATIC);
+    sqlite3_bind_text(c.st, 4, diario_nombre_tipo(DIARIO_PILA_DESCARGA), -1, SQLITE_STATIC);
+    int paso;
+    while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
+        informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(c.st, 0))].cifras;
+        const bool llena = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(c.st, 1)),
+                                       diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
+        ++(llena ? cifras.pilas_completas : cifras.pilas_descargadas);
+    }
+    return paso == SQLITE_DONE ? "" : error_de(fichero, db);
+}
+
+std::string texto_columna(sqlite3_stmt* st, int columna)
+{
+    const unsigned char* t = sqlite3_column_text(st, columna);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// A moment as local ISO 8601 with its offset: 2026-01-01T06:00:00+01:00.
+std::string iso_local(long long utc_ms)
+{
+    const time_t s = static_cast<time_t>(dividir_abajo(utc_ms, 1000));
+    struct tm local;
+    localtime_r(&s, &local);
+    const long desfase_min = local.tm_gmtoff / 60;
+    const long absoluto = desfase_min < 0 ? -desfase_min : desfase_min;
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  desfase_min < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
+    return b;
+}
+
+} // namespace
+
+std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
+                         long long hasta_ms, informe& salida)
+{
+    informe r;
+    const std::string error = con_diario(fichero, [&](sqlite3* db) {
+        r = informe{};
+        r.desde_ms = desde_ms;
+        r.hasta_ms = std::max(desde_ms, hasta_ms);
+        for (const turno& u : turnos_entre(t, r.desde_ms, r.hasta_ms))
+            r.turnos.push_back({u, {}});
+        if (r.desde_ms < r.hasta_ms)
+            for (long long h = hora_local(r.desde_ms); h < r.hasta_ms; h += kMsHora)
+                r.horas.push_back({h, {}});
+        if (r.turnos.empty())
+            return std::string();
+        // Both passes in one read transaction: one moment of a journal that
+        // a running ziral keeps writing.
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return error_de(fichero, db);
+        std::string e = leer_baldosas(fichero, db, r);
+        if (e.empty())
+            e = leer_pilas(fichero, db, r);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return e;
+    });
+    if (!error.empty())
+        return error;
+    for (informe_turno& u : r.turnos) {
+        totalizar(u.cifras);
+        sumar(r.total, u.cifras);
+    }
+    salida = std::move(r);
+    return "";
+}
+
+std::string informe_eventos(const std::string& fichero, long long desde_ms, long long hasta_ms,
+                            std::vector<informe_evento>& salida, const std::string& tipo,
+                            std::size_t maximo)
+{
+    const char* sql =
+        tipo.empty()
+            ? "SELECT utc_ms, offset_min, kind, outcome, source, source_address, source_port,"
+              " source_line, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+              " ORDER BY utc_ms DESC, id DESC LIMIT ?3"
+            : "SELECT utc_ms, offset_min, kind, outcome, source, source_address, source_port,"
+              " source_line, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2 AND kind = ?4"
+              " ORDER BY utc_ms DESC, id DESC LIMIT ?3";
+    std::vector<informe_evento> r;
+    const std::string error = con_diario(fichero, [&](sqlite3* db) {
+        r.clear();
+        consulta c;
+        if (!preparar(db, sql, desde_ms, hasta_ms, c))
+            return error_de(fichero, db);
+        sqlite3_bind_int64(c.st, 3,
+                           static_cast<sqlite3_int64>(std::min<std::size_t>(maximo, 1ULL << 62)));
+        if (!tipo.empty())
+            sqlite3_bind_text(c.st, 4, tipo.c_str(), -1, SQLITE_TRANSIENT);
+        int paso;
+        while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
+            informe_evento e;
+            e.utc_ms = sqlite3_column_int64(c.st, 0);
+            e.offset_min = sqlite3_column_int(c.st, 1);
+            e.tipo = texto_columna(c.st, 2);
+            e.resultado = texto_columna(c.st, 3);
+            e.origen = texto_columna(c.st, 4);
+            e.direccion = texto_columna(c.st, 5);
+            e.puerto = sqlite3_column_int(c.st, 6);
+            e.linea = sqlite3_column_int64(c.st, 7);
+            e.texto = texto_columna(c.st, 8);
+            r.push_back(std::move(e));
+        }
+        return paso == SQLITE_DONE ? std::string() : error_de(fichero, db);
+    });
+    if (!error.empty())
+        return error;
+    std::reverse(r.begin(), r.end());
+    salida = std::move(r);
+    return "";
+}
+
+std::string informe_extremos(const std::string& fichero, long long& primero_ms,
+                             long long& ultimo_ms)
+{
+    // Four queries, each one step of an index: min() and max() together would scan.
+    const char* const kConsultas[4] = {
+        "SELECT min(utc_ms) FROM events", "SELECT min(utc_ms) FROM tiles",
+        "SELECT max(utc_ms) FROM events", "SELECT max(utc_ms) FROM tiles"};
+    long long valores[4] = {};
+    bool hay[4] = {};
+    const std::string error = con_diario(fichero, [&](sqlite3* db) {
+        for (int i = 0; i < 4; ++i) {
+            consulta c;
+            if (sqlite3_prepare_v2(db, kConsultas[i], -1, &c.st, nullptr) != SQLITE_OK ||
+                sqlite3_step(c.st) != SQLITE_ROW)
+                return error_de(fichero, db);
+            hay[i] = sqlite3_column_type(c.st, 0) != SQLITE_NULL;
+            valores[i] = sqlite3_column_int64(c.st, 0);
+        }
+        return std::string();
+    });
+    if (!error.empty())
+        return error;
+    primero_ms = ultimo_ms = 0;
+    if (!hay[0] && !hay[1])
+        return "";
+    primero_ms = !hay[1] ? valores[0] : !hay[0] ? valores[1] : std::min(valores[0], valores[1]);
+    ultimo_ms = !hay[3] ? valores[2] : !hay[2] ? valores[3] : std::max(valores[2], valores[3]);
+    return "";
+}
+
+std::string informe_csv(const informe& i)
+{
+    std::string s =
+        "shift_start,shift_end,num_PRIMERA,num_SEGUNDA,num_TERCERA,num_DESCARTE,num_TOTAL";
+    for (int e = 1; e <= kApiladores; ++e)
+        s += ",num_APL" + std::to_string(e);
+    s += ",piles_unloaded\n";
+    for (const informe_turno& u : i.turnos) {
+        const informe_cifras& c = u.cifras;
+        s += iso_local(u.periodo.inicio_ms) + ',' + iso_local(u.periodo.fin_ms);
+        for (const long long v :
+             {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL})
+            s += ',' + std::to_string(v);
+        for (const long long v : c.num_APL)
+            s += ',' + std::to_string(v);
+        s += ',' + std::to_string(c.pilas_descargadas) + '\n';
+    }
+    return s;
+}
