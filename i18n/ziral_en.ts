@@ -1008,6 +1008,52 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>ProduccionEventos</name>
+    <message>
+        <location filename="../src/gui/produccion_eventos.cpp" line="+9"/>
+        <source>Hora</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tipo</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resultado</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Origen</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Texto</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>, línea %1</source>
+        <translation>, line %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProduccionGrafico</name>
+    <message>
+        <location filename="../src/gui/produccion_grafico.cpp" line="+64"/>
+        <source>Azulejos por hora</source>
+        <translation>Tiles per hour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>azulejos</source>
+        <translation>tiles</translation>
+    </message>
+</context>
+<context>
     <name>TarjetaDatos</name>
     <message>
         <location filename="../src/gui/simTDdialog.cpp" line="+103"/>
@@ -1261,6 +1307,233 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+0"/>
         <source>&lt;p&gt;La receptividad no se cumple.&lt;/p&gt;</source>
         <translation>&lt;p&gt;The receptivity does not hold.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>VentanaProduccion</name>
+    <message>
+        <location filename="../src/gui/produccion.cpp" line="+41"/>
+        <source>Por calidad</source>
+        <translation>By grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Por apilador</source>
+        <translation>By stacker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pilas</source>
+        <translation>Piles</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Apilador 1</source>
+        <translation>Stacker 1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 2</source>
+        <translation>Stacker 2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 3</source>
+        <translation>Stacker 3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 4</source>
+        <translation>Stacker 4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 5</source>
+        <translation>Stacker 5</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 6</source>
+        <translation>Stacker 6</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completas</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Descargadas</source>
+        <translation>Unloaded</translation>
+    </message>
+    <message>
+        <location line="+209"/>
+        <source>Producción</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>El turno actual en directo, o un turno o un día anterior</source>
+        <translation>The current shift live, or an earlier shift or day</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Periodo</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Tipo:</source>
+        <translation>&amp;Kind:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Todos</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tipo de evento</source>
+        <translation>Event kind</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Buscar en los eventos</source>
+        <translation>Search the events</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eventos del periodo</source>
+        <translation>Events of the period</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Azulejos por hora y calidad</source>
+        <translation>Tiles per hour and grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exportar &amp;CSV…</source>
+        <translation>Export &amp;CSV…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Escribe las cifras del periodo, un turno por línea, en un fichero CSV</source>
+        <translation>Writes the period&apos;s figures, one shift a line, to a CSV file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guardar &amp;PDF…</source>
+        <translation>Save &amp;PDF…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guarda el informe del periodo en una página PDF</source>
+        <translation>Saves the period&apos;s report as a one-page PDF</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Imprimir…</source>
+        <translation>&amp;Print…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Imprime el informe del periodo en una página</source>
+        <translation>Prints the period&apos;s report on one page</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Turno actual, en directo: %1</source>
+        <translation>Current shift, live: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Día %1</source>
+        <translation>Day %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turno %1: %2</source>
+        <translation>Shift %1: %2</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>Este programa no tiene diario abierto, así que no hay producción que mostrar.</source>
+        <translation>This program has no journal open, so there is no production to show.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sin datos de producción: %1.</source>
+        <translation>No production figures: %1.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>En directo; leído a las %1</source>
+        <translation>Live; read at %1</translation>
+    </message>
+    <message>
+        <location line="+113"/>
+        <source>Informe de producción: %1</source>
+        <translation>Production report: %1</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Exportar CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ficheros CSV (*.csv);;Todos los ficheros (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exportado a %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Guardar PDF</source>
+        <translation>Save PDF</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ficheros PDF (*.pdf);;Todos los ficheros (*)</source>
+        <translation>PDF files (*.pdf);;All files (*)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guardado en %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Imprimir el informe</source>
+        <translation>Print the report</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Imprimir</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>No se puede dibujar el informe en %1.</source>
+        <translation>The report cannot be drawn on %1.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+54"/>
+        <source>… y %n eventos más</source>
+        <translation>
+            <numerusform>… and %n more event</numerusform>
+            <numerusform>… and %n more events</numerusform>
+        </translation>
     </message>
 </context>
 <context>
