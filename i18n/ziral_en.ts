@@ -1435,7 +1435,7 @@ Save it now, keep it for later, or discard it?</translation>
     <message>
         <location line="+1"/>
         <source>&amp;Imprimir…</source>
-        <translation>&amp;Print…</translation>
+        <translation>P&amp;rint…</translation>
     </message>
     <message>
         <location line="+1"/>

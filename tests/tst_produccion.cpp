@@ -330,14 +330,23 @@ void TstProduccion::en_directo()
     QVERIFY(!reloj->isActive());
     v->show();
     QVERIFY(reloj->isActive());
-    // A period over is not read again.
-    v->elegir_periodo(1);
-    QVERIFY(buscar_periodo(*v, QStringLiteral("Día 2025-12-31")) == 1);
-    QVERIFY(reloj->isActive());  // the day is not over either
-    ahora_ms = kEpocaMs + 33 * kHoraMs;
-    v->releer_periodos();
+    // The shift ends while the window shows: the list moves on, the shift
+    // just ended joins it, the next one is the current.
+    auto* lista = v->findChild<QComboBox*>(QStringLiteral("cbPeriodo"));
+    ahora_ms = kEpocaMs + 6 * kHoraMs + 60 * 1000;
+    v->refrescar();
+    QCOMPARE(lista->itemText(0), QStringLiteral("Turno actual, en directo: 2026-01-01 06:00 – 14:00"));
+    QCOMPARE(v->periodo_elegido(), 0);
+    QCOMPARE(lista->currentText(), lista->itemText(0));
+    QVERIFY(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")) > 0);
+    QCOMPARE(m->rowCount(), 0);
+    QVERIFY(reloj->isActive());
+    // A period over is not read again; one that is not over is.
     v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")));
     QVERIFY(!reloj->isActive());
+    QCOMPARE(m->rowCount(), antes + 3);
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Día 2026-01-01")));
+    QVERIFY(reloj->isActive());
 }
 
 void TstProduccion::csv()

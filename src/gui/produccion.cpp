@@ -382,10 +382,9 @@ int VentanaProduccion::periodo_elegido() const
 void VentanaProduccion::refrescar()
 {
     const long long ahora = ahora_();
-    // The current shift is over: the list moves on, the next shift is the
-    // current one.
-    if (elegido_.clase == ProduccionPeriodo::TURNO_ACTUAL
-        && !mismo_turno(elegido_.periodo, turnos_de(turnos_, ahora))) {
+    // The current shift is over: the list moves on, the shift just ended
+    // joins it and the next one is the current.
+    if (!periodos_.empty() && !mismo_turno(periodos_.front().periodo, turnos_de(turnos_, ahora))) {
         releer_periodos();
         return;
     }
