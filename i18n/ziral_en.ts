@@ -648,6 +648,120 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>InformePdf</name>
+    <message>
+        <location filename="../src/gui/informe_pdf.cpp" line="+63"/>
+        <source>Primera</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Segunda</source>
+        <translation>Second</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tercera</source>
+        <translation>Third</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Descarte</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <location line="+62"/>
+        <location line="+257"/>
+        <source>Informe de producción</source>
+        <translation>Production report</translation>
+    </message>
+    <message>
+        <location line="-252"/>
+        <source>Periodo: del %1 al %2</source>
+        <translation>Period: from %1 to %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Turnos desde las %1</source>
+        <translation>Shifts from %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Turno</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apil. %1</source>
+        <translation>Stacker %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pilas llenas</source>
+        <translation>Piles full</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pilas descargadas</source>
+        <translation>Piles unloaded</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>… y %1 turnos más</source>
+        <translation>… and %1 more shifts</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Total del periodo</source>
+        <translation>Period total</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Baldosas por hora</source>
+        <translation>Tiles per hour</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>Sucesos del periodo: %1</source>
+        <translation>Events of the period: %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Hora</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Suceso</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Resultado</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Origen</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Texto</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>… y %1 más</source>
+        <translation>… and %1 more</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/gui/mainwindow.ui" line="+14"/>

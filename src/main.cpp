@@ -19,12 +19,14 @@
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "idioma.h"
+#include "informe_programa.h"
 #include "mainwindow.h"
 #include "opciones_ziral.h"
 #include "plcopen.h"
 #include "opciones_modbus.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
+#include "turnos_ajustes.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -141,6 +143,8 @@ int qMain(int argc, char* argv[])
         return orden.estado;
     case OrdenZiral::Accion::Exportar:
         return exportar_plcopen(orden.plcopen.toLocal8Bit().toStdString());
+    case OrdenZiral::Accion::Informe:
+        return informe_programa(orden, argc, argv);
     case OrdenZiral::Accion::Ventanas:
         break;
     }
@@ -159,7 +163,13 @@ int qMain(int argc, char* argv[])
 
     datos_inicializar();
 
+    QString aviso_turnos;
+    turnos_ajustes_iniciar(orden.turnos, &aviso_turnos);
     principal = new MainWindow(nullptr);
+    if (!aviso_turnos.isEmpty()) {
+        std::fprintf(stderr, "ziral: %s\n", aviso_turnos.toLocal8Bit().constData());
+        principal->mensaje(Qt::red, aviso_turnos);
+    }
     std::unique_ptr<EnlaceModbus> enlace;
     if (servidor) {
         enlace = std::make_unique<EnlaceModbus>(*servidor, *principal, modbus.escritura);

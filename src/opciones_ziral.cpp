@@ -3,12 +3,17 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QList>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <ctime>
 
 #include "idioma.h"
 #include "opciones_modbus.h"
+#include "turnos.h"
 
 namespace {
 
@@ -19,6 +24,12 @@ const QString kPlcopen = QStringLiteral("export-plcopen");
 const QString kModbus = QStringLiteral("modbus");
 const QString kDiario = QStringLiteral("journal");
 const QString kDias = QStringLiteral("journal-days");
+const QString kTurnos = QStringLiteral("shifts");
+const QString kInforme = QStringLiteral("report");
+const QString kDesde = QStringLiteral("from");
+const QString kHasta = QStringLiteral("to");
+const QString kCsv = QStringLiteral("csv");
+const QString kPdf = QStringLiteral("pdf");
 // Beyond, a retention is a typing error rather than a wish (some 270 years).
 constexpr int kMaxDias = 100000;
 
@@ -58,6 +69,30 @@ const QList<Opcion>& opciones()
          QStringLiteral("Keep the journal's last <days> days; older rows go at start-up "
                         "(default %1).")
              .arg(DIARIO_DIAS_POR_DEFECTO)},
+        {{kTurnos},
+         QStringLiteral("list"),
+         QStringLiteral("The local times at which the shifts start, as 06:00,14:00,22:00 (the "
+                        "default); without it, the settings' turnos/inicios.")},
+        {{kInforme},
+         {},
+         QStringLiteral("Write the production report of the journal, shift by shift, with --csv "
+                        "or --pdf, and exit, with no window and no display.")},
+        {{kDesde},
+         QStringLiteral("date-time"),
+         QStringLiteral("The report from the shift that holds this local time (YYYY-MM-DD, "
+                        "YYYY-MM-DDTHH:MM or 'YYYY-MM-DD HH:MM[:SS]'); default: the journal's "
+                        "first shift.")},
+        {{kHasta},
+         QStringLiteral("date-time"),
+         QStringLiteral("The report up to the end of the shift that holds this local time (a "
+                        "date alone: its last moment); default: the journal's last shift.")},
+        {{kCsv},
+         QStringLiteral("file"),
+         QStringLiteral("The report as CSV, one row per shift, to <file> (- for standard "
+                        "output).")},
+        {{kPdf},
+         QStringLiteral("file"),
+         QStringLiteral("The report as a one-page PDF to <file> (- for standard output).")},
     };
     return tabla;
 }
@@ -155,6 +190,70 @@ QString ayuda(const QCommandLineParser& lector)
     return QStringLiteral("Usage: ziral [options]\n") + texto.mid(texto.indexOf(QLatin1Char('\n')) + 1);
 }
 
+// The value of an option given at most once; "" when it is not given. A
+// second one, an empty one or a missing one is `fallo`'s sentence.
+QString valor_unico(const QCommandLineParser& lector, const QString& nombre,
+                    const QString& sin_valor, QString& fallo)
+{
+    QStringList valores = lector.values(nombre);
+    if (sin_valor == nombre)
+        valores << QString();
+    if (valores.size() > 1)
+        fallo = QStringLiteral("--%1 given twice ('%2' and '%3').")
+                    .arg(nombre, valores.at(0), valores.at(1));
+    else if (!valores.isEmpty() && (valores.constFirst().isEmpty() ||
+                                    (valores.constFirst().startsWith(QLatin1String("--")))))
+        fallo = QStringLiteral("--%1 needs a value after it (ziral --help says which).")
+                    .arg(nombre);
+    return valores.value(0);
+}
+
+// --report and the options that go with it alone. Accion::Ventanas when
+// --report is not given.
+OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& sin_valor)
+{
+    OrdenZiral orden;
+    QString fallo;
+    const QString fechas[2] = {valor_unico(lector, kDesde, sin_valor, fallo),
+                               valor_unico(lector, kHasta, sin_valor, fallo)};
+    orden.csv = valor_unico(lector, kCsv, sin_valor, fallo);
+    orden.pdf = valor_unico(lector, kPdf, sin_valor, fallo);
+    if (!fallo.isEmpty())
+        return error(fallo);
+    if (!lector.isSet(kInforme)) {
+        for (const QString& propia : {kDesde, kHasta, kCsv, kPdf})
+            if (lector.isSet(propia) || sin_valor == propia)
+                return error(QStringLiteral("--%1 goes with --report.").arg(propia));
+        return orden;
+    }
+    // What only the windows do.
+    for (const QString& ajena : {kModbus, QStringLiteral("modbus-write"), kDias, kPlcopen})
+        if (lector.isSet(ajena) || sin_valor == ajena)
+            return error(QStringLiteral("--%1 has no meaning with --report, which opens no window.")
+                             .arg(ajena));
+    if (orden.csv.isEmpty() == orden.pdf.isEmpty())
+        return error(orden.csv.isEmpty()
+                         ? QStringLiteral("--report needs --csv FILE or --pdf FILE.")
+                         : QStringLiteral("--report writes --csv or --pdf, not both."));
+    long long* const destinos[2] = {&orden.desde_ms, &orden.hasta_ms};
+    bool* const dados[2] = {&orden.con_desde, &orden.con_hasta};
+    const QString nombres[2] = {kDesde, kHasta};
+    for (int i = 0; i < 2; ++i) {
+        if (!lector.isSet(nombres[i]))
+            continue;
+        if (!orden_leer_fecha(fechas[i], i == 1, *destinos[i]))
+            return error(QStringLiteral("--%1 '%2' is not a local date and time; write YYYY-MM-DD, "
+                                        "YYYY-MM-DDTHH:MM or 'YYYY-MM-DD HH:MM[:SS]'.")
+                             .arg(nombres[i], fechas[i]));
+        *dados[i] = true;
+    }
+    if (orden.con_desde && orden.con_hasta && orden.desde_ms >= orden.hasta_ms)
+        return error(QStringLiteral("--from '%1' is not before --to '%2'.")
+                         .arg(fechas[0], fechas[1]));
+    orden.accion = OrdenZiral::Accion::Informe;
+    return orden;
+}
+
 // What the parsed options ask for. `sin_valor` names the option given last
 // with no value, which its check reports as it reports an empty one.
 OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valor)
@@ -223,6 +322,31 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
         orden.dias_diario = n;
     }
 
+    QString fallo;
+    const QString lista = valor_unico(lector, kTurnos, sin_valor, fallo);
+    if (!fallo.isEmpty())
+        return error(fallo);
+    if (lector.isSet(kTurnos)) {
+        turnos t;
+        const std::string e = turnos_leer(lista.toStdString(), t);
+        if (!e.empty())
+            return error(QStringLiteral("--shifts: %1.").arg(QString::fromStdString(e)));
+        orden.turnos = lista;
+    }
+    const OrdenZiral informe = interpretar_informe(lector, sin_valor);
+    if (informe.accion == OrdenZiral::Accion::Error)
+        return informe;
+    if (informe.accion == OrdenZiral::Accion::Informe) {
+        orden.accion = informe.accion;
+        orden.csv = informe.csv;
+        orden.pdf = informe.pdf;
+        orden.con_desde = informe.con_desde;
+        orden.con_hasta = informe.con_hasta;
+        orden.desde_ms = informe.desde_ms;
+        orden.hasta_ms = informe.hasta_ms;
+        return orden;
+    }
+
     // One file only: a second one is not silently left out.
     QStringList ficheros = lector.values(kPlcopen);
     if (sin_valor == kPlcopen)
@@ -241,6 +365,31 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
 }
 
 } // namespace
+
+bool orden_leer_fecha(const QString& texto, bool fin_del_dia, long long& utc_ms)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = forma.match(texto);
+    if (!m.hasMatch())
+        return false;
+    const QDate dia(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const bool con_hora = m.hasCaptured(4);
+    const int h = m.captured(4).toInt(), min = m.captured(5).toInt(), s = m.captured(6).toInt();
+    if (!dia.isValid() || h > 23 || min > 59 || s > 59)
+        return false;
+    // Local time as the shifts reckon it (the C library's, TZ).
+    struct tm t {};
+    t.tm_year = dia.year() - 1900;
+    t.tm_mon = dia.month() - 1;
+    t.tm_mday = dia.day() + (!con_hora && fin_del_dia ? 1 : 0);
+    t.tm_hour = h;
+    t.tm_min = min;
+    t.tm_sec = s;
+    t.tm_isdst = -1;
+    utc_ms = static_cast<long long>(mktime(&t)) * 1000;
+    return true;
+}
 
 OrdenZiral orden_leer(const QStringList& argumentos)
 {
@@ -261,8 +410,9 @@ OrdenZiral orden_leer(const QStringList& argumentos)
     // server's options), which says what it needs.
     const QString ultimo = propios.constLast();
     const QString nombre = ultimo.startsWith(QLatin1String("--")) ? ultimo.mid(2) : QString();
-    if (nombre != kIdioma && nombre != kPlcopen && nombre != kModbus && nombre != kDiario
-        && nombre != kDias)
+    const QStringList con_valor{kIdioma, kPlcopen, kModbus, kDiario, kDias,
+                                kTurnos, kDesde, kHasta, kCsv, kPdf};
+    if (!con_valor.contains(nombre))
         return error(lector.errorText());
     QCommandLineParser sin_ultimo;
     declarar(sin_ultimo);

@@ -248,6 +248,20 @@ void TstInforme::eventos()
     QCOMPARE(static_cast<int>(ultimos.size()), 2);
     QCOMPARE(ultimos[0].texto, todos[35].texto);
     QCOMPARE(ultimos[1].tipo, std::string("program_exit"));
+    std::vector<informe_evento> primeros;
+    long long total = -1;
+    QCOMPARE(informe_eventos_primeros(f, kEpocaMs, kEpocaMs + kHoraMs, 3, primeros, total),
+             std::string());
+    QCOMPARE(total, 37LL);
+    QCOMPARE(static_cast<int>(primeros.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(primeros[i].texto, todos[i].texto);
+    QCOMPARE(
+        informe_eventos_primeros(f, kEpocaMs + 14000, kEpocaMs + kHoraMs, 1000, primeros, total),
+        std::string());
+    QCOMPARE(total, 6LL); // the discard's grade, its four inputs, the exit
+    QCOMPARE(static_cast<int>(primeros.size()), 6);
+    QCOMPARE(primeros[0].texto, std::string("at 14.0 grade DESCARTE"));
     std::vector<informe_evento> nada;
     QCOMPARE(informe_eventos(f, kEpocaMs + kHoraMs, kEpocaMs + 2 * kHoraMs, nada), std::string());
     QVERIFY(nada.empty());

@@ -284,6 +284,37 @@ std::string texto_columna(sqlite3_stmt* st, int columna)
     return t ? reinterpret_cast<const char*>(t) : "";
 }
 
+#define COLUMNAS_EVENTO                                                                            \
+    "utc_ms, offset_min, kind, outcome, source, source_address, source_port, source_line, text"
+
+// A row count for LIMIT: SQLite's integers are signed.
+sqlite3_int64 limite(std::size_t maximo)
+{
+    return static_cast<sqlite3_int64>(std::min<std::size_t>(maximo, std::size_t{1} << 62));
+}
+
+// The rows of a statement over COLUMNAS_EVENTO, into r.
+std::string leer_eventos(const std::string& fichero, sqlite3* db, sqlite3_stmt* st,
+                         std::vector<informe_evento>& r)
+{
+    r.clear();
+    int paso;
+    while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+        informe_evento e;
+        e.utc_ms = sqlite3_column_int64(st, 0);
+        e.offset_min = sqlite3_column_int(st, 1);
+        e.tipo = texto_columna(st, 2);
+        e.resultado = texto_columna(st, 3);
+        e.origen = texto_columna(st, 4);
+        e.direccion = texto_columna(st, 5);
+        e.puerto = sqlite3_column_int(st, 6);
+        e.linea = sqlite3_column_int64(st, 7);
+        e.texto = texto_columna(st, 8);
+        r.push_back(std::move(e));
+    }
+    return paso == SQLITE_DONE ? std::string() : error_de(fichero, db);
+}
+
 // A moment as local ISO 8601 with its offset: 2026-01-01T06:00:00+01:00.
 std::string iso_local(long long utc_ms)
 {
@@ -340,44 +371,60 @@ std::string informe_eventos(const std::string& fichero, long long desde_ms, long
                             std::vector<informe_evento>& salida, const std::string& tipo,
                             std::size_t maximo)
 {
-    const char* sql =
-        tipo.empty()
-            ? "SELECT utc_ms, offset_min, kind, outcome, source, source_address, source_port,"
-              " source_line, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
-              " ORDER BY utc_ms DESC, id DESC LIMIT ?3"
-            : "SELECT utc_ms, offset_min, kind, outcome, source, source_address, source_port,"
-              " source_line, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2 AND kind = ?4"
-              " ORDER BY utc_ms DESC, id DESC LIMIT ?3";
+    const char* sql = tipo.empty() ? "SELECT " COLUMNAS_EVENTO " FROM events"
+                                     " WHERE utc_ms >= ?1 AND utc_ms < ?2"
+                                     " ORDER BY utc_ms DESC, id DESC LIMIT ?3"
+                                   : "SELECT " COLUMNAS_EVENTO " FROM events"
+                                     " WHERE utc_ms >= ?1 AND utc_ms < ?2 AND kind = ?4"
+                                     " ORDER BY utc_ms DESC, id DESC LIMIT ?3";
     std::vector<informe_evento> r;
     const std::string error = con_diario(fichero, [&](sqlite3* db) {
-        r.clear();
         consulta c;
         if (!preparar(db, sql, desde_ms, hasta_ms, c))
             return error_de(fichero, db);
-        sqlite3_bind_int64(c.st, 3,
-                           static_cast<sqlite3_int64>(std::min<std::size_t>(maximo, 1ULL << 62)));
+        sqlite3_bind_int64(c.st, 3, limite(maximo));
         if (!tipo.empty())
             sqlite3_bind_text(c.st, 4, tipo.c_str(), -1, SQLITE_TRANSIENT);
-        int paso;
-        while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
-            informe_evento e;
-            e.utc_ms = sqlite3_column_int64(c.st, 0);
-            e.offset_min = sqlite3_column_int(c.st, 1);
-            e.tipo = texto_columna(c.st, 2);
-            e.resultado = texto_columna(c.st, 3);
-            e.origen = texto_columna(c.st, 4);
-            e.direccion = texto_columna(c.st, 5);
-            e.puerto = sqlite3_column_int(c.st, 6);
-            e.linea = sqlite3_column_int64(c.st, 7);
-            e.texto = texto_columna(c.st, 8);
-            r.push_back(std::move(e));
-        }
-        return paso == SQLITE_DONE ? std::string() : error_de(fichero, db);
+        return leer_eventos(fichero, db, c.st, r);
     });
     if (!error.empty())
         return error;
     std::reverse(r.begin(), r.end());
     salida = std::move(r);
+    return "";
+}
+
+std::string informe_eventos_primeros(const std::string& fichero, long long desde_ms,
+                                     long long hasta_ms, std::size_t maximo,
+                                     std::vector<informe_evento>& salida, long long& total)
+{
+    std::vector<informe_evento> r;
+    long long n = 0;
+    const std::string error = con_diario(fichero, [&](sqlite3* db) {
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return error_de(fichero, db);
+        consulta c, cuenta;
+        std::string e;
+        if (!preparar(db,
+                      "SELECT " COLUMNAS_EVENTO " FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+                      " ORDER BY utc_ms, id LIMIT ?3",
+                      desde_ms, hasta_ms, c) ||
+            !preparar(db, "SELECT count(*) FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2",
+                      desde_ms, hasta_ms, cuenta) ||
+            sqlite3_step(cuenta.st) != SQLITE_ROW) {
+            e = error_de(fichero, db);
+        } else {
+            n = sqlite3_column_int64(cuenta.st, 0);
+            sqlite3_bind_int64(c.st, 3, limite(maximo));
+            e = leer_eventos(fichero, db, c.st, r);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return e;
+    });
+    if (!error.empty())
+        return error;
+    salida = std::move(r);
+    total = n;
     return "";
 }
 

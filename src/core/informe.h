@@ -68,6 +68,12 @@ std::string informe_eventos(const std::string& fichero, long long desde_ms, long
                             std::vector<informe_evento>& salida, const std::string& tipo = "",
                             std::size_t maximo = 100000);
 
+// The first `maximo` events of [desde_ms, hasta_ms) in order, and in `total`
+// how many the period holds: what a page shows, with the number of the rest.
+std::string informe_eventos_primeros(const std::string& fichero, long long desde_ms,
+                                     long long hasta_ms, std::size_t maximo,
+                                     std::vector<informe_evento>& salida, long long& total);
+
 // The first and last moments the journal holds (0, 0 when it is empty).
 std::string informe_extremos(const std::string& fichero, long long& primero_ms, long long& ultimo_ms);
 

@@ -1,0 +1,405 @@
+#include "informe_pdf.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "escritura.h"
+#include "turnos_ajustes.h"
+
+namespace {
+
+// Measures of the page, in points.
+constexpr double kMargenMm = 12;
+constexpr double kTitulo = 15; // the title's letters
+constexpr double kLetra = 7.5; // the tables' letters
+constexpr double kFila = 10.5; // a table's row
+constexpr double kHueco = 9;   // between the parts of the page
+constexpr double kEjeY = 26;   // room for the chart's counts on the left
+constexpr double kEjeX = 11;   // room for the chart's hours below
+constexpr double kColumnaTurno = 104;
+// Below this width, in points, an hour's bar has no gap beside it.
+constexpr double kBarraConHueco = 3;
+// Shares of the height below the title: at most this much for the figures,
+// this much for the chart; the events have the rest.
+constexpr double kParteCifras = 0.38;
+constexpr double kParteGrafico = 0.27;
+
+// The four grades of informe_hora::por_calidad, their bars' colours.
+const QColor kColores[4] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
+                            QColor(0xef, 0x8c, 0x00), QColor(0xc6, 0x28, 0x28)};
+
+const QColor kCabecera(0xe4, 0xe8, 0xee);
+const QColor kRejilla(0xc8, 0xcc, 0xd2);
+
+class InformePdf
+{
+    Q_DECLARE_TR_FUNCTIONS(InformePdf)
+
+  public:
+    InformePdf(QPainter& p, const informe& i, const std::vector<informe_evento>& e,
+               long long total_eventos)
+        : p(p), inf(i), eventos(e),
+          total_eventos(total_eventos < 0 ? static_cast<long long>(e.size()) : total_eventos)
+    {
+    }
+
+    informe_pdf_medidas dibujar(const QRectF& pagina, const QString& inicios);
+
+  private:
+    static QString calidad(int g)
+    {
+        switch (g) {
+        case 0:
+            return tr("Primera");
+        case 1:
+            return tr("Segunda");
+        case 2:
+            return tr("Tercera");
+        default:
+            return tr("Descarte");
+        }
+    }
+    void letra(double tamano, bool negrita = false);
+    // A row of cells, each of the width its column has, left-aligned when
+    // the column says so.
+    // A header row is two lines high, its texts wrapped.
+    void fila(double x, double y, const std::vector<double>& anchos, const QStringList& textos,
+              const std::vector<bool>& izquierda, const QColor& fondo = QColor(),
+              bool cabecera = false);
+    double titulo(const QRectF& zona, const QString& inicios);
+    int cifras(const QRectF& zona);
+    void grafico(const QRectF& zona);
+    int sucesos(const QRectF& zona);
+
+    QPainter& p;
+    const informe& inf;
+    const std::vector<informe_evento>& eventos;
+    long long total_eventos;
+};
+
+QString hora(long long ms, const char* forma = "yyyy-MM-dd HH:mm")
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QLatin1String(forma));
+}
+
+void InformePdf::letra(double tamano, bool negrita)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(tamano))));
+    f.setBold(negrita);
+    p.setFont(f);
+}
+
+void InformePdf::fila(double x, double y, const std::vector<double>& anchos,
+                      const QStringList& textos, const std::vector<bool>& izquierda,
+                      const QColor& fondo, bool cabecera)
+{
+    const double ancho = std::accumulate(anchos.begin(), anchos.end(), 0.0);
+    const double alto = cabecera ? 2 * kFila : kFila;
+    if (fondo.isValid())
+        p.fillRect(QRectF(x, y, ancho, alto), fondo);
+    p.setPen(kRejilla);
+    p.drawLine(QPointF(x, y + alto), QPointF(x + ancho, y + alto));
+    p.setPen(Qt::black);
+    const QFontMetricsF m(p.font());
+    for (std::size_t c = 0; c < anchos.size() && c < static_cast<std::size_t>(textos.size()); ++c) {
+        const QRectF celda(x + 2, y, anchos[c] - 4, alto);
+        const int alineado = (izquierda[c] ? Qt::AlignLeft : Qt::AlignRight) |
+                             (cabecera ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter);
+        const QString& texto = textos[static_cast<int>(c)];
+        p.drawText(celda, alineado,
+                   cabecera ? texto : m.elidedText(texto, Qt::ElideRight, celda.width()));
+        x += anchos[c];
+    }
+}
+
+double InformePdf::titulo(const QRectF& zona, const QString& inicios)
+{
+    letra(kTitulo, true);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kTitulo * 1.4),
+               Qt::AlignLeft | Qt::AlignVCenter, tr("Informe de producción"));
+    letra(kLetra + 1.5);
+    QStringList horas;
+    for (const QString& h : inicios.split(QLatin1Char(',')))
+        horas << h;
+    const QString linea = tr("Periodo: del %1 al %2").arg(hora(inf.desde_ms), hora(inf.hasta_ms)) +
+                          QStringLiteral("    ") +
+                          tr("Turnos desde las %1").arg(horas.join(QStringLiteral(", ")));
+    const double y = zona.top() + kTitulo * 1.5;
+    p.drawText(QRectF(zona.left(), y, zona.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               linea);
+    return y + kFila * 1.3 + kHueco;
+}
+
+// The figures, one row per shift and the total; the rows that do not fit
+// are one "… and N more" row.
+int InformePdf::cifras(const QRectF& zona)
+{
+    QStringList cabecera{tr("Turno")};
+    for (int g = 0; g < 4; ++g)
+        cabecera << calidad(g);
+    cabecera << tr("Total");
+    for (int e = 1; e <= 6; ++e)
+        cabecera << tr("Apil. %1").arg(e);
+    cabecera << tr("Pilas llenas") << tr("Pilas descargadas");
+    // The shift's name, then the figures, the piles' two a half wider.
+    const double unidad = (zona.width() - kColumnaTurno) / (cabecera.size() - 1 + 1.0);
+    std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), unidad);
+    anchos[0] = kColumnaTurno;
+    anchos[anchos.size() - 1] = anchos[anchos.size() - 2] = unidad * 1.5;
+    std::vector<bool> izquierda(anchos.size(), false);
+    izquierda[0] = true;
+    const auto textos = [](const QString& nombre, const informe_cifras& c) {
+        QStringList t{nombre};
+        for (const long long v :
+             {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL})
+            t << QString::number(v);
+        for (const long long v : c.num_APL)
+            t << QString::number(v);
+        t << QString::number(c.pilas_completas) << QString::number(c.pilas_descargadas);
+        return t;
+    };
+    letra(kLetra, true);
+    double y = zona.top();
+    fila(zona.left(), y, anchos, cabecera, izquierda, kCabecera, true);
+    y += 2 * kFila;
+    const int caben = std::max(1, static_cast<int>(zona.height() / kFila) - 3);
+    const int total = static_cast<int>(inf.turnos.size());
+    const int mostrados = total <= caben ? total : caben - 1;
+    letra(kLetra);
+    for (int t = 0; t < mostrados; ++t) {
+        const informe_turno& u = inf.turnos[static_cast<std::size_t>(t)];
+        const QString nombre =
+            hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm");
+        fila(zona.left(), y, anchos, textos(nombre, u.cifras), izquierda);
+        y += kFila;
+    }
+    if (mostrados < total) {
+        fila(zona.left(), y, {zona.width()}, {tr("… y %1 turnos más").arg(total - mostrados)},
+             {true});
+        y += kFila;
+    }
+    letra(kLetra, true);
+    fila(zona.left(), y, anchos, textos(tr("Total del periodo"), inf.total), izquierda, kCabecera);
+    return mostrados;
+}
+
+// The largest of 1, 2, 5 times a power of ten that is at least v.
+long long redondo(long long v)
+{
+    long long escala = 1;
+    while (true) {
+        for (const long long f : {1, 2, 5})
+            if (f * escala >= v)
+                return f * escala;
+        escala *= 10;
+    }
+}
+
+void InformePdf::grafico(const QRectF& zona)
+{
+    letra(kLetra + 1, true);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(zona.left(), zona.top(), zona.width() / 2, kFila),
+               Qt::AlignLeft | Qt::AlignVCenter, tr("Baldosas por hora"));
+    // The legend, on the title's line, to the right.
+    letra(kLetra);
+    const QFontMetricsF m(p.font());
+    double x = zona.right();
+    for (int g = 3; g >= 0; --g) {
+        const double ancho = m.horizontalAdvance(calidad(g)) + 12;
+        x -= ancho;
+        p.fillRect(QRectF(x, zona.top() + 2, 7, 7), kColores[g]);
+        p.drawText(QRectF(x + 9, zona.top(), ancho - 9, kFila), Qt::AlignLeft | Qt::AlignVCenter,
+                   calidad(g));
+    }
+    const QRectF area(zona.left() + kEjeY, zona.top() + kFila + 3, zona.width() - kEjeY,
+                      zona.height() - kFila - 3 - kEjeX);
+    long long mayor = 0;
+    for (const informe_hora& h : inf.horas)
+        mayor = std::max(mayor,
+                         h.por_calidad[0] + h.por_calidad[1] + h.por_calidad[2] + h.por_calidad[3]);
+    const long long tope = redondo(std::max(1LL, mayor));
+    // Grid and counts: 0, half, the top.
+    for (int k = 0; k <= 2; ++k) {
+        const double y = area.bottom() - area.height() * k / 2;
+        p.setPen(kRejilla);
+        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(zona.left(), y - kFila / 2, kEjeY - 3, kFila),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(tope * k / 2.0, 'g', 6));
+    }
+    const int n = static_cast<int>(inf.horas.size());
+    if (n == 0)
+        return;
+    const double paso = area.width() / n;
+    const double hueco = paso < kBarraConHueco ? 0 : paso * 0.2;
+    // Labels: the hours, every so many, for up to two days; beyond, the days.
+    const bool por_dias = n > 48;
+    const double etiqueta = m.horizontalAdvance(QStringLiteral("00-00  "));
+    int cada = 1;
+    for (const int k : {1, 2, 3, 4, 6, 12, 24})
+        if ((cada = k) * paso >= etiqueta)
+            break;
+    const int cada_dias = std::max(1, static_cast<int>(std::ceil(etiqueta / (24 * paso))));
+    int dias = 0;
+    for (int i = 0; i < n; ++i) {
+        const informe_hora& h = inf.horas[static_cast<std::size_t>(i)];
+        // Each bar ends where the next begins, so that narrow ones join.
+        const double x0 = area.left() + i * paso + hueco / 2;
+        const double x1 = area.left() + (i + 1) * paso - hueco / 2;
+        double y = area.bottom();
+        for (int g = 0; g < 4; ++g) {
+            const double alto =
+                area.height() * static_cast<double>(h.por_calidad[g]) / static_cast<double>(tope);
+            p.fillRect(QRectF(QPointF(x0, y - alto), QPointF(x1, y)), kColores[g]);
+            y -= alto;
+        }
+        const bool medianoche = hora(h.inicio_ms, "HH") == QLatin1String("00");
+        const bool rotular = por_dias ? medianoche && dias++ % cada_dias == 0 : i % cada == 0;
+        if (rotular)
+            p.drawText(QRectF(area.left() + i * paso - 20, area.bottom() + 1, 40, kEjeX),
+                       Qt::AlignHCenter | Qt::AlignTop,
+                       hora(h.inicio_ms, por_dias ? "MM-dd" : "HH:mm"));
+    }
+}
+
+QString origen(const informe_evento& e)
+{
+    QString s = QString::fromStdString(e.origen);
+    if (!e.direccion.empty())
+        s += QLatin1Char(' ') + QString::fromStdString(e.direccion) + QLatin1Char(':') +
+             QString::number(e.puerto);
+    if (e.linea > 0)
+        s += QLatin1Char(':') + QString::number(e.linea);
+    return s;
+}
+
+int InformePdf::sucesos(const QRectF& zona)
+{
+    letra(kLetra + 1, true);
+    p.setPen(Qt::black);
+    const int total = static_cast<int>(eventos.size());
+    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila),
+               Qt::AlignLeft | Qt::AlignVCenter, tr("Sucesos del periodo: %1").arg(total));
+    const std::vector<double> anchos{96, 84, 52, 96, zona.width() - 328};
+    const std::vector<bool> izquierda(anchos.size(), true);
+    double y = zona.top() + kFila + 2;
+    letra(kLetra, true);
+    fila(zona.left(), y, anchos,
+         {tr("Hora"), tr("Suceso"), tr("Resultado"), tr("Origen"), tr("Texto")}, izquierda,
+         kCabecera);
+    y += kFila;
+    const int caben = std::max(1, static_cast<int>((zona.bottom() - y) / kFila));
+    const int hay =
+        static_cast<int>(std::min<long long>(total, static_cast<long long>(eventos.size())));
+    const int mostrados = total <= caben && hay == total ? hay : std::min(hay, caben - 1);
+    letra(kLetra);
+    for (int i = 0; i < mostrados; ++i) {
+        const informe_evento& e = eventos[static_cast<std::size_t>(i)];
+        fila(zona.left(), y, anchos,
+             {hora(e.utc_ms, "yyyy-MM-dd HH:mm:ss"), QString::fromStdString(e.tipo),
+              QString::fromStdString(e.resultado), origen(e), QString::fromStdString(e.texto)},
+             izquierda);
+        y += kFila;
+    }
+    if (mostrados < total)
+        fila(zona.left(), y, {zona.width()}, {tr("… y %1 más").arg(total - mostrados)}, {true});
+    return mostrados;
+}
+
+informe_pdf_medidas InformePdf::dibujar(const QRectF& pagina, const QString& inicios)
+{
+    informe_pdf_medidas r;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double arriba = titulo(pagina, inicios);
+    const double alto = pagina.bottom() - arriba;
+    // The header's two lines, the shifts, the total.
+    const double filas_cifras = static_cast<double>(inf.turnos.size()) + 3;
+    const double alto_cifras = std::min(alto * kParteCifras, filas_cifras * kFila);
+    r.turnos = cifras(QRectF(pagina.left(), arriba, pagina.width(), alto_cifras));
+    const double y_grafico = arriba + alto_cifras + kHueco;
+    const double alto_grafico = alto * kParteGrafico;
+    grafico(QRectF(pagina.left(), y_grafico, pagina.width(), alto_grafico));
+    const double y_sucesos = y_grafico + alto_grafico + kHueco;
+    r.eventos =
+        sucesos(QRectF(pagina.left(), y_sucesos, pagina.width(), pagina.bottom() - y_sucesos));
+    p.restore();
+    return r;
+}
+
+QString inicios_o_vigentes(const QString& inicios)
+{
+    return inicios.isEmpty() ? QString::fromStdString(turnos_texto(turnos_ajustes())) : inicios;
+}
+
+} // namespace
+
+informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, const informe& i,
+                                        const std::vector<informe_evento>& eventos,
+                                        const QString& inicios, long long total_eventos)
+{
+    return InformePdf(pintor, i, eventos, total_eventos)
+        .dibujar(pagina, inicios_o_vigentes(inicios));
+}
+
+QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,
+                             QPagedPaintDevice& dispositivo, const QString& inicios,
+                             long long total_eventos)
+{
+    dispositivo.setPageOrientation(QPageLayout::Landscape);
+    dispositivo.setPageMargins(QMarginsF(kMargenMm, kMargenMm, kMargenMm, kMargenMm),
+                               QPageLayout::Millimeter);
+    QPainter pintor;
+    if (!pintor.begin(&dispositivo))
+        return QStringLiteral("the report cannot be drawn on that device.");
+    // One unit a point, whatever the device's resolution.
+    const double escala = dispositivo.logicalDpiX() / 72.0;
+    pintor.scale(escala, escala);
+    const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
+    informe_pdf_dibujar(pintor, QRectF(0, 0, area.width() / escala, area.height() / escala), i,
+                        eventos, inicios, total_eventos);
+    pintor.end();
+    return QString();
+}
+
+QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>& eventos,
+                            const QString& ruta, const QString& inicios, long long total_eventos)
+{
+    QByteArray bytes;
+    {
+        QBuffer bufer(&bytes);
+        bufer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&bufer);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setTitle(QCoreApplication::translate("InformePdf", "Informe de producción"));
+        pdf.setCreator(QStringLiteral("ziral"));
+        const QString error = informe_pdf_escribir(i, eventos, pdf, inicios, total_eventos);
+        if (!error.isEmpty())
+            return error;
+    }
+    std::string error;
+    const std::string contenido(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (ruta == QLatin1String("-")) {
+        if (std::fwrite(contenido.data(), 1, contenido.size(), stdout) == contenido.size() &&
+            std::fflush(stdout) == 0)
+            return QString();
+        return QStringLiteral("cannot write to standard output.");
+    }
+    if (!escritura_fichero(ruta.toLocal8Bit().toStdString(), contenido, &error))
+        return QString::fromStdString(error);
+    return QString();
+}

@@ -1,0 +1,47 @@
+#ifndef INFORME_PDF_H
+#define INFORME_PDF_H
+
+// The production report on one page: a title with the period and the
+// shifts, the figures of each shift by grade and by stacker, the tiles per
+// hour as bars by grade, and the events of the period, as many as fit. Drawn
+// with QPainter alone, so that it needs no display: `ziral --report --pdf`,
+// and the production window's Save PDF and Print (a QPrinter is a
+// QPagedPaintDevice), draw the same page.
+
+#include <QString>
+
+#include <vector>
+
+#include "informe.h"
+
+class QPagedPaintDevice;
+class QPainter;
+class QRectF;
+
+// What fitted on the page: shifts and events shown (the rest are counted in
+// an "… and N more" line).
+struct informe_pdf_medidas
+{
+    int turnos = 0;
+    int eventos = 0;
+};
+
+// The page drawn in `pagina`, in points (1/72 in) of the painter's
+// coordinates. `inicios` is the list of shift starts the title shows
+// ("06:00,14:00,22:00"); empty, the program's own (turnos_ajustes).
+// `total_eventos` is how many events the period holds when `eventos` are
+// only its first ones (informe_eventos_primeros); -1 when they are all.
+informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, const informe& i,
+                                        const std::vector<informe_evento>& eventos,
+                                        const QString& inicios = QString(), long long total_eventos = -1);
+
+// The page on the device, in landscape, as its one page. "" or the sentence
+// of why it could not be drawn.
+QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,
+                             QPagedPaintDevice& dispositivo, const QString& inicios = QString(), long long total_eventos = -1);
+// The same as a PDF file, A4 landscape, written in one piece (- for standard
+// output).
+QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>& eventos,
+                            const QString& ruta, const QString& inicios = QString(), long long total_eventos = -1);
+
+#endif

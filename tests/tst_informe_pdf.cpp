@@ -1,0 +1,260 @@
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QtTest>
+
+#include <ctime>
+
+#include "idioma.h"
+#include "informe.h"
+#include "informe_pdf.h"
+#include "turnos_ajustes.h"
+
+// The one-page report in both languages, however much the period holds, and
+// the shifts the program runs with: --shifts over the settings' key, a bad
+// key one sentence and the default.
+
+namespace {
+
+constexpr long long kEpocaMs = 1767225600000LL; // 2026-01-01 00:00 UTC
+constexpr long long kHoraMs = 3600000;
+
+// A period of `dias` days of three shifts, `por_hora` first-quality tiles
+// an hour, and `eventos` events.
+informe periodo(int dias, int por_hora)
+{
+    informe r;
+    r.desde_ms = kEpocaMs - 2 * kHoraMs;
+    r.hasta_ms = r.desde_ms + dias * 24 * kHoraMs;
+    for (const turno& u : turnos_entre(turnos{}, r.desde_ms, r.hasta_ms)) {
+        informe_turno t{u, {}};
+        t.cifras.num_APL[0] = 8 * por_hora;
+        t.cifras.num_PRIMERA = t.cifras.num_TOTAL = 8 * por_hora;
+        r.turnos.push_back(t);
+    }
+    for (long long h = r.desde_ms; h < r.hasta_ms; h += kHoraMs) {
+        informe_hora x;
+        x.inicio_ms = h;
+        x.por_calidad[0] = por_hora;
+        r.horas.push_back(x);
+    }
+    r.total.num_PRIMERA = r.total.num_TOTAL = r.total.num_APL[0] =
+        static_cast<long long>(r.horas.size()) * por_hora;
+    return r;
+}
+
+std::vector<informe_evento> sucesos(int n)
+{
+    std::vector<informe_evento> e(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        e[static_cast<std::size_t>(i)].utc_ms = kEpocaMs + i * 1000LL;
+        e[static_cast<std::size_t>(i)].tipo = "input";
+        e[static_cast<std::size_t>(i)].origen = "operator_panel";
+        e[static_cast<std::size_t>(i)].texto = "set fc1 ON";
+    }
+    return e;
+}
+
+int paginas(const QByteArray& pdf)
+{
+    int n = 0;
+    for (qsizetype i = pdf.indexOf("/Type /Page"); i >= 0; i = pdf.indexOf("/Type /Page", i + 1))
+        n += pdf.mid(i + 11, 1) != "s";
+    return n;
+}
+
+} // namespace
+
+class TstInformePdf : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pagina_data();
+    void pagina();
+    void barras();
+    void ajustes_data();
+    void ajustes();
+
+  private:
+    QTemporaryDir carpeta;
+};
+
+void TstInformePdf::initTestCase()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    QVERIFY(carpeta.isValid());
+}
+
+void TstInformePdf::cleanupTestCase()
+{
+    idioma_instalar(QString());
+}
+
+void TstInformePdf::pagina_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<int>("dias");
+    QTest::addColumn<int>("eventos");
+    QTest::addColumn<long long>("total");
+    QTest::addColumn<bool>("todos_los_turnos");
+    QTest::addColumn<bool>("todos_los_eventos");
+    for (const char* idioma : {"es", "en"}) {
+        const QByteArray l(idioma);
+        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true;
+        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true;
+        QTest::newRow(l + ": a month, many events")
+            << idioma << 31 << 3000 << -1LL << false << false;
+        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false;
+    }
+}
+
+// Always one page: what does not fit is counted, never a second page.
+void TstInformePdf::pagina()
+{
+    QFETCH(QString, idioma);
+    QFETCH(int, dias);
+    QFETCH(int, eventos);
+    QFETCH(long long, total);
+    QFETCH(bool, todos_los_turnos);
+    QFETCH(bool, todos_los_eventos);
+    QVERIFY(idioma_instalar(idioma));
+    informe r = periodo(dias, 100);
+    if (dias == 0) {
+        r = periodo(1, 100);
+        r.turnos.resize(1);
+    }
+    const std::vector<informe_evento> e = sucesos(eventos);
+
+    QImage imagen(1548, 1054, QImage::Format_RGB32);
+    imagen.fill(Qt::white);
+    QPainter pintor(&imagen);
+    pintor.scale(2, 2);
+    const informe_pdf_medidas m =
+        informe_pdf_dibujar(pintor, QRectF(0, 0, 774, 527), r, e, QString(), total);
+    pintor.end();
+    QCOMPARE(m.turnos == static_cast<int>(r.turnos.size()), todos_los_turnos);
+    QCOMPARE(m.eventos == eventos, todos_los_eventos);
+    QVERIFY(m.turnos > 0);
+    QVERIFY(eventos == 0 || m.eventos > 10);
+
+    const QString ruta = carpeta.filePath(QStringLiteral("informe.pdf"));
+    QCOMPARE(informe_pdf_fichero(r, e, ruta, QStringLiteral("06:00,14:00,22:00"), total),
+             QString());
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdf.size() > 10000);
+    QCOMPARE(paginas(pdf), 1);
+}
+
+// The bars are drawn by grade, in proportion: an hour of first-quality
+// tiles fills the chart with their colour and leaves no discard's red but
+// the legend's.
+void TstInformePdf::barras()
+{
+    const QRgb primera = qRgb(0x2e, 0x7d, 0x32), descarte = qRgb(0xc6, 0x28, 0x28);
+    int cuenta[2][2] = {};
+    for (int caso = 0; caso < 2; ++caso) {
+        informe r = periodo(1, 50);
+        if (caso == 1)
+            for (informe_hora& h : r.horas)
+                std::swap(h.por_calidad[0], h.por_calidad[3]);
+        QImage imagen(774, 527, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        QPainter pintor(&imagen);
+        informe_pdf_dibujar(pintor, QRectF(0, 0, 774, 527), r, {});
+        pintor.end();
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QRgb c = imagen.pixel(x, y) & 0xffffff;
+                cuenta[caso][0] += c == (primera & 0xffffff);
+                cuenta[caso][1] += c == (descarte & 0xffffff);
+            }
+    }
+    const int leyenda = 7 * 7;
+    QVERIFY2(cuenta[0][0] > 100 * leyenda, qPrintable(QString::number(cuenta[0][0])));
+    QVERIFY(cuenta[0][1] <= leyenda);
+    QVERIFY(cuenta[1][1] > 100 * leyenda);
+    QVERIFY(cuenta[1][0] <= leyenda);
+}
+
+void TstInformePdf::ajustes_data()
+{
+    QTest::addColumn<QString>("ajuste"); // the settings file's line, as a user writes it
+    QTest::addColumn<QString>("orden");  // --shifts
+    QTest::addColumn<QString>("vigentes");
+    QTest::addColumn<QString>("aviso"); // FILE for the settings file
+    QTest::newRow("default") << ""
+                             << ""
+                             << "06:00,14:00,22:00"
+                             << "";
+    QTest::newRow("the settings'") << "inicios=07:00,19:00"
+                                   << ""
+                                   << "07:00,19:00"
+                                   << "";
+    QTest::newRow("the settings', quoted") << "inicios=\"07:00,19:00\""
+                                           << ""
+                                           << "07:00,19:00"
+                                           << "";
+    QTest::newRow("one shift") << "inicios=06:00"
+                               << ""
+                               << "06:00"
+                               << "";
+    QTest::newRow("--shifts over the settings") << "inicios=07:00,19:00"
+                                                << "05:30,13:30,21:30"
+                                                << "05:30,13:30,21:30"
+                                                << "";
+    QTest::newRow("--shifts over a bad key") << "inicios=7:00"
+                                             << "08:00"
+                                             << "08:00"
+                                             << "";
+    QTest::newRow("a bad key")
+        << "inicios=07:00,06:00"
+        << ""
+        << "06:00,14:00,22:00"
+        << "FILE: key turnos/inicios: item 2 (\"06:00\") of the list of shifts comes before "
+           "07:00; write the starts in the order of the day; the shifts are 06:00,14:00,22:00.";
+    QTest::newRow("a comma alone")
+        << "inicios=,"
+        << ""
+        << "06:00,14:00,22:00"
+        << "FILE: key turnos/inicios: item 1 of the list of shifts is empty; the shifts are "
+           "06:00,14:00,22:00.";
+    QTest::newRow("an empty key")
+        << "inicios="
+        << ""
+        << "06:00,14:00,22:00"
+        << "FILE: key turnos/inicios: the list of shifts is empty; write their starts as "
+           "06:00,14:00,22:00; the shifts are 06:00,14:00,22:00.";
+}
+
+void TstInformePdf::ajustes()
+{
+    QFETCH(QString, ajuste);
+    QFETCH(QString, orden);
+    QFETCH(QString, vigentes);
+    QFETCH(QString, aviso);
+    const QString fichero = QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).fileName();
+    QVERIFY2(fichero.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))),
+             qPrintable(fichero));
+    QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[turnos]\n" + ajuste.toUtf8() + "\n");
+    }
+    aviso.replace(QLatin1String("FILE"), fichero);
+    QString dicho = QStringLiteral("?");
+    turnos_ajustes_iniciar(orden, &dicho);
+    QCOMPARE(dicho, aviso);
+    QCOMPARE(QString::fromStdString(turnos_texto(turnos_ajustes())), vigentes);
+    QVERIFY(QFile::remove(fichero));
+}
+
+QTEST_MAIN(TstInformePdf)
+#include "tst_informe_pdf.moc"
