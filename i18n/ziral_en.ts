@@ -1426,7 +1426,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion.cpp" line="+41"/>
+        <location filename="../src/gui/produccion.cpp" line="+40"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
@@ -1577,7 +1577,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Shift %1: %2</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+66"/>
         <source>Este programa no tiene diario abierto, así que no hay producción que mostrar.</source>
         <translation>This program has no journal open, so there is no production to show.</translation>
     </message>
@@ -1592,7 +1592,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Live; read at %1</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+110"/>
         <source>Informe de producción: %1</source>
         <translation>Production report: %1</translation>
     </message>
@@ -1635,19 +1635,6 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+6"/>
         <source>Imprimir</source>
         <translation>Print</translation>
-    </message>
-    <message>
-        <location line="+27"/>
-        <source>No se puede dibujar el informe en %1.</source>
-        <translation>The report cannot be drawn on %1.</translation>
-    </message>
-    <message numerus="yes">
-        <location line="+54"/>
-        <source>… y %n eventos más</source>
-        <translation>
-            <numerusform>… and %n more event</numerusform>
-            <numerusform>… and %n more events</numerusform>
-        </translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,12 @@
 #include "produccion.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,6 +28,7 @@
 
 #include "diario.h"
 #include "escritura.h"
+#include "informe_pdf.h"
 #include "produccion_eventos.h"
 #include "produccion_grafico.h"
 
@@ -493,23 +492,9 @@ QString VentanaProduccion::guardar_pdf(const QString& ruta)
 {
     if (!aviso_.isEmpty())
         return aviso_;
-    // Drawn in memory, then written in one piece: a failure leaves the file
-    // there was as it was.
-    QByteArray bytes;
-    {
-        QBuffer memoria(&bytes);
-        memoria.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&memoria);
-        pdf.setTitle(titulo_informe());
-        pdf.setCreator(QStringLiteral("ziral 2.0"));
-        const QString error = pintar(pdf);
-        if (!error.isEmpty())
-            return error;
-    }
-    std::string error;
-    if (!escritura_fichero(QFile::encodeName(ruta).toStdString(), bytes.toStdString(), &error))
-        return QString::fromStdString(error);
-    return {};
+    // Absolute, so that a file named "-" is a file, not standard output.
+    return informe_pdf_fichero(informe_, eventos_mostrados(), QFileInfo(ruta).absoluteFilePath(),
+                               QString::fromStdString(turnos_texto(turnos_)));
 }
 
 QString VentanaProduccion::imprimir_en(QPrinter& impresora)
@@ -517,7 +502,18 @@ QString VentanaProduccion::imprimir_en(QPrinter& impresora)
     if (!aviso_.isEmpty())
         return aviso_;
     impresora.setDocName(titulo_informe());
-    return pintar(impresora);
+    return informe_pdf_escribir(informe_, eventos_mostrados(), impresora,
+                                QString::fromStdString(turnos_texto(turnos_)));
+}
+
+// The report's events are the table's, as filtered and searched.
+std::vector<informe_evento> VentanaProduccion::eventos_mostrados() const
+{
+    std::vector<informe_evento> mostrados;
+    mostrados.reserve(std::size_t(filtro_->rowCount()));
+    for (int r = 0; r < filtro_->rowCount(); ++r)
+        mostrados.push_back(eventos_->eventos()[std::size_t(filtro_->mapToSource(filtro_->index(r, 0)).row())]);
+    return mostrados;
 }
 
 QString VentanaProduccion::titulo_informe() const
@@ -571,84 +567,3 @@ void VentanaProduccion::on_btImprimir_clicked()
     }
 }
 
-namespace {
-
-// The report's page, in units of a page this wide, whatever the device.
-constexpr double kAnchoPagina = 1000;
-constexpr double kLetraTitulo = 22, kLetra = 12, kLetraTabla = 10;
-constexpr double kAltoGrafico = 360;
-// The share of the table's width each column takes.
-constexpr double kColumnas[ProduccionEventos::NUM_COLUMNAS] = {0.2, 0.14, 0.08, 0.16, 0.42};
-
-QFont letra(double pixeles, bool negrita = false)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setPixelSize(std::max(1, int(pixeles)));
-    f.setBold(negrita);
-    return f;
-}
-
-} // namespace
-
-QString VentanaProduccion::pintar(QPagedPaintDevice& pagina)
-{
-    QPainter p;
-    if (!p.begin(&pagina))
-        return tr("No se puede dibujar el informe en %1.").arg(titulo_informe());
-    const QRect sitio = p.viewport();
-    const double escala = sitio.width() / kAnchoPagina;
-    p.scale(escala, escala);
-    const double alto = sitio.height() / escala;
-    double y = 0;
-
-    p.setFont(letra(kLetraTitulo, true));
-    p.drawText(QRectF(0, y, kAnchoPagina, 2 * kLetraTitulo), Qt::AlignLeft | Qt::AlignVCenter, titulo_informe());
-    y += 2 * kLetraTitulo;
-    p.setFont(letra(kLetra));
-    for (int g = 0; g < NUM_GRUPOS; ++g) {
-        QStringList partes;
-        for (std::size_t i = 0; i < std::size(kCifras); ++i)
-            if (kCifras[i].grupo == g)
-                partes << rotulos_[i]->text() + QLatin1Char(' ') + cifras_[i]->text();
-        p.drawText(QRectF(0, y, kAnchoPagina, 1.6 * kLetra), Qt::AlignLeft | Qt::AlignVCenter,
-                   tr(kGrupos[g]) + QStringLiteral(": ") + partes.join(QStringLiteral("   ")));
-        y += 1.6 * kLetra;
-    }
-    y += kLetra;
-    grafico_->render(&p, QRectF(0, y, kAnchoPagina, kAltoGrafico), grafico_->viewport()->rect(),
-                     Qt::KeepAspectRatio);
-    y += kAltoGrafico + kLetra;
-
-    // As many of the events shown as the page holds.
-    const double fila = 1.5 * kLetraTabla;
-    auto linea = [&](const QStringList& celdas) {
-        double x = 0;
-        for (int c = 0; c < ProduccionEventos::NUM_COLUMNAS; ++c) {
-            const double ancho = kColumnas[c] * kAnchoPagina;
-            p.drawText(QRectF(x, y, ancho - 4, fila), Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(celdas.value(c), Qt::ElideRight, int(ancho - 4)));
-            x += ancho;
-        }
-        y += fila;
-    };
-    p.setFont(letra(kLetraTabla, true));
-    QStringList cabecera;
-    for (int c = 0; c < ProduccionEventos::NUM_COLUMNAS; ++c)
-        cabecera << eventos_->headerData(c, Qt::Horizontal).toString();
-    linea(cabecera);
-    p.drawLine(QPointF(0, y), QPointF(kAnchoPagina, y));
-    p.setFont(letra(kLetraTabla));
-    const int filas = filtro_->rowCount();
-    const int caben = std::max(0, int((alto - y) / fila) - 1);
-    const int dibujadas = filas > caben ? caben : filas;
-    for (int r = 0; r < dibujadas; ++r) {
-        QStringList celdas;
-        for (int c = 0; c < ProduccionEventos::NUM_COLUMNAS; ++c)
-            celdas << filtro_->index(r, c).data().toString();
-        linea(celdas);
-    }
-    if (dibujadas < filas)
-        linea({tr("… y %n eventos más", "", filas - dibujadas)});
-    p.end();
-    return {};
-}

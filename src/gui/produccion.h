@@ -23,7 +23,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPagedPaintDevice;
 class QPrinter;
 class QPushButton;
 class QTableView;
@@ -90,8 +89,7 @@ private:
     void decir(const QString& texto, bool fallo);
     void guardar_como(const QString& titulo, const char* extension, const QString& filtro,
                       QString (VentanaProduccion::*escribir)(const QString&), const QString& hecho);
-    // The report on one page of `pagina`.
-    QString pintar(QPagedPaintDevice& pagina);
+    std::vector<informe_evento> eventos_mostrados() const;
     QString titulo_informe() const;
 
     QString fichero_;
