@@ -770,8 +770,8 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+395"/>
-        <location filename="../src/gui/teclado.cpp" line="+58"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+398"/>
+        <location filename="../src/gui/teclado.cpp" line="+62"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
@@ -875,7 +875,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Toolbar</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>iconConfig</source>
         <translation>Settings</translation>
     </message>
@@ -933,6 +933,16 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+1"/>
         <source>Stop</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>iconProduccion</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Producción</source>
+        <translation>Production</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -1026,7 +1036,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>&lt;b&gt;ziral 2.0&lt;/b&gt; application for the control and supervision of a stacking and sorting machine of an industrial production line in the ceramic sector.</translation>
     </message>
     <message>
-        <location filename="../src/gui/teclado.cpp" line="-32"/>
+        <location filename="../src/gui/teclado.cpp" line="-36"/>
         <source>Cierra las ventanas y termina el programa</source>
         <translation>Closes the windows and ends the program</translation>
     </message>
@@ -1052,6 +1062,11 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+3"/>
+        <source>Abre la ventana de producción: las cifras, el gráfico por horas y los eventos del turno actual o de un turno o un día anteriores</source>
+        <translation>Opens the production window: the figures, the hourly chart and the events of the current shift or of an earlier shift or day</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Muestra el nombre y el propósito del programa</source>
         <translation>Shows the name and purpose of the program</translation>
     </message>

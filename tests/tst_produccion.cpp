@@ -30,7 +30,7 @@
 // clock (2026-01-01 00:00 UTC onwards, local time UTC here): its figures
 // against the journal's rows, the periods it offers, the events table's
 // filters, the CSV and the PDF, both languages, and a program without a
-// journal.
+// journal. Then the window as the main window opens it.
 
 namespace {
 
@@ -121,6 +121,7 @@ private slots:
     void idiomas();
     void sin_diario_data();
     void sin_diario();
+    void desde_la_ventana_principal();
 
 private:
     QTemporaryDir carpeta;
@@ -509,6 +510,37 @@ void TstProduccion::sin_diario()
     QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("nada.csv"))));
     if (fichero.startsWith(QLatin1String("otra")))
         QFile::remove(ruta);
+}
+
+// Nothing of the window, its chart included, is made before its action
+// fires; then its key opens it, not modal, once.
+void TstProduccion::desde_la_ventana_principal()
+{
+    ventanas_crear();
+    QAction* accion = principal->findChild<QAction*>(QStringLiteral("actionIconProduccion"));
+    QVERIFY(accion);
+    QCOMPARE(accion->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QWidget* boton = principal->findChild<QToolBar*>(QStringLiteral("toolBar"))->widgetForAction(accion);
+    QVERIFY(boton);
+    QCOMPARE(boton->accessibleName(), QStringLiteral("Producción"));
+    QVERIFY(principal->findChildren<VentanaProduccion*>().isEmpty());
+    QVERIFY(principal->findChildren<QChartView*>().isEmpty());
+
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    ventanas_atajo("actionIconProduccion");
+    QList<VentanaProduccion*> abiertas = principal->findChildren<VentanaProduccion*>();
+    QCOMPARE(abiertas.size(), 1);
+    VentanaProduccion* v = abiertas.first();
+    QVERIFY(v->isVisible());
+    QVERIFY(!v->isModal());
+    // The fixture opens no journal: the window says so.
+    QVERIFY(!v->aviso().isEmpty());
+    v->close();
+    ventanas_accion("actionIconProduccion");
+    QCOMPARE(principal->findChildren<VentanaProduccion*>(), abiertas);
+    QVERIFY(v->isVisible());
+    ventanas_destruir();
 }
 
 QTEST_MAIN(TstProduccion)
