@@ -32,11 +32,13 @@ constexpr int kAzulejosMinimos = 5;
 
 } // namespace
 
-ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(padre)
+// Made with its chart: a chart view made without one makes its own, which
+// setChart would leave undeleted.
+ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(new QChart, padre)
 {
     setObjectName(QStringLiteral("graficoHoras"));
     setRenderHint(QPainter::Antialiasing);
-    auto* grafico = new QChart;
+    QChart* grafico = chart();
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->legend()->setAlignment(Qt::AlignBottom);
     grafico->setMargins(QMargins(4, 4, 4, 4));
@@ -55,7 +57,6 @@ ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(padre)
     grafico->addAxis(eje_azulejos_, Qt::AlignLeft);
     serie->attachAxis(eje_horas_);
     serie->attachAxis(eje_azulejos_);
-    setChart(grafico);
     traducir();
 }
 
