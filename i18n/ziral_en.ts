@@ -670,13 +670,13 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Discard</translation>
     </message>
     <message>
-        <location line="+62"/>
-        <location line="+257"/>
+        <location line="+63"/>
+        <location line="+258"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-252"/>
+        <location line="-253"/>
         <source>Periodo: del %1 al %2</source>
         <translation>Period: from %1 to %2</translation>
     </message>

@@ -24,6 +24,13 @@ diff "$turno" "$dir/turno1.csv" || falla "not the committed shift report"
 informe --from 2026-01-01 --to 2026-01-01 --csv "$dir/dia.csv" >"$dir/out" || falla "--csv FILE exited $?"
 [ -s "$dir/out" ] && falla "wrote on standard output"
 diff "$dia" "$dir/dia.csv" || falla "not the committed day report"
+# A file that cannot be written: status 1, one sentence, nothing left behind.
+informe --csv "$dir/no/such/folder/r.csv" >"$dir/out"
+rc=$?
+[ "$rc" -eq 1 ] || falla "--csv into a missing folder exited $rc, not 1"
+[ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q '^ziral: cannot write .*r\.csv: No such file or directory\.$' "$dir/err" ||
+    falla "not the sentence of a file that cannot be written"
+[ -e "$dir/no" ] && falla "made a folder"
 # One page: one page object besides the page tree.
 for lengua in es en; do
     informe --lang "$lengua" --pdf "$dir/$lengua.pdf" >"$dir/out" || falla "--pdf ($lengua) exited $?"

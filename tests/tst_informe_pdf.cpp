@@ -138,6 +138,7 @@ void TstInformePdf::pagina()
     pintor.end();
     QCOMPARE(m.turnos == static_cast<int>(r.turnos.size()), todos_los_turnos);
     QCOMPARE(m.eventos == eventos, todos_los_eventos);
+    QCOMPARE(m.eventos_del_periodo, total < 0 ? eventos : total);
     QVERIFY(m.turnos > 0);
     QVERIFY(eventos == 0 || m.eventos > 10);
 

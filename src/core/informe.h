@@ -57,8 +57,12 @@ struct informe_evento
     std::string texto;
 };
 
-// The report of [desde_ms, hasta_ms). "" or the one sentence that says why the
-// journal could not be read (no such file, not a ziral journal, a later schema).
+// The report of [desde_ms, hasta_ms): a shift that the period cuts holds the
+// figures of its part inside the period (ziral --report asks for whole
+// shifts). "" or the one sentence that says why the journal could not be
+// read (no such file, not a ziral journal, a later schema); salida is then
+// left as it was. The journal is opened read-only and nothing is created
+// beside it.
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
                          long long hasta_ms, informe& salida);
 

@@ -79,7 +79,8 @@ class InformePdf
     double titulo(const QRectF& zona, const QString& inicios);
     int cifras(const QRectF& zona);
     void grafico(const QRectF& zona);
-    int sucesos(const QRectF& zona);
+    // The events shown; `dicho` gets how many the page says the period holds.
+    int sucesos(const QRectF& zona, long long& dicho);
 
     QPainter& p;
     const informe& inf;
@@ -286,11 +287,11 @@ QString origen(const informe_evento& e)
     return s;
 }
 
-int InformePdf::sucesos(const QRectF& zona)
+int InformePdf::sucesos(const QRectF& zona, long long& dicho)
 {
     letra(kLetra + 1, true);
     p.setPen(Qt::black);
-    const int total = static_cast<int>(eventos.size());
+    const long long total = dicho = total_eventos;
     p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila),
                Qt::AlignLeft | Qt::AlignVCenter, tr("Sucesos del periodo: %1").arg(total));
     const std::vector<double> anchos{96, 84, 52, 96, zona.width() - 328};
@@ -335,7 +336,8 @@ informe_pdf_medidas InformePdf::dibujar(const QRectF& pagina, const QString& ini
     grafico(QRectF(pagina.left(), y_grafico, pagina.width(), alto_grafico));
     const double y_sucesos = y_grafico + alto_grafico + kHueco;
     r.eventos =
-        sucesos(QRectF(pagina.left(), y_sucesos, pagina.width(), pagina.bottom() - y_sucesos));
+        sucesos(QRectF(pagina.left(), y_sucesos, pagina.width(), pagina.bottom() - y_sucesos),
+                r.eventos_del_periodo);
     p.restore();
     return r;
 }

@@ -19,11 +19,12 @@ class QPainter;
 class QRectF;
 
 // What fitted on the page: shifts and events shown (the rest are counted in
-// an "… and N more" line).
+// an "… and N more" line), and the events the page says the period holds.
 struct informe_pdf_medidas
 {
     int turnos = 0;
     int eventos = 0;
+    long long eventos_del_periodo = 0;
 };
 
 // The page drawn in `pagina`, in points (1/72 in) of the painter's
