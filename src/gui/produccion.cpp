@@ -439,11 +439,12 @@ void VentanaProduccion::leer_eventos(bool desde_el_principio)
     }
     // From the last moment held, less the rows of that moment already held.
     const long long ultimo = tenidos.back().utc_ms;
-    const auto repetidos = std::count_if(tenidos.rbegin(), tenidos.rend(),
-                                         [ultimo](const informe_evento& e) { return e.utc_ms == ultimo; });
+    std::ptrdiff_t repetidos = 0;
+    for (auto e = tenidos.rbegin(); e != tenidos.rend() && e->utc_ms == ultimo; ++e)
+        ++repetidos;
     if (!informe_eventos(fichero, ultimo, p.fin_ms, leidos).empty())
         return;
-    leidos.erase(leidos.begin(), leidos.begin() + std::min<std::ptrdiff_t>(repetidos, std::ptrdiff_t(leidos.size())));
+    leidos.erase(leidos.begin(), leidos.begin() + std::min(repetidos, std::ptrdiff_t(leidos.size())));
     eventos_->anadir(std::move(leidos));
 }
 
