@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -417,15 +418,18 @@ void TstProduccion::pdf_data()
 {
     QTest::addColumn<QString>("idioma");
     QTest::addColumn<QString>("periodo");
-    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00";
-    QTest::newRow("a day, English") << "en" << "Day 2025-12-31";
-    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00";
+    QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true;
 }
 
 void TstProduccion::pdf()
 {
     QFETCH(QString, idioma);
     QFETCH(QString, periodo);
+    QFETCH(bool, impresora);
     QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
     ahora_ms = kEpocaMs + 33 * kHoraMs;
     auto v = ventana();
@@ -433,7 +437,15 @@ void TstProduccion::pdf()
     QVERIFY2(i >= 0, qPrintable(periodo));
     v->elegir_periodo(i);
     const QString ruta = carpeta.filePath(QStringLiteral("informe.pdf"));
-    QCOMPARE(v->guardar_pdf(ruta), QString());
+    QFile::remove(ruta);
+    if (impresora) {
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(ruta);
+        QCOMPARE(v->imprimir_en(p), QString());
+    } else {
+        QCOMPARE(v->guardar_pdf(ruta), QString());
+    }
     QFile f(ruta);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
