@@ -872,8 +872,8 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+396"/>
-        <location filename="../src/gui/teclado.cpp" line="+58"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+399"/>
+        <location filename="../src/gui/teclado.cpp" line="+62"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
@@ -977,7 +977,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Toolbar</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>iconConfig</source>
         <translation>Settings</translation>
     </message>
@@ -1035,6 +1035,16 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+1"/>
         <source>Stop</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>iconProduccion</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Producción</source>
+        <translation>Production</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -1128,7 +1138,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>&lt;b&gt;ziral 2.0&lt;/b&gt; application for the control and supervision of a stacking and sorting machine of an industrial production line in the ceramic sector.</translation>
     </message>
     <message>
-        <location filename="../src/gui/teclado.cpp" line="-32"/>
+        <location filename="../src/gui/teclado.cpp" line="-36"/>
         <source>Cierra las ventanas y termina el programa</source>
         <translation>Closes the windows and ends the program</translation>
     </message>
@@ -1154,6 +1164,11 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+3"/>
+        <source>Abre la ventana de producción: las cifras, el gráfico por horas y los eventos del turno actual o de un turno o un día anteriores</source>
+        <translation>Opens the production window: the figures, the hourly chart and the events of the current shift or of an earlier shift or day</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Muestra el nombre y el propósito del programa</source>
         <translation>Shows the name and purpose of the program</translation>
     </message>
@@ -1221,6 +1236,52 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+5"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProduccionEventos</name>
+    <message>
+        <location filename="../src/gui/produccion_eventos.cpp" line="+9"/>
+        <source>Hora</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tipo</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resultado</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Origen</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Texto</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>, línea %1</source>
+        <translation>, line %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProduccionGrafico</name>
+    <message>
+        <location filename="../src/gui/produccion_grafico.cpp" line="+65"/>
+        <source>Azulejos por hora</source>
+        <translation>Tiles per hour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>azulejos</source>
+        <translation>tiles</translation>
     </message>
 </context>
 <context>
@@ -1477,6 +1538,220 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+0"/>
         <source>&lt;p&gt;La receptividad no se cumple.&lt;/p&gt;</source>
         <translation>&lt;p&gt;The receptivity does not hold.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>VentanaProduccion</name>
+    <message>
+        <location filename="../src/gui/produccion.cpp" line="+40"/>
+        <source>Por calidad</source>
+        <translation>By grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Por apilador</source>
+        <translation>By stacker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pilas</source>
+        <translation>Piles</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Apilador 1</source>
+        <translation>Stacker 1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 2</source>
+        <translation>Stacker 2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 3</source>
+        <translation>Stacker 3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 4</source>
+        <translation>Stacker 4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 5</source>
+        <translation>Stacker 5</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apilador 6</source>
+        <translation>Stacker 6</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completas</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Descargadas</source>
+        <translation>Unloaded</translation>
+    </message>
+    <message>
+        <location line="+209"/>
+        <source>Producción</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>El turno actual en directo, o un turno o un día anterior</source>
+        <translation>The current shift live, or an earlier shift or day</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Periodo</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Tipo:</source>
+        <translation>&amp;Kind:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Todos</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tipo de evento</source>
+        <translation>Event kind</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Buscar en los eventos</source>
+        <translation>Search the events</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eventos del periodo</source>
+        <translation>Events of the period</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Azulejos por hora y calidad</source>
+        <translation>Tiles per hour and grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exportar &amp;CSV…</source>
+        <translation>Export &amp;CSV…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Escribe las cifras del periodo, un turno por línea, en un fichero CSV</source>
+        <translation>Writes the period&apos;s figures, one shift a line, to a CSV file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guardar &amp;PDF…</source>
+        <translation>Save &amp;PDF…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guarda el informe del periodo en una página PDF</source>
+        <translation>Saves the period&apos;s report as a one-page PDF</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Imprimir…</source>
+        <translation>P&amp;rint…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Imprime el informe del periodo en una página</source>
+        <translation>Prints the period&apos;s report on one page</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Turno actual, en directo: %1</source>
+        <translation>Current shift, live: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Día %1</source>
+        <translation>Day %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turno %1: %2</source>
+        <translation>Shift %1: %2</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Este programa no tiene diario abierto, así que no hay producción que mostrar.</source>
+        <translation>This program has no journal open, so there is no production to show.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sin datos de producción: %1.</source>
+        <translation>No production figures: %1.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>En directo; leído a las %1</source>
+        <translation>Live; read at %1</translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Informe de producción: %1</source>
+        <translation>Production report: %1</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Exportar CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ficheros CSV (*.csv);;Todos los ficheros (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exportado a %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Guardar PDF</source>
+        <translation>Save PDF</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ficheros PDF (*.pdf);;Todos los ficheros (*)</source>
+        <translation>PDF files (*.pdf);;All files (*)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guardado en %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Imprimir el informe</source>
+        <translation>Print the report</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Imprimir</source>
+        <translation>Print</translation>
     </message>
 </context>
 <context>

@@ -187,7 +187,8 @@ void TstMainWindow::formulario()
     for (QAction* a : barra->actions())
         orden << (a->isSeparator() ? QString("|") : a->objectName());
     QCOMPARE(orden, (QStringList{"actionIconSalir", "actionIconConfig", "actionIconStart", "actionIconStop",
-                                 "actionIconLED", "actionIconTarjetaAdquisionDatos", "actionIconInfo", "|"}));
+                                 "actionIconLED", "actionIconTarjetaAdquisionDatos", "actionIconProduccion",
+                                 "actionIconInfo", "|"}));
     QVERIFY(principal->menuBar()->actions().isEmpty());
 
     auto* fondo = principal->findChild<QLabel*>("img_blackground");
@@ -310,6 +311,7 @@ void TstMainWindow::acciones_data()
                              << "Tarjeta adquisición de datos" << false;
     QTest::newRow("Salir") << "actionIconSalir" << "iconSalir" << "Salir" << true;
     QTest::newRow("Info") << "actionIconInfo" << "iconInfo" << "acerca de ziral 2.0" << true;
+    QTest::newRow("Produccion") << "actionIconProduccion" << "iconProduccion" << "Producción" << true;
     QTest::newRow("Start") << "actionIconStart" << "iconStart" << "Start" << true;
     QTest::newRow("Stop") << "actionIconStop" << "iconStop" << "Stop" << false;
     QTest::newRow("LED") << "actionIconLED" << "iconLED" << "iconLED" << false; // no tooltip of its own
@@ -339,6 +341,7 @@ void TstMainWindow::imagenesDelFormulario_data()
     QTest::newRow("actionIconTarjetaAdquisionDatos") << "NI-DAQmx.png";
     QTest::newRow("actionIconSalir") << "icon_exit.png";
     QTest::newRow("actionIconInfo") << "icon_info.png";
+    QTest::newRow("actionIconProduccion") << "icon_produccion.png";
     QTest::newRow("actionIconStart") << "icon_start.png";
     QTest::newRow("actionIconStop") << "icon_stop.png";
     QTest::newRow("actionIconLED") << "led_gris.png";

@@ -10,12 +10,14 @@ set -euo pipefail
 # python3-serial-asyncio, which its client module imports): the clients its
 # tests speak to it with.
 # libsqlite3-dev: the journal's database.
-# qt6-charts-dev: the production window's chart.
+# qt6-charts-dev: the production window's chart; libqt6opengl6-dev: the OpenGL
+# module's CMake files, which Qt Charts' need and Debian's package does not bring.
 # qt6-tools-dev, qt6-l10n-tools: Qt Linguist's CMake support, lupdate and lrelease.
 # qt6-translations-l10n: Qt's own texts (dialog buttons) in the program's languages.
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
           gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
-          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev)
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev
+          libqt6opengl6-dev)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

@@ -60,7 +60,14 @@ private:
     bool abierto_ = false;
 };
 
+QString abierto;
+
 } // namespace
+
+QString diario_ventanas_fichero()
+{
+    return abierto;
+}
 
 QString diario_ventanas_fichero_por_defecto()
 {
@@ -71,6 +78,7 @@ QString diario_ventanas_fichero_por_defecto()
 void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias)
 {
     const QString ruta = fichero.isEmpty() ? diario_ventanas_fichero_por_defecto() : fichero;
+    abierto = ruta;
     // The journal makes the file, not its folder: the data folder may not be
     // there yet on a first run.
     if (fichero.isEmpty())

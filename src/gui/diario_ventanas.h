@@ -14,6 +14,10 @@ class VentanaPrincipal;
 // $XDG_DATA_HOME/ziral/diario.sqlite: the journal when --journal names none.
 QString diario_ventanas_fichero_por_defecto();
 
+// The file diario_ventanas_abrir opened (or tried to), for the windows that
+// read the journal; empty before.
+QString diario_ventanas_fichero();
+
 // Opens the journal at `fichero` (the default one when empty), keeping
 // `dias` days. A fault is one sentence in the window's log (and, from the
 // journal, on standard error); the program goes on either way. From then on

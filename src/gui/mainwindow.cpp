@@ -18,12 +18,15 @@
 #include "controltiempo.h"
 #include "datos.h"
 #include "densidad.h"
+#include "diario_ventanas.h"
 #include "escaneo.h"
 #include "reglas.h"
 #include "proceso.h"
+#include "produccion.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
 #include "teclado.h"
+#include "turnos_ajustes.h"
 #include "ui_mainwindow.h"
 #include "vistasupervision.h"
 
@@ -475,3 +478,13 @@ void MainWindow::on_actionIconInfo_triggered()
                           "sector cerámico."));
 }
 
+
+void MainWindow::on_actionIconProduccion_triggered()
+{
+    if (!produccion_)
+        produccion_ = new VentanaProduccion(diario_ventanas_fichero(), turnos_ajustes(), this);
+    produccion_->fijar_fichero(diario_ventanas_fichero());
+    produccion_->show();
+    produccion_->raise();
+    produccion_->activateWindow();
+}

@@ -15,6 +15,7 @@ class AlarmasVentana;
 class BarraEstado;
 class ControlTiempo;
 class QTimer;
+class VentanaProduccion;
 class VistaSupervision;
 
 // The main window: the operator panel, the message log, the counters and the
@@ -90,6 +91,7 @@ private slots:
     void on_actionIconStop_triggered();
     void on_actionIconTarjetaAdquisionDatos_triggered();
     void on_actionIconInfo_triggered();
+    void on_actionIconProduccion_triggered();
 
 protected:
     void connectNotify(const QMetaMethod& senal) override;
@@ -119,6 +121,9 @@ private:
 
     // The alarm banner in the status bar and the alarm list it opens.
     AlarmasVentana* alarmas_{};
+
+    // The production window, made when first opened.
+    VentanaProduccion* produccion_{};
 
     // Connections to the scan's two signals: with none (no Modbus server),
     // the scan emits neither. A receiver destroyed without a disconnection

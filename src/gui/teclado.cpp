@@ -38,6 +38,10 @@ const Orden kOrdenes[] = {
     {&Ui::MainWindow::actionIconTarjetaAdquisionDatos, Qt::Key_F3,
      QT_TRANSLATE_NOOP("MainWindow",
                        "Abre la tarjeta de adquisición de datos; en modo MANU solamente")},
+    {&Ui::MainWindow::actionIconProduccion, Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Abre la ventana de producción: las cifras, el gráfico por horas y los "
+                       "eventos del turno actual o de un turno o un día anteriores")},
     {&Ui::MainWindow::actionIconInfo, Qt::Key_F1,
      QT_TRANSLATE_NOOP("MainWindow", "Muestra el nombre y el propósito del programa")},
 };

@@ -674,6 +674,31 @@ void dibujarIconoGrafcet(QPainter &p, QSize, int)
         p.drawLine(QPointF(43, 28 + 3 * i), QPointF(55, 28 + 3 * i));
 }
 
+// Production: a sheet with a bar chart of three hours, each bar stacked by
+// grade (first green, second blue, third orange), over its axes.
+void dibujarIconoProduccion(QPainter &p, QSize, int)
+{
+    placa(p, QRectF(3, 3, 58, 58), 9, QColor(250, 250, 246), QColor(214, 220, 230), gris(95));
+    const QColor tinta(25, 35, 60);
+    const QColor calidades[3] = {QColor(46, 139, 87), QColor(52, 101, 164), QColor(230, 145, 30)};
+    // Each bar's three parts, bottom up, in pixels of height.
+    const qreal partes[3][3] = {{14, 8, 4}, {20, 10, 6}, {24, 9, 5}};
+    const qreal base = 52, ancho = 11;
+    for (int b = 0; b < 3; ++b) {
+        const qreal x = 16 + b * 14;
+        qreal y = base;
+        for (int c = 0; c < 3; ++c) {
+            y -= partes[b][c];
+            p.setPen(QPen(calidades[c].darker(140), 1));
+            p.setBrush(calidades[c]);
+            p.drawRect(QRectF(x, y, ancho, partes[b][c]));
+        }
+    }
+    p.setPen(QPen(tinta, 2.4, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(QPointF(11, 9), QPointF(11, base));
+    p.drawLine(QPointF(11, base), QPointF(56, base));
+}
+
 // The logo is laid out on a 200 x 109 page and scaled to the picture.
 void dibujarLogo(QPainter &p, QSize s, int)
 {

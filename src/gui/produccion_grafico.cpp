@@ -1,0 +1,110 @@
+#include "produccion_grafico.h"
+
+#include <QDateTime>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+struct Calidad {
+    const char* nombre;
+    QRgb color;
+};
+
+// In the order of informe_hora::por_calidad. The grades' names are the
+// machine's own, the same in every language.
+const Calidad kCalidades[] = {
+    {"PRIMERA", qRgb(46, 139, 87)},
+    {"SEGUNDA", qRgb(52, 101, 164)},
+    {"TERCERA", qRgb(230, 145, 30)},
+    {"DESCARTE", qRgb(190, 40, 40)},
+};
+static_assert(std::size(kCalidades) == std::size(informe_hora{}.por_calidad), "one set per grade");
+
+// The axis of tiles rounds its top up to a whole step, never below this.
+constexpr int kAzulejosMinimos = 5;
+
+} // namespace
+
+// Made with its chart: a chart view made without one makes its own, which
+// setChart would leave undeleted.
+ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(new QChart, padre)
+{
+    setObjectName(QStringLiteral("graficoHoras"));
+    setRenderHint(QPainter::Antialiasing);
+    QChart* grafico = chart();
+    grafico->setAnimationOptions(QChart::NoAnimation);
+    grafico->legend()->setAlignment(Qt::AlignBottom);
+    grafico->setMargins(QMargins(4, 4, 4, 4));
+    auto* serie = new QStackedBarSeries;
+    for (std::size_t c = 0; c < std::size(kCalidades); ++c) {
+        conjuntos_[c] = new QBarSet(QString::fromLatin1(kCalidades[c].nombre));
+        conjuntos_[c]->setColor(QColor(kCalidades[c].color));
+        conjuntos_[c]->setBorderColor(QColor(kCalidades[c].color).darker(130));
+        serie->append(conjuntos_[c]);
+    }
+    grafico->addSeries(serie);
+    eje_horas_ = new QBarCategoryAxis;
+    eje_azulejos_ = new QValueAxis;
+    eje_azulejos_->setLabelFormat(QStringLiteral("%d"));
+    grafico->addAxis(eje_horas_, Qt::AlignBottom);
+    grafico->addAxis(eje_azulejos_, Qt::AlignLeft);
+    serie->attachAxis(eje_horas_);
+    serie->attachAxis(eje_azulejos_);
+    traducir();
+}
+
+void ProduccionGrafico::traducir()
+{
+    chart()->setTitle(tr("Azulejos por hora"));
+    eje_azulejos_->setTitleText(tr("azulejos"));
+}
+
+void ProduccionGrafico::mostrar(const std::vector<informe_hora>& horas)
+{
+    std::vector<long long> inicios;
+    inicios.reserve(horas.size());
+    for (const informe_hora& h : horas)
+        inicios.push_back(h.inicio_ms);
+    if (inicios != inicios_) {
+        inicios_ = std::move(inicios);
+        QStringList categorias;
+        for (long long ms : inicios_)
+            categorias << QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
+        eje_horas_->clear();
+        eje_horas_->append(categorias);
+        for (QBarSet* conjunto : conjuntos_) {
+            conjunto->remove(0, conjunto->count());
+            conjunto->append(QList<qreal>(qsizetype(horas.size()), 0));
+        }
+    }
+    long long maximo = 0;
+    for (std::size_t i = 0; i < horas.size(); ++i) {
+        long long suma = 0;
+        for (std::size_t c = 0; c < std::size(conjuntos_); ++c) {
+            const long long n = horas[i].por_calidad[c];
+            suma += n;
+            if (conjuntos_[c]->at(qsizetype(i)) != qreal(n))
+                conjuntos_[c]->replace(qsizetype(i), qreal(n));
+        }
+        maximo = std::max(maximo, suma);
+    }
+    eje_azulejos_->setRange(0, qreal(std::max<long long>(maximo, kAzulejosMinimos)));
+    eje_azulejos_->applyNiceNumbers();
+}
+
+qreal ProduccionGrafico::valor(int calidad, int hora) const
+{
+    return conjuntos_[calidad]->at(hora);
+}
+
+int ProduccionGrafico::horas() const
+{
+    return int(inicios_.size());
+}

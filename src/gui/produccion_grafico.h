@@ -1,0 +1,42 @@
+#ifndef PRODUCCION_GRAFICO_H
+#define PRODUCCION_GRAFICO_H
+
+// The production window's chart: the tiles of each hour of the period,
+// stacked by the grade inspection drew (PRIMERA, SEGUNDA, TERCERA,
+// DESCARTE), one bar an hour, labelled with its local start.
+
+#include <QtCharts/QChartView>
+
+#include <vector>
+
+#include "informe.h"
+
+class QBarCategoryAxis;
+class QBarSet;
+class QValueAxis;
+
+class ProduccionGrafico : public QChartView
+{
+    Q_OBJECT
+
+public:
+    explicit ProduccionGrafico(QWidget* padre = nullptr);
+
+    // The hours shown anew; a period of the same hours has its bars changed
+    // in place, so a live chart does not blink.
+    void mostrar(const std::vector<informe_hora>& horas);
+    // The titles and the grades' names in the installed language.
+    void traducir();
+
+    // A bar's height: tiles of grade `calidad` (0 PRIMERA ... 3 DESCARTE) in hour `hora`.
+    qreal valor(int calidad, int hora) const;
+    int horas() const;
+
+private:
+    QBarSet* conjuntos_[4]{};
+    QBarCategoryAxis* eje_horas_{};
+    QValueAxis* eje_azulejos_{};
+    std::vector<long long> inicios_;
+};
+
+#endif

@@ -1,0 +1,559 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QtCharts/QChartView>
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+#include <sstream>
+
+#include <sys/resource.h>
+
+#include "diario.h"
+#include "escaneo.h"
+#include "escenario.h"
+#include "filas_sqlite.h"
+#include "idioma.h"
+#include "informe.h"
+#include "mainwindow.h"
+#include "produccion.h"
+#include "produccion_grafico.h"
+#include "ventanas.h"
+
+// The production window over a journal written by a scenario on the virtual
+// clock (2026-01-01 00:00 UTC onwards, local time UTC here): its figures
+// against the journal's rows, the periods it offers, the events table's
+// filters, the CSV and the PDF, both languages, and a program without a
+// journal. Then the window as the main window opens it.
+
+namespace {
+
+constexpr long long kEpocaMs = ESCANEO_EPOCA_VIRTUAL * 1000LL;
+constexpr long long kHoraMs = 3600 * 1000LL;
+
+// The tiles of the plan: when (seconds after the epoch), the grade, the
+// limit switch of the station that takes it.
+struct Azulejo {
+    double t;
+    const char* calidad;
+    const char* fc;
+};
+
+const Azulejo kAzulejos[] = {
+    {10, "PRIMERA", "fc1"},  {20, "PRIMERA", "fc1"},  {30, "SEGUNDA", "fc3"},
+    {40, "DESCARTE", "fc7"}, {3610, "TERCERA", "fc5"}, {3620, "PRIMERA", "fc1"},
+};
+
+std::string plan()
+{
+    std::ostringstream s;
+    s << "at 0 start\nat 0.5 press marcha\nat 1 press paro\nat 1.5 press marcha\n";
+    for (const Azulejo& a : kAzulejos) {
+        s << "at " << a.t << " grade " << a.calidad << "\n"
+          << "at " << a.t << " set sensor_calidad ON\n"
+          << "at " << a.t + 0.2 << " set sensor_calidad OFF\n"
+          << "at " << a.t + 0.4 << " set " << a.fc << " ON\n"
+          << "at " << a.t + 0.8 << " set " << a.fc << " OFF\n";
+    }
+    s << "end 3700\n";
+    return s.str();
+}
+
+long long ahora_ms = kEpocaMs;
+
+QString texto(QWidget* w, const char* nombre)
+{
+    auto* l = w->findChild<QLabel*>(QString::fromLatin1(nombre));
+    return l ? l->text() : QStringLiteral("(no %1)").arg(QLatin1String(nombre));
+}
+
+QString sql_numero(const QString& fichero, const QString& sql)
+{
+    const QStringList r = filas(fichero, sql.toLatin1().constData());
+    return r.value(0);
+}
+
+// A period of the list by its name.
+int buscar_periodo(const VentanaProduccion& v, const QString& nombre)
+{
+    for (std::size_t i = 0; i < v.periodos().size(); ++i)
+        if (VentanaProduccion::nombre_periodo(v.periodos()[i]) == nombre)
+            return int(i);
+    return -1;
+}
+
+// The number of pages of a PDF Qt wrote: its page objects.
+int paginas_pdf(const QByteArray& pdf)
+{
+    static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(pdf).count(pagina));
+}
+
+} // namespace
+
+class TstProduccion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void periodos_data();
+    void periodos();
+    void cifras_data();
+    void cifras();
+    void grafico();
+    void filtros_data();
+    void filtros();
+    void en_directo();
+    void csv();
+    void csv_fallido_data();
+    void csv_fallido();
+    void pdf_data();
+    void pdf();
+    void idiomas_data();
+    void idiomas();
+    void sin_diario_data();
+    void sin_diario();
+    void desde_la_ventana_principal();
+
+private:
+    QTemporaryDir carpeta;
+    QString diario() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
+    std::unique_ptr<VentanaProduccion> ventana(const turnos& t = {});
+};
+
+void TstProduccion::initTestCase()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    QVERIFY(carpeta.isValid());
+    escenario_arranque_en_frio();
+    diario_usar_reloj_virtual(true);
+    std::istringstream entrada(plan());
+    escenario_programa programa;
+    std::vector<std::string> errores;
+    QVERIFY(escenario_analizar("plan.esc", entrada, programa, errores));
+    QCOMPARE(diario_abrir(diario().toStdString()), std::string());
+    std::ostringstream salida;
+    escenario_ejecutar(programa, salida, false, {});
+    QCOMPARE(diario_cerrar(), std::string());
+    diario_usar_reloj_virtual(false);
+    // The plan did what it says: every tile journaled where it was meant to go.
+    QCOMPARE(filas(diario(), "SELECT grade||' '||station FROM tiles ORDER BY id"),
+             (QStringList{"PRIMERA APL1", "PRIMERA APL1", "SEGUNDA APL3", "DESCARTE DESCARTE",
+                          "TERCERA APL5", "PRIMERA APL1"}));
+}
+
+void TstProduccion::cleanup()
+{
+    QVERIFY(idioma_instalar(QString()));
+    ahora_ms = kEpocaMs;
+}
+
+std::unique_ptr<VentanaProduccion> TstProduccion::ventana(const turnos& t)
+{
+    return std::make_unique<VentanaProduccion>(diario(), t, nullptr, [] { return ahora_ms; });
+}
+
+void TstProduccion::periodos_data()
+{
+    QTest::addColumn<QString>("inicios");
+    QTest::addColumn<long long>("ahora");  // ms after the epoch
+    QTest::addColumn<QStringList>("nombres");
+    QTest::newRow("during the journal's first night")
+        << "06:00,14:00,22:00" << 2 * kHoraMs
+        << QStringList{"Turno actual, en directo: 2025-12-31 22:00 – 06:00", "Día 2025-12-31"};
+    QTest::newRow("a day and a morning later")
+        << "06:00,14:00,22:00" << 33 * kHoraMs
+        << QStringList{"Turno actual, en directo: 2026-01-02 06:00 – 14:00",
+                       "Día 2026-01-02",
+                       "Día 2026-01-01",
+                       "Turno 3: 2026-01-01 22:00 – 06:00",
+                       "Turno 2: 2026-01-01 14:00 – 22:00",
+                       "Turno 1: 2026-01-01 06:00 – 14:00",
+                       "Día 2025-12-31",
+                       "Turno 3: 2025-12-31 22:00 – 06:00"};
+    QTest::newRow("two shifts of twelve hours")
+        << "07:00,19:00" << 20 * kHoraMs
+        << QStringList{"Turno actual, en directo: 2026-01-01 19:00 – 07:00",
+                       "Día 2026-01-01",
+                       "Turno 1: 2026-01-01 07:00 – 19:00",
+                       "Día 2025-12-31",
+                       "Turno 2: 2025-12-31 19:00 – 07:00"};
+}
+
+void TstProduccion::periodos()
+{
+    QFETCH(QString, inicios);
+    QFETCH(long long, ahora);
+    QFETCH(QStringList, nombres);
+    turnos t;
+    QCOMPARE(turnos_leer(inicios.toStdString(), t), std::string());
+    ahora_ms = kEpocaMs + ahora;
+    auto v = ventana(t);
+    auto* lista = v->findChild<QComboBox*>(QStringLiteral("cbPeriodo"));
+    QStringList vistos;
+    for (int i = 0; i < lista->count(); ++i)
+        vistos << lista->itemText(i);
+    QCOMPARE(vistos, nombres);
+    QCOMPARE(lista->currentIndex(), 0);
+}
+
+void TstProduccion::cifras_data()
+{
+    QTest::addColumn<long long>("ahora");
+    QTest::addColumn<QString>("periodo");
+    QTest::addColumn<QStringList>("esperadas");  // PRIMERA SEGUNDA TERCERA DESCARTE TOTAL APL1..6
+    const QStringList todas{"3", "1", "1", "1", "5", "3", "0", "1", "0", "1", "0"};
+    const QStringList ninguna(11, QStringLiteral("0"));
+    QTest::newRow("the night shift, live") << 2 * kHoraMs << "Turno actual, en directo: 2025-12-31 22:00 – 06:00"
+                                           << todas;
+    QTest::newRow("the night shift, later") << 33 * kHoraMs << "Turno 3: 2025-12-31 22:00 – 06:00" << todas;
+    QTest::newRow("its day") << 33 * kHoraMs << "Día 2025-12-31" << todas;
+    QTest::newRow("the next day") << 33 * kHoraMs << "Día 2026-01-01" << ninguna;
+}
+
+void TstProduccion::cifras()
+{
+    QFETCH(long long, ahora);
+    QFETCH(QString, periodo);
+    QFETCH(QStringList, esperadas);
+    ahora_ms = kEpocaMs + ahora;
+    auto v = ventana();
+    const int i = buscar_periodo(*v, periodo);
+    QVERIFY2(i >= 0, qPrintable(periodo));
+    v->elegir_periodo(i);
+    const turno p = v->periodos()[std::size_t(i)].periodo;
+    const QString franja = QStringLiteral(" WHERE utc_ms >= %1 AND utc_ms < %2").arg(p.inicio_ms).arg(p.fin_ms);
+    const char* const calidades[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE"};
+    QStringList vistas, del_diario;
+    for (const char* c : calidades) {
+        vistas << texto(v.get(), qPrintable(QStringLiteral("cifra_num_%1").arg(QLatin1String(c))));
+        del_diario << sql_numero(diario(), "SELECT count(*) FROM tiles" + franja + " AND grade='" + c + "'");
+    }
+    vistas << texto(v.get(), "cifra_num_TOTAL");
+    // TOTAL, as the counts: the tiles stacked, the discards apart.
+    del_diario << sql_numero(diario(), "SELECT count(*) FROM tiles" + franja + " AND station<>'DESCARTE'");
+    for (int a = 1; a <= 6; ++a) {
+        vistas << texto(v.get(), qPrintable(QStringLiteral("cifra_num_APL%1").arg(a)));
+        del_diario << sql_numero(diario(), "SELECT count(*) FROM tiles" + franja + QStringLiteral(" AND station='APL%1'").arg(a));
+    }
+    QCOMPARE(vistas, del_diario);
+    QCOMPARE(vistas, esperadas);
+    QCOMPARE(texto(v.get(), "cifra_pilas_completas"), QStringLiteral("0"));
+    QCOMPARE(texto(v.get(), "cifra_pilas_descargadas"), QStringLiteral("0"));
+    // The table holds the period's events, every one of them.
+    QCOMPARE(QString::number(v->findChild<QTableView*>(QStringLiteral("tablaEventos"))->model()->rowCount()),
+             sql_numero(diario(), "SELECT count(*) FROM events" + franja));
+}
+
+// The night shift's eight hours: four tiles in its third (00:00), two in its fourth.
+void TstProduccion::grafico()
+{
+    ahora_ms = kEpocaMs + 2 * kHoraMs;
+    auto v = ventana();
+    auto* g = v->findChild<ProduccionGrafico*>();
+    QVERIFY(g);
+    QCOMPARE(g->horas(), 8);
+    const qreal esperado[8][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {2, 1, 0, 1}, {1, 0, 1, 0}};
+    for (int h = 0; h < 8; ++h)
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(g->valor(c, h), esperado[h][c]);
+}
+
+void TstProduccion::filtros_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("busqueda");
+    QTest::addColumn<QString>("donde");  // the same rows in SQL
+    QTest::newRow("all") << "" << "" << "1";
+    QTest::newRow("one kind") << "input" << "" << "kind='input'";
+    QTest::newRow("a kind with nothing") << "pile_full" << "" << "kind='pile_full'";
+    QTest::newRow("searched, any case") << "" << "FC3" << "text LIKE '%fc3%'";
+    QTest::newRow("kind and search") << "marcha" << "at 1.5" << "kind='marcha' AND text LIKE '%at 1.5%'";
+    QTest::newRow("searched in the source") << "" << "program" << "source='program'";
+}
+
+void TstProduccion::filtros()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, busqueda);
+    QFETCH(QString, donde);
+    ahora_ms = kEpocaMs + 2 * kHoraMs;
+    auto v = ventana();
+    auto* tipos = v->findChild<QComboBox*>(QStringLiteral("cbTipo"));
+    const int i = tipo.isEmpty() ? 0 : tipos->findData(tipo);
+    QVERIFY(i >= 0);
+    tipos->setCurrentIndex(i);
+    QTest::keyClicks(v->findChild<QLineEdit*>(QStringLiteral("leBuscar")), busqueda);
+    const QAbstractItemModel* m = v->findChild<QTableView*>(QStringLiteral("tablaEventos"))->model();
+    const QStringList esperadas = filas(diario(), qPrintable("SELECT text FROM events WHERE " + donde + " ORDER BY id"));
+    QStringList vistas;
+    for (int r = 0; r < m->rowCount(); ++r)
+        vistas << m->index(r, 4).data().toString();
+    QCOMPARE(vistas, esperadas);
+}
+
+// The current shift is read again while the window shows, and only then:
+// new rows join the table at its end.
+void TstProduccion::en_directo()
+{
+    ahora_ms = kEpocaMs + 2 * kHoraMs;
+    auto v = ventana();
+    auto* reloj = v->findChild<QTimer*>(QStringLiteral("temporizadorProduccion"));
+    QVERIFY(!reloj->isActive());
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v.get()));
+    QVERIFY(reloj->isActive());
+    QCOMPARE(reloj->interval(), kProduccionRefrescoMs);
+    const QAbstractItemModel* m = v->findChild<QTableView*>(QStringLiteral("tablaEventos"))->model();
+    const int antes = m->rowCount();
+
+    // On the virtual clock where the plan left it, the moment of its last rows.
+    diario_usar_reloj_virtual(true);
+    QCOMPARE(diario_abrir(diario().toStdString()), std::string());
+    diario_anotar(DIARIO_STOP, diario_panel(), "stop", RESULTADO_ACEPTADO);
+    QCOMPARE(diario_cerrar(), std::string());
+    diario_usar_reloj_virtual(false);
+    v->refrescar();
+    // Its start and exit, and the stop between.
+    QCOMPARE(m->rowCount(), antes + 3);
+    QCOMPARE(m->index(antes + 1, 4).data().toString(), QStringLiteral("stop"));
+
+    v->hide();
+    QVERIFY(!reloj->isActive());
+    v->show();
+    QVERIFY(reloj->isActive());
+    // The shift ends while the window shows: the list moves on, the shift
+    // just ended joins it, the next one is the current.
+    auto* lista = v->findChild<QComboBox*>(QStringLiteral("cbPeriodo"));
+    ahora_ms = kEpocaMs + 6 * kHoraMs + 60 * 1000;
+    v->refrescar();
+    QCOMPARE(lista->itemText(0), QStringLiteral("Turno actual, en directo: 2026-01-01 06:00 – 14:00"));
+    QCOMPARE(v->periodo_elegido(), 0);
+    QCOMPARE(lista->currentText(), lista->itemText(0));
+    QVERIFY(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")) > 0);
+    QCOMPARE(m->rowCount(), 0);
+    QVERIFY(reloj->isActive());
+    // A period over is not read again; one that is not over is.
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")));
+    QVERIFY(!reloj->isActive());
+    QCOMPARE(m->rowCount(), antes + 3);
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Día 2026-01-01")));
+    QVERIFY(reloj->isActive());
+}
+
+void TstProduccion::csv()
+{
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Día 2025-12-31")));
+    const QString ruta = carpeta.filePath(QStringLiteral("dia.csv"));
+    QCOMPARE(v->exportar_csv(ruta), QString());
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A header and the day's three shifts; the night's figures in the third.
+    QCOMPARE(lineas.size(), 4);
+    QVERIFY2(lineas[0].startsWith(QStringLiteral("shift_start,shift_end,num_PRIMERA")), qPrintable(lineas[0]));
+    QCOMPARE(lineas[3].split(QLatin1Char(',')).mid(2),
+             (QStringList{"3", "1", "1", "1", "5", "3", "0", "1", "0", "1", "0", "0"}));
+    QCOMPARE(lineas[1].split(QLatin1Char(',')).mid(2), QStringList(12, QStringLiteral("0")));
+}
+
+void TstProduccion::csv_fallido_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<bool>("limitado");  // file size limited to a few bytes
+    QTest::addColumn<QString>("porque");
+    QTest::newRow("no such folder") << "no-hay/dia.csv" << false << "No such file or directory";
+    QTest::newRow("no room for it") << "viejo.csv" << true << "File too large";
+}
+
+void TstProduccion::csv_fallido()
+{
+    QFETCH(QString, fichero);
+    QFETCH(bool, limitado);
+    QFETCH(QString, porque);
+    ahora_ms = kEpocaMs + 2 * kHoraMs;
+    auto v = ventana();
+    const QString ruta = carpeta.filePath(fichero);
+    const QByteArray viejo("lo que había\n");
+    if (QFileInfo(ruta).absoluteDir().exists()) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(viejo);
+    }
+    const QDir lugar(QFileInfo(ruta).absolutePath());
+    const QStringList habia = lugar.entryList(QDir::Files | QDir::Hidden);
+    rlimit antes{};
+    getrlimit(RLIMIT_FSIZE, &antes);
+    if (limitado) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit poco = antes;
+        poco.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &poco), 0);
+    }
+    const QString error = v->exportar_csv(ruta);
+    setrlimit(RLIMIT_FSIZE, &antes);
+    QVERIFY2(error.contains(ruta) && error.contains(porque), qPrintable(error));
+    if (QFileInfo::exists(ruta)) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), viejo);
+    }
+    // Nothing left beside it.
+    QCOMPARE(lugar.entryList(QDir::Files | QDir::Hidden), habia);
+}
+
+void TstProduccion::pdf_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("periodo");
+    QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true;
+}
+
+void TstProduccion::pdf()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, periodo);
+    QFETCH(bool, impresora);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const int i = buscar_periodo(*v, periodo);
+    QVERIFY2(i >= 0, qPrintable(periodo));
+    v->elegir_periodo(i);
+    const QString ruta = carpeta.filePath(QStringLiteral("informe.pdf"));
+    QFile::remove(ruta);
+    if (impresora) {
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(ruta);
+        QCOMPARE(v->imprimir_en(p), QString());
+    } else {
+        QCOMPARE(v->guardar_pdf(ruta), QString());
+    }
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QCOMPARE(paginas_pdf(pdf), 1);
+}
+
+void TstProduccion::idiomas_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QStringList>("textos");  // title, first period, CSV button, a stacker, kind "all"
+    QTest::newRow("es") << "es"
+                        << QStringList{"Producción", "Turno actual, en directo: 2025-12-31 22:00 – 06:00",
+                                       "Exportar &CSV…", "Apilador 1:", "Todos"};
+    QTest::newRow("en") << "en"
+                        << QStringList{"Production", "Current shift, live: 2025-12-31 22:00 – 06:00",
+                                       "Export &CSV…", "Stacker 1:", "All"};
+}
+
+void TstProduccion::idiomas()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QStringList, textos);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    ahora_ms = kEpocaMs + 2 * kHoraMs;
+    auto v = ventana();
+    QLabel* apl1 = v->findChild<QLabel*>(QStringLiteral("cifra_num_APL1"));
+    QLabel* rotulo = nullptr;
+    for (QLabel* l : v->findChildren<QLabel*>())
+        if (l->buddy() == apl1)
+            rotulo = l;
+    QVERIFY(rotulo);
+    QCOMPARE((QStringList{v->windowTitle(), v->findChild<QComboBox*>(QStringLiteral("cbPeriodo"))->itemText(0),
+                          v->findChild<QPushButton*>(QStringLiteral("btExportarCsv"))->text(), rotulo->text(),
+                          v->findChild<QComboBox*>(QStringLiteral("cbTipo"))->itemText(0)}),
+             textos);
+}
+
+void TstProduccion::sin_diario_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QString>("frase");
+    QTest::newRow("none open") << ""
+                               << "Este programa no tiene diario abierto, así que no hay producción que mostrar.";
+    QTest::newRow("not there") << "no-hay.sqlite" << "Sin datos de producción: ";
+    QTest::newRow("not a journal") << "otra-cosa.sqlite" << "Sin datos de producción: ";
+}
+
+void TstProduccion::sin_diario()
+{
+    QFETCH(QString, fichero);
+    QFETCH(QString, frase);
+    const QString ruta = fichero.isEmpty() ? QString() : carpeta.filePath(fichero);
+    if (fichero.startsWith(QLatin1String("otra"))) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no soy un diario\n");
+    }
+    VentanaProduccion v(ruta, turnos{}, nullptr, [] { return ahora_ms; });
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    const QString estado = texto(&v, "lbEstado");
+    QVERIFY2(estado.startsWith(frase) && estado == v.aviso(), qPrintable(estado));
+    if (!ruta.isEmpty())
+        QVERIFY2(estado.contains(ruta), qPrintable(estado));
+    // One sentence, and the window goes on: periods offered, nothing to export.
+    QCOMPARE(estado.count(QLatin1String(". ")), 0);
+    QVERIFY(!v.periodos().empty());
+    QCOMPARE(texto(&v, "cifra_num_TOTAL"), QStringLiteral("0"));
+    for (const char* b : {"btExportarCsv", "btGuardarPdf", "btImprimir"})
+        QVERIFY(!v.findChild<QPushButton*>(QString::fromLatin1(b))->isEnabled());
+    QVERIFY(v.findChild<QPushButton*>(QStringLiteral("btCerrar"))->isEnabled());
+    QCOMPARE(v.exportar_csv(carpeta.filePath(QStringLiteral("nada.csv"))), v.aviso());
+    QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("nada.csv"))));
+    if (fichero.startsWith(QLatin1String("otra")))
+        QFile::remove(ruta);
+}
+
+// Nothing of the window, its chart included, is made before its action
+// fires; then its key opens it, not modal, once.
+void TstProduccion::desde_la_ventana_principal()
+{
+    ventanas_crear();
+    QAction* accion = principal->findChild<QAction*>(QStringLiteral("actionIconProduccion"));
+    QVERIFY(accion);
+    QCOMPARE(accion->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QWidget* boton = principal->findChild<QToolBar*>(QStringLiteral("toolBar"))->widgetForAction(accion);
+    QVERIFY(boton);
+    QCOMPARE(boton->accessibleName(), QStringLiteral("Producción"));
+    QVERIFY(principal->findChildren<VentanaProduccion*>().isEmpty());
+    QVERIFY(principal->findChildren<QChartView*>().isEmpty());
+
+    QApplication::setActiveWindow(principal);
+    QVERIFY(QTest::qWaitForWindowActive(principal));
+    ventanas_atajo("actionIconProduccion");
+    QList<VentanaProduccion*> abiertas = principal->findChildren<VentanaProduccion*>();
+    QCOMPARE(abiertas.size(), 1);
+    VentanaProduccion* v = abiertas.first();
+    QVERIFY(v->isVisible());
+    QVERIFY(!v->isModal());
+    // The fixture opens no journal: the window says so.
+    QVERIFY(!v->aviso().isEmpty());
+    v->close();
+    ventanas_accion("actionIconProduccion");
+    QCOMPARE(principal->findChildren<VentanaProduccion*>(), abiertas);
+    QVERIFY(v->isVisible());
+    ventanas_destruir();
+}
+
+QTEST_MAIN(TstProduccion)
+#include "tst_produccion.moc"
