@@ -18,7 +18,8 @@ function(ziral_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# ziral_traducciones(TS_FILE PROGRAM target BUNDLE target)
+# ziral_traducciones(TS_FILE PROGRAM target... BUNDLE target)
+# (the program, and the modules it loads)
 # lupdate reads the texts of the C++ sources and forms of the program and of
 # every library of this project that it links, directly or not, into TS_FILE
 # (target update_translations); lrelease compiles it into the resources of
@@ -27,7 +28,7 @@ endfunction()
 # lupdate on its own. Call it once every library is linked to the program.
 set(ZIRAL_LUPDATE_OPCIONES -source-language es -no-obsolete -locations relative)
 function(ziral_traducciones ts)
-    cmake_parse_arguments(T "" "PROGRAM;BUNDLE" "" ${ARGN})
+    cmake_parse_arguments(T "" "BUNDLE" "PROGRAM" ${ARGN})
     set(fuentes "")
     set(vistos "")
     set(pendientes ${T_PROGRAM})

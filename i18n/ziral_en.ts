@@ -1138,6 +1138,11 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>&lt;b&gt;ziral 2.0&lt;/b&gt; application for the control and supervision of a stacking and sorting machine of an industrial production line in the ceramic sector.</translation>
     </message>
     <message>
+        <location line="+12"/>
+        <source>La ventana de producción no se puede abrir: %1.</source>
+        <translation>The production window cannot be opened: %1.</translation>
+    </message>
+    <message>
         <location filename="../src/gui/teclado.cpp" line="-36"/>
         <source>Cierra las ventanas y termina el programa</source>
         <translation>Closes the windows and ends the program</translation>
@@ -1236,6 +1241,14 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+5"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Produccion</name>
+    <message>
+        <location filename="../src/gui/produccion_carga.cpp" line="+50"/>
+        <source>no se encuentra su módulo (%1)</source>
+        <translation>its module is not found (%1)</translation>
     </message>
 </context>
 <context>
@@ -1543,7 +1556,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion.cpp" line="+40"/>
+        <location filename="../src/gui/produccion.cpp" line="+41"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>

@@ -22,7 +22,7 @@
 #include "escaneo.h"
 #include "reglas.h"
 #include "proceso.h"
-#include "produccion.h"
+#include "produccion_carga.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
 #include "teclado.h"
@@ -481,9 +481,15 @@ void MainWindow::on_actionIconInfo_triggered()
 
 void MainWindow::on_actionIconProduccion_triggered()
 {
-    if (!produccion_)
-        produccion_ = new VentanaProduccion(diario_ventanas_fichero(), turnos_ajustes(), this);
-    produccion_->fijar_fichero(diario_ventanas_fichero());
+    if (!produccion_) {
+        QString error;
+        produccion_ = produccion_carga_crear(diario_ventanas_fichero(), turnos_ajustes(), this, &error);
+        if (!produccion_) {
+            mensaje(Qt::red, tr("La ventana de producción no se puede abrir: %1.").arg(error));
+            return;
+        }
+    }
+    produccion_carga_fijar_fichero(produccion_, diario_ventanas_fichero());
     produccion_->show();
     produccion_->raise();
     produccion_->activateWindow();

@@ -14,8 +14,8 @@ class MainWindow;
 class AlarmasVentana;
 class BarraEstado;
 class ControlTiempo;
+class QDialog;
 class QTimer;
-class VentanaProduccion;
 class VistaSupervision;
 
 // The main window: the operator panel, the message log, the counters and the
@@ -123,7 +123,7 @@ private:
     AlarmasVentana* alarmas_{};
 
     // The production window, made when first opened.
-    VentanaProduccion* produccion_{};
+    QDialog* produccion_{};
 
     // Connections to the scan's two signals: with none (no Modbus server),
     // the scan emits neither. A receiver destroyed without a disconnection

@@ -1,4 +1,5 @@
 #include "produccion.h"
+#include "produccion_carga.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -568,3 +569,15 @@ void VentanaProduccion::on_btImprimir_clicked()
     }
 }
 
+
+namespace {
+
+QDialog* crear_ventana(const QString& fichero, const turnos& t, QWidget* padre)
+{
+    return new VentanaProduccion(fichero, t, padre);
+}
+
+// Loading the module, or linking this file, makes the window known.
+const bool registrada = produccion_carga_registrar(&crear_ventana);
+
+}  // namespace

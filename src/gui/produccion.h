@@ -47,7 +47,7 @@ public:
 
     // Another journal's file (the program opens its own after the first
     // paint); the periods are read again when it differs.
-    void fijar_fichero(const QString& fichero);
+    Q_INVOKABLE void fijar_fichero(const QString& fichero);
 
     // The list of periods built again from the journal's extremes, keeping the
     // one chosen when it is still there.
