@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The production window's module loads into the program: every symbol it
-# leaves undefined is defined by the program itself (which exports its
-# symbols for it) or by a library the module links. A symbol of ours that
-# the program's link left out would only show as a failure to open the
-# window.
+# leaves undefined is defined by the program itself (which exports the few
+# listed in src/ziral.simbolos) or by a library the module links. A symbol
+# of ours missing there would only show as a failure to open the window.
 set -euo pipefail
 programa=$1
 modulo=$2

@@ -6,7 +6,7 @@
 // the first time the window is opened: Qt Charts and Qt Print Support, which
 // only it uses, then cost the program nothing at start-up. The module finds
 // the journal, the report and the shifts in the program itself, which
-// exports its symbols for it.
+// exports those few functions for it (src/ziral.simbolos).
 
 #include <QString>
 
