@@ -150,6 +150,16 @@ struct ClaveAjuste {
 const ClaveAjuste kClaves[] = {{"limite_s", true}, {"limite_pct", false},
                                {"retardo_on_s", true}, {"retardo_off_s", true}};
 
+// The banner's colours and lettering while it shows an alarm of that priority.
+QString estilo_de_banner(alarma_prioridad p)
+{
+    const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
+    return QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
+                          "font-weight: bold; border: none; padding: 1px 6px; } "
+                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
+        .arg(kColores[p].name(), letra.name());
+}
+
 // The banner takes the status bar's free width and, when its text is longer,
 // shows it cut with an ellipsis; its text, tooltip and accessible name stay
 // whole.
@@ -338,23 +348,22 @@ void AlarmasVentana::mostrar_banner()
     int mas = 0;
     const int primera = primera_sin_reconocer(mas);
     const QString texto = texto_banner();
-    banner_->setText(texto);
-    banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
-    banner_->setToolTip(texto);
-    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
-    if (primera < 0) {
-        if (banner_->hasFocus())
-            banner_->clearFocus();
-        banner_->setStyleSheet(QString());
-        return;
+    if (texto != banner_->text()) {
+        banner_->setText(texto);
+        banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
+        banner_->setToolTip(texto);
     }
-    const alarma_prioridad p = alarmas_definicion(primera).prioridad;
-    const QColor fondo = alarmas_color(p);
-    const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
-    banner_->setStyleSheet(QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
-                                          "font-weight: bold; border: none; padding: 1px 6px; } "
-                                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
-                               .arg(fondo.name(), letra.name()));
+    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
+    if (primera < 0 && banner_->hasFocus())
+        banner_->clearFocus();
+    // A style sheet set again, even the same one, polishes the button anew
+    // and lays the whole status bar out again: it is set only when the
+    // colour changes.
+    const int estilo = primera < 0 ? -1 : int(alarmas_definicion(primera).prioridad);
+    if (estilo == estilo_banner_)
+        return;
+    estilo_banner_ = estilo;
+    banner_->setStyleSheet(estilo < 0 ? QString() : estilo_de_banner(alarma_prioridad(estilo)));
 }
 
 void AlarmasVentana::abrir_lista()

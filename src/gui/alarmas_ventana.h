@@ -109,6 +109,7 @@ private:
     DialogoAlarmas* lista_{};
     unsigned visto_ = 0;
     bool primera_ = true;
+    int estilo_banner_ = -1;  // the priority whose colours the banner wears, or -1 for the bar's own
     std::array<QDateTime, ALARMAS_NUM> desde_{};
     std::vector<CambioAlarma> historial_;
 };
