@@ -309,7 +309,14 @@ AlarmasVentana::~AlarmasVentana() { alarmas_fijar_observador(nullptr); }
 
 void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien)
 {
-    const QDateTime cuando = QDateTime::currentDateTime();
+    // The calendar's local time is worked out once per millisecond: a
+    // scan that raises many alarms asks for it once.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != hora_ms_) {
+        hora_ = QDateTime::fromMSecsSinceEpoch(ms);
+        hora_ms_ = ms;
+    }
+    const QDateTime cuando = hora_;
     if (historial_.size() >= kHistorialMaximo)
         historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
     historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
