@@ -23,6 +23,7 @@
 #include <cmath>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 #include "alarmas_diario.h"
 #include "diario.h"
@@ -179,6 +180,46 @@ protected:
     }
 };
 
+// Where the banner sits in the status bar: the bar lays this out, the banner
+// fills it. A new text makes the button ask for a new layout; the bar, asked
+// directly, would lay out and repaint all its fields at every change of the
+// alarms. Here only a new height, that of another style, goes on to the bar.
+class SitioBanner : public QWidget
+{
+public:
+    explicit SitioBanner(QWidget* barra) : QWidget(barra) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+    void poner(QWidget* banner)
+    {
+        banner_ = banner;
+        altos_ = altos();
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return banner_ ? banner_->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return banner_ ? banner_->minimumSizeHint() : QSize(); }
+
+protected:
+    bool event(QEvent* evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest && banner_ && altos() != altos_) {
+            altos_ = altos();
+            updateGeometry();
+        }
+        return QWidget::event(evento);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (banner_)
+            banner_->setGeometry(rect());
+    }
+
+private:
+    std::pair<int, int> altos() const { return {banner_->sizeHint().height(), banner_->minimumSizeHint().height()}; }
+
+    QWidget* banner_{};
+    std::pair<int, int> altos_{};
+};
+
 } // namespace
 
 QString alarmas_operador()
@@ -285,7 +326,8 @@ QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 
 AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&ventana), ventana_(ventana)
 {
-    banner_ = new BotonBanner(&barra);
+    auto* sitio = new SitioBanner(&barra);
+    banner_ = new BotonBanner(sitio);
     banner_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     banner_->setObjectName(QStringLiteral("bannerAlarmas"));
     banner_->setAutoFillBackground(true);
@@ -295,7 +337,8 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     banner_->setFocusPolicy(Qt::NoFocus);
     banner_->setAccessibleDescription(
         QCoreApplication::translate("AlarmasVentana", "Abre la lista de alarmas (%1)").arg(QKeySequence(kTeclaLista).toString(QKeySequence::NativeText)));
-    barra.addPermanentWidget(banner_, 1);
+    sitio->poner(banner_);
+    barra.addPermanentWidget(sitio, 1);
     connect(banner_, &QPushButton::clicked, this, &AlarmasVentana::abrir_lista);
     // A shortcut of its own rather than the button's, which clicks only
     // after its animation.
@@ -371,6 +414,9 @@ void AlarmasVentana::mostrar_banner()
         return;
     estilo_banner_ = estilo;
     banner_->setStyleSheet(estilo < 0 ? QString() : estilo_de_banner(alarma_prioridad(estilo)));
+    // Another style, another height: the bar lays its fields out again.
+    banner_->ensurePolished();
+    banner_->parentWidget()->updateGeometry();
 }
 
 void AlarmasVentana::abrir_lista()
