@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -152,6 +153,8 @@ private slots:
     void historia_del_diario();
     void banner_en_el_orden_del_tabulador();
     void archivar_hasta_el_fin_del_turno();
+    void banner_en_su_sitio_data();
+    void banner_en_su_sitio();
 };
 
 void TstAlarmasVentana::init()
@@ -704,6 +707,41 @@ void TstAlarmasVentana::archivar_hasta_el_fin_del_turno()
     const long long pasados = escaneo_ahora() - desde;
     QVERIFY2(pasados >= quedan && pasados <= quedan + 2,
              qPrintable(QStringLiteral("%1 s shelved, %2 s to the shift's end").arg(pasados).arg(quedan)));
+}
+
+// With the bar's colours and with each priority's, the banner fills the
+// status bar's free width and is as tall as its style asks, however its
+// text changes.
+void TstAlarmasVentana::banner_en_su_sitio_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("high") << "APL3.E33";
+    QTest::newRow("medium") << "M2.E101";
+}
+
+void TstAlarmasVentana::banner_en_su_sitio()
+{
+    QFETCH(QString, nombre);
+    QStatusBar* barra = principal->statusBar();
+    const auto en_su_sitio = [barra] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QRect r = banner()->geometry();
+        QCOMPARE(r, banner()->parentWidget()->rect());
+        QVERIFY2(r.height() >= banner()->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(r.height()).arg(banner()->sizeHint().height())));
+        QVERIFY2(r.width() > barra->width() / 4, qPrintable(QString::number(r.width())));
+    };
+    en_su_sitio();
+    const int a = alarma(nombre.toLatin1().constData());
+    provocar(a);
+    escanear_hasta_alarma(a);
+    en_su_sitio();
+    ventanas_scan(3);
+    en_su_sitio();
+    alarmas_reconocer(a, "test");
+    ventanas_scan(1);
+    en_su_sitio();
 }
 
 QTEST_MAIN(TstAlarmasVentana)

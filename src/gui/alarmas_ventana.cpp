@@ -23,6 +23,7 @@
 #include <cmath>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 #include "alarmas_diario.h"
 #include "diario.h"
@@ -150,6 +151,16 @@ struct ClaveAjuste {
 const ClaveAjuste kClaves[] = {{"limite_s", true}, {"limite_pct", false},
                                {"retardo_on_s", true}, {"retardo_off_s", true}};
 
+// The banner's colours and lettering while it shows an alarm of that priority.
+QString estilo_de_banner(alarma_prioridad p)
+{
+    const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
+    return QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
+                          "font-weight: bold; border: none; padding: 1px 6px; } "
+                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
+        .arg(kColores[p].name(), letra.name());
+}
+
 // The banner takes the status bar's free width and, when its text is longer,
 // shows it cut with an ellipsis; its text, tooltip and accessible name stay
 // whole.
@@ -167,6 +178,46 @@ protected:
         o.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - 16));
         p.drawControl(QStyle::CE_PushButton, o);
     }
+};
+
+// Where the banner sits in the status bar: the bar lays this out, the banner
+// fills it. A new text makes the button ask for a new layout; the bar, asked
+// directly, would lay out and repaint all its fields at every change of the
+// alarms. Here only a new height, that of another style, goes on to the bar.
+class SitioBanner : public QWidget
+{
+public:
+    explicit SitioBanner(QWidget* barra) : QWidget(barra) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+    void poner(QWidget* banner)
+    {
+        banner_ = banner;
+        altos_ = altos();
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return banner_ ? banner_->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return banner_ ? banner_->minimumSizeHint() : QSize(); }
+
+protected:
+    bool event(QEvent* evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest && banner_ && altos() != altos_) {
+            altos_ = altos();
+            updateGeometry();
+        }
+        return QWidget::event(evento);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (banner_)
+            banner_->setGeometry(rect());
+    }
+
+private:
+    std::pair<int, int> altos() const { return {banner_->sizeHint().height(), banner_->minimumSizeHint().height()}; }
+
+    QWidget* banner_{};
+    std::pair<int, int> altos_{};
 };
 
 } // namespace
@@ -275,7 +326,8 @@ QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 
 AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&ventana), ventana_(ventana)
 {
-    banner_ = new BotonBanner(&barra);
+    auto* sitio = new SitioBanner(&barra);
+    banner_ = new BotonBanner(sitio);
     banner_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     banner_->setObjectName(QStringLiteral("bannerAlarmas"));
     banner_->setAutoFillBackground(true);
@@ -285,7 +337,8 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     banner_->setFocusPolicy(Qt::NoFocus);
     banner_->setAccessibleDescription(
         QCoreApplication::translate("AlarmasVentana", "Abre la lista de alarmas (%1)").arg(QKeySequence(kTeclaLista).toString(QKeySequence::NativeText)));
-    barra.addPermanentWidget(banner_, 1);
+    sitio->poner(banner_);
+    barra.addPermanentWidget(sitio, 1);
     connect(banner_, &QPushButton::clicked, this, &AlarmasVentana::abrir_lista);
     // A shortcut of its own rather than the button's, which clicks only
     // after its animation.
@@ -299,7 +352,14 @@ AlarmasVentana::~AlarmasVentana() { alarmas_fijar_observador(nullptr); }
 
 void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien)
 {
-    const QDateTime cuando = QDateTime::currentDateTime();
+    // The calendar's local time is worked out once per millisecond: a
+    // scan that raises many alarms asks for it once.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != hora_ms_) {
+        hora_ = QDateTime::fromMSecsSinceEpoch(ms);
+        hora_ms_ = ms;
+    }
+    const QDateTime cuando = hora_;
     if (historial_.size() >= kHistorialMaximo)
         historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
     historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
@@ -338,23 +398,25 @@ void AlarmasVentana::mostrar_banner()
     int mas = 0;
     const int primera = primera_sin_reconocer(mas);
     const QString texto = texto_banner();
-    banner_->setText(texto);
-    banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
-    banner_->setToolTip(texto);
-    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
-    if (primera < 0) {
-        if (banner_->hasFocus())
-            banner_->clearFocus();
-        banner_->setStyleSheet(QString());
-        return;
+    if (texto != banner_->text()) {
+        banner_->setText(texto);
+        banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
+        banner_->setToolTip(texto);
     }
-    const alarma_prioridad p = alarmas_definicion(primera).prioridad;
-    const QColor fondo = alarmas_color(p);
-    const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
-    banner_->setStyleSheet(QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
-                                          "font-weight: bold; border: none; padding: 1px 6px; } "
-                                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
-                               .arg(fondo.name(), letra.name()));
+    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
+    if (primera < 0 && banner_->hasFocus())
+        banner_->clearFocus();
+    // A style sheet set again, even the same one, polishes the button anew
+    // and lays the whole status bar out again: it is set only when the
+    // colour changes.
+    const int estilo = primera < 0 ? -1 : int(alarmas_definicion(primera).prioridad);
+    if (estilo == estilo_banner_)
+        return;
+    estilo_banner_ = estilo;
+    banner_->setStyleSheet(estilo < 0 ? QString() : estilo_de_banner(alarma_prioridad(estilo)));
+    // Another style, another height: the bar lays its fields out again.
+    banner_->ensurePolished();
+    banner_->parentWidget()->updateGeometry();
 }
 
 void AlarmasVentana::abrir_lista()

@@ -109,6 +109,9 @@ private:
     DialogoAlarmas* lista_{};
     unsigned visto_ = 0;
     bool primera_ = true;
+    int estilo_banner_ = -1;  // the priority whose colours the banner wears, or -1 for the bar's own
+    qint64 hora_ms_ = -1;  // when hora_, the last change's local time, was taken
+    QDateTime hora_;
     std::array<QDateTime, ALARMAS_NUM> desde_{};
     std::vector<CambioAlarma> historial_;
 };

@@ -259,13 +259,17 @@ bool VistaGrafcet::vistagrafcet_refrescar()
     return cambio;
 }
 
+QRectF VistaGrafcet::zona_barra(const plano_transicion& t)
+{
+    // The bar, as heavy as a fired one, with the firing's arrow under it.
+    return QRectF(t.barra.p1() - QPointF(0, 6), t.barra.p2() + QPointF(0, kFlechaArriba + kFlechaLargo + 1))
+        .normalized();
+}
+
 QRectF VistaGrafcet::zona_transicion(const plano_transicion& t) const
 {
-    // The bar with the firing's arrow under it, the text, the frame of the
-    // one picked.
-    return t.sensible.united(QRectF(t.barra.p1() - QPointF(0, 6),
-                                    t.barra.p2() + QPointF(0, kFlechaArriba + kFlechaLargo + 1)))
-        .adjusted(-5, -5, 5, 5);
+    // The bar, the text, the frame of the one picked.
+    return t.sensible.united(zona_barra(t)).adjusted(-5, -5, 5, 5);
 }
 
 void VistaGrafcet::vistagrafcet_elegir(int d, int t)
@@ -444,32 +448,35 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
     }
 
     // Stages: a square with the number, the initial one doubled; a marked
-    // one filled, outlined heavier, with the token.
+    // one filled, outlined heavier, with the token. Of a stage, only the
+    // parts the zone reaches: a frame's repaint seldom reaches the actions.
     for (const plano_etapa& pe : pd.etapas) {
         const int alarma = color_alarma ? prioridad_alarma[pd.diagrama][pe.etapa] : -1;
-        if (!toca(pe.caja) && (pe.acciones.isNull() || !toca(pe.acciones)) &&
-            (alarma < 0 || !toca(vistagrafcet_marco_alarma(pe).adjusted(-2, -2, 2, 2))))
-            continue;
+        const bool caja = toca(pe.caja);
+        const bool acciones = !pe.acciones.isNull() && toca(pe.acciones);
+        const bool marco = alarma >= 0 && toca(vistagrafcet_marco_alarma(pe).adjusted(-2, -2, 2, 2));
         const diagrama_etapa& de = d.etapas[pe.etapa];
         const bool marcada = e.marcadas[pe.etapa];
-        p.setBrush(marcada ? kMarcada : kFondo);
-        p.setPen(QPen(kTinta, marcada ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.drawRect(pe.caja);
-        if (de.inicial) {
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(pe.caja.adjusted(4, 4, -4, -4));
+        if (caja) {
+            p.setBrush(marcada ? kMarcada : kFondo);
+            p.setPen(QPen(kTinta, marcada ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawRect(pe.caja);
+            if (de.inicial) {
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(pe.caja.adjusted(4, 4, -4, -4));
+            }
+            p.setPen(kTinta);
+            const QRectF numero = marcada ? pe.caja.adjusted(0, 3, 0, -pe.caja.height() / 2 + 4) : pe.caja;
+            escribir(p, numero, true, QString::number(de.numero), LETRA_NEGRITA);
+            if (marcada) {
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setPen(Qt::NoPen);
+                p.setBrush(kTinta);
+                p.drawEllipse(QPointF(pe.caja.center().x(), pe.caja.bottom() - 10), 4.5, 4.5);
+                p.setRenderHint(QPainter::Antialiasing, false);
+            }
         }
-        p.setPen(kTinta);
-        const QRectF numero = marcada ? pe.caja.adjusted(0, 3, 0, -pe.caja.height() / 2 + 4) : pe.caja;
-        escribir(p, numero, true, QString::number(de.numero), LETRA_NEGRITA);
-        if (marcada) {
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(Qt::NoPen);
-            p.setBrush(kTinta);
-            p.drawEllipse(QPointF(pe.caja.center().x(), pe.caja.bottom() - 10), 4.5, 4.5);
-            p.setRenderHint(QPainter::Antialiasing, false);
-        }
-        if (!pe.acciones.isNull()) {
+        if (acciones) {
             p.setPen(QPen(kTinta, 1));
             p.setBrush(marcada ? QColor(232, 246, 232) : kFondo);
             p.drawRect(pe.acciones);
@@ -478,7 +485,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
                                    pe.acciones.width() - 6, medidas.linea),
                          false, pe.textos_acciones[i], LETRA_NORMAL);
         }
-        if (alarma >= 0) {
+        if (marco) {
             p.setPen(QPen(color_alarma(static_cast<alarma_prioridad>(alarma)), kGrosorMarcoAlarma,
                           Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             p.setBrush(Qt::NoBrush);
@@ -486,14 +493,16 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
         }
     }
 
-    // Transitions: the bar, and the receptivity one literal a line.
+    // Transitions: the bar, and the receptivity one literal a line; only
+    // the parts the zone reaches.
     for (const plano_transicion& pt : pd.transiciones) {
         if (!toca(zona_transicion(pt)))
             continue;
         const diagrama_transicion& tr = d.transiciones[pt.transicion];
         const bool disparada = e.disparadas[pt.transicion];
         const bool validada = e.marcadas[tr.origen];
-        if (disparada) {
+        const bool barra = toca(zona_barra(pt));
+        if (barra && disparada) {
             p.setPen(QPen(kDisparada, 6, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(pt.barra);
             p.setPen(Qt::NoPen);
@@ -505,7 +514,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             p.setRenderHint(QPainter::Antialiasing, true);
             p.drawPolygon(punta);
             p.setRenderHint(QPainter::Antialiasing, false);
-        } else {
+        } else if (barra) {
             p.setPen(QPen(kTinta, validada ? 4 : 3, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(pt.barra);
         }
@@ -513,6 +522,8 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             const QRectF fila(pt.texto.left(), pt.texto.top() + i * medidas.linea, pt.texto.width(),
                               medidas.linea);
             const QRectF marca(fila.left(), fila.top(), medidas.marca, fila.height());
+            if (!toca(fila))
+                continue;
             const QRectF texto = fila.adjusted(medidas.marca, 0, 0, 0);
             const int estado_literal = e.literales[pt.transicion][i];
             Letra letra = LETRA_NORMAL;
@@ -530,7 +541,7 @@ void VistaGrafcet::pintar_diagrama(QPainter& p, const plano_diagrama& pd, const 
             p.setRenderHint(QPainter::Antialiasing, false);
             escribir(p, texto, false, pt.literales[i], letra);
         }
-        if (pd.diagrama == elegida_d && pt.transicion == elegida_t) {
+        if (pd.diagrama == elegida_d && pt.transicion == elegida_t && toca(pt.sensible.adjusted(-4, -4, 4, 4))) {
             p.setPen(QPen(QColor(30, 90, 200), 1.2, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(pt.sensible.adjusted(-3, -3, 3, 3), 3, 3);

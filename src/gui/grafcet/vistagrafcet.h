@@ -117,6 +117,7 @@ private:
     // The rectangle r of the widget, clipped to dentro.
     void pintar_zona(QPainter& p, const QRect& r, const QRegion& dentro) const;
     void pintar_diagrama(QPainter& p, const plano_diagrama& pd, const QRectF& zona) const;
+    static QRectF zona_barra(const plano_transicion& t);
     QRectF zona_transicion(const plano_transicion& t) const;
     Estado leer(int d) const;
     // The text in one of the three fonts, laid out once and kept.
