@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+42"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+43"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -90,7 +90,7 @@
         <translation>%1, waiting for %2</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+116"/>
         <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
         <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
     </message>
@@ -140,12 +140,12 @@
         <translation>delays of %1 and %2 scans are not accepted</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Abre la lista de alarmas (%1)</source>
         <translation>Opens the alarm list (%1)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+52"/>
         <source>Sin alarmas por reconocer</source>
         <translation>No alarms to acknowledge</translation>
     </message>
@@ -155,7 +155,7 @@
         <translation>%1 (and %2 more)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Alarmas: %1</source>
         <translation>Alarms: %1</translation>
     </message>
@@ -561,7 +561,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+69"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+70"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
