@@ -41,6 +41,11 @@ struct registro {
     int calidad = -1;   // tiles: a calidad, -1 when none was drawn
     int estacion = 0;   // tiles: 0 ... 5 the stackers, 6 the discard
     int pila = SIN_PILA;
+    // Input lines of one request, named and written out by the writer.
+    const char* (*nombre_entrada)(int) = nullptr;
+    const char* rango = nullptr;
+    int primera = 0, cuantas = 0;
+    unsigned long valores = 0;
 };
 
 // A bounded queue for many producers and one consumer, on a ring of
@@ -312,6 +317,23 @@ std::string nombre_aparte(const std::string& nombre)
     return aparte;
 }
 
+// What a request set, line by line: "set fc1 ON, fc2 OFF (coils 1-2)".
+std::string texto_entradas(const registro& r)
+{
+    std::string t = "set ";
+    for (int i = 0; i < r.cuantas; ++i) {
+        const char* nombre = r.nombre_entrada(r.primera + i);
+        if (i > 0)
+            t += ", ";
+        t += nombre ? nombre : "?";
+        t += (r.valores >> i) & 1u ? " ON" : " OFF";
+    }
+    if (r.cuantas > 1)
+        t += " (" + std::string(r.rango) + " " + std::to_string(r.primera) + "-" +
+             std::to_string(r.primera + r.cuantas - 1) + ")";
+    return t;
+}
+
 bool insertar(fichero_diario& f, const registro& r)
 {
     sqlite3_stmt* st = r.baldosa ? f.baldosa : f.evento;
@@ -336,7 +358,10 @@ bool insertar(fichero_diario& f, const registro& r)
         }
         if (r.origen.tipo == ORIGEN_ESCENARIO || r.origen.tipo == ORIGEN_REPETICION)
             sqlite3_bind_int64(st, 8, r.origen.linea);
-        sqlite3_bind_text(st, 9, r.texto, -1, SQLITE_STATIC);
+        if (r.nombre_entrada)
+            sqlite3_bind_text(st, 9, texto_entradas(r).c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text(st, 9, r.texto, -1, SQLITE_STATIC);
     }
     return sqlite3_step(st) == SQLITE_DONE;
 }
@@ -726,7 +751,24 @@ void diario_anotar(diario_tipo tipo, const diario_origen& origen, const std::str
     poner(r);
 }
 
-ZIRAL_CALIENTE void diario_escanear()
+void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(int),
+                            const char* rango, int primera, int cuantas, unsigned long valores)
+{
+    if (!activo.load(std::memory_order_relaxed) || cuantas <= 0)
+        return;
+    registro r;
+    r.tipo = DIARIO_ENTRADA;
+    r.origen = origen;
+    ahora(r.ms, r.desfase_min);
+    r.nombre_entrada = nombre;
+    r.rango = rango;
+    r.primera = primera;
+    r.cuantas = std::min<int>(cuantas, static_cast<int>(sizeof valores * 8));
+    r.valores = valores;
+    poner(r);
+}
+
+ZIRAL_CALIENTE void diario_escanear(long long)
 {
     if (!activo.load(std::memory_order_relaxed))
         return;

@@ -60,7 +60,7 @@ constexpr int DIARIO_DIAS_POR_DEFECTO = 400;
     X(DIARIO_REPETICION_INICIO, "replay_start") X(DIARIO_REPETICION_FIN, "replay_end")         \
     X(DIARIO_PILA_LLENA, "pile_full") X(DIARIO_PILA_DESCARGA, "pile_unloading")                \
     X(DIARIO_PILA_SALIDA, "pile_at_outfeed") X(DIARIO_PERDIDOS, "events_lost")            \
-    X(DIARIO_ALARMA, "alarm")
+    X(DIARIO_ALARMA, "alarm") X(DIARIO_DESBORDE, "scan_overrun")
 
 enum diario_tipo {
 #define DIARIO_ENUM(id, nombre) id,
@@ -141,9 +141,18 @@ void diario_usar_reloj_virtual(bool virtual_);
 void diario_anotar(diario_tipo tipo, const diario_origen& origen, const std::string& texto,
                    diario_resultado resultado = RESULTADO_NINGUNO);
 
-// Run by the scan after the counts: journals each tile taken, each pile full,
-// unloaded and arrived at the outfeed. Does nothing while no journal is open.
-void diario_escanear();
+// Input lines set by one request of a client (a Modbus write of several
+// coils): one row, kind input, "set fc1 ON, fc2 OFF (coils 1-2)", or "set fc1
+// ON" for one line. `nombre` names the line at an address, for as long as the
+// program runs (the writer thread calls it); `valores` holds line primera + i
+// in bit i. Never waits and formats nothing: the writer does.
+void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(int direccion),
+                            const char* rango, int primera, int cuantas, unsigned long valores);
+
+// Run by the scan after the counts, with the scan's number: journals each
+// tile taken, each pile full, unloaded and arrived at the outfeed. Does
+// nothing while no journal is open.
+void diario_escanear(long long escaneo);
 // No station in a stage: a cold start's stages, seen afresh.
 void diario_reiniciar_escaneo();
 

@@ -50,7 +50,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     regulacion_evaluar_scan();
     contadores_escanear();
     alarmas_evaluar();
-    diario_escanear();
+    diario_escanear(siguiente - 1);
 }
 
 ZIRAL_CALIENTE int escaneo_inspeccion()
