@@ -1616,12 +1616,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+56"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-48"/>
         <source>Periodo</source>
         <translation>Period</translation>
     </message>
@@ -1707,7 +1707,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Shift %1: %2</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+19"/>
+        <source>El diario empieza antes: la lista ofrece los días más recientes, hasta %1 turnos.</source>
+        <translation>The journal starts earlier: the list offers the latest days, up to %1 shifts.</translation>
+    </message>
+    <message>
+        <location line="+60"/>
         <source>Este programa no tiene diario abierto, así que no hay producción que mostrar.</source>
         <translation>This program has no journal open, so there is no production to show.</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -102,6 +103,9 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
     } else {
         hasta = std::max(turnos_de(t, ultimo).fin_ms, turnos_de(t, desde).fin_ms);
     }
+    // Whole shifts, but none reported before 1970 or after 9999.
+    desde = std::max(desde, TURNOS_PRIMER_MS);
+    hasta = std::min(hasta, TURNOS_ULTIMO_MS + 1);
     informe r;
     error = informe_leer(fichero, t, desde, hasta, r);
     if (!error.empty())

@@ -245,6 +245,14 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
             return error(QStringLiteral("--%1 '%2' is not a local date and time; write YYYY-MM-DD, "
                                         "YYYY-MM-DDTHH:MM or 'YYYY-MM-DD HH:MM[:SS]'.")
                              .arg(nombres[i], fechas[i]));
+        // The years a journal's rows can be timed in; a moment a few hours
+        // outside them, by the local offset, is their nearer end.
+        const int anio = QStringView(fechas[i]).left(4).toInt();
+        if (anio < 1970 || anio > 9999)
+            return error(QStringLiteral("--%1 '%2' is outside the years a journal holds; write a "
+                                        "date from 1970-01-01 to 9999-12-31.")
+                             .arg(nombres[i], fechas[i]));
+        *destinos[i] = std::min(std::max(*destinos[i], TURNOS_PRIMER_MS), TURNOS_ULTIMO_MS + 1);
         *dados[i] = true;
     }
     if (orden.con_desde && orden.con_hasta && orden.desde_ms >= orden.hasta_ms)

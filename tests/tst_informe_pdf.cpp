@@ -26,7 +26,9 @@ informe periodo(int dias, int por_hora)
     informe r;
     r.desde_ms = kEpocaMs - 2 * kHoraMs;
     r.hasta_ms = r.desde_ms + dias * 24 * kHoraMs;
-    for (const turno& u : turnos_entre(turnos{}, r.desde_ms, r.hasta_ms)) {
+    std::vector<turno> turnos_periodo;
+    turnos_entre(turnos{}, r.desde_ms, r.hasta_ms, turnos_periodo);
+    for (const turno& u : turnos_periodo) {
         informe_turno t{u, {}};
         t.cifras.num_APL[0] = 8 * por_hora;
         t.cifras.num_PRIMERA = t.cifras.num_TOTAL = 8 * por_hora;
@@ -35,6 +37,7 @@ informe periodo(int dias, int por_hora)
     for (long long h = r.desde_ms; h < r.hasta_ms; h += kHoraMs) {
         informe_hora x;
         x.inicio_ms = h;
+        x.fin_ms = h + kHoraMs;
         x.por_calidad[0] = por_hora;
         r.horas.push_back(x);
     }

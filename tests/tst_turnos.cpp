@@ -221,8 +221,8 @@ void TstTurnos::entre()
     QFETCH(QString, hasta);
     QFETCH(QStringList, inicios);
     const turnos t;
-    const std::vector<turno> r =
-        turnos_entre(t, utc(desde.toLatin1().constData()), utc(hasta.toLatin1().constData()));
+    std::vector<turno> r;
+    QVERIFY(turnos_entre(t, utc(desde.toLatin1().constData()), utc(hasta.toLatin1().constData()), r));
     QCOMPARE(static_cast<int>(r.size()), inicios.size());
     for (std::size_t i = 0; i < r.size(); ++i) {
         QCOMPARE(r[i].inicio_ms, utc(inicios[static_cast<int>(i)].toLatin1().constData()));

@@ -220,6 +220,39 @@ std::size_t turno_de(const informe& r, long long utc_ms)
     return static_cast<std::size_t>(p - r.turnos.begin()) - 1;
 }
 
+// The chart's bars of the period: its local hours, or its local days when it
+// holds more than INFORME_HORAS_MAXIMAS hours, so that a long period costs
+// no more than its shifts.
+void preparar_horas(informe& r)
+{
+    if (r.desde_ms >= r.hasta_ms)
+        return;
+    const long long primera = hora_local(r.desde_ms);
+    if ((r.hasta_ms - primera) / kMsHora < INFORME_HORAS_MAXIMAS) {
+        for (long long h = primera; h < r.hasta_ms; h += kMsHora)
+            r.horas.push_back({h, h + kMsHora, {}});
+        return;
+    }
+    turnos medianoches;
+    medianoches.inicios = {0};
+    std::vector<turno> dias;
+    // A period within the bound of shifts holds about as many days at most.
+    turnos_entre(medianoches, r.desde_ms, r.hasta_ms, dias, 2 * TURNOS_MAXIMO);
+    for (const turno& d : dias)
+        r.horas.push_back({d.inicio_ms, d.fin_ms, {}});
+}
+
+// The bar of r.horas that holds a moment, or r.horas.size() for none.
+std::size_t barra_de(const informe& r, long long utc_ms)
+{
+    const auto p = std::upper_bound(
+        r.horas.begin(), r.horas.end(), utc_ms,
+        [](long long ms, const informe_hora& h) { return ms < h.inicio_ms; });
+    if (p == r.horas.begin() || utc_ms >= (p - 1)->fin_ms)
+        return r.horas.size();
+    return static_cast<std::size_t>(p - r.horas.begin()) - 1;
+}
+
 bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_ms, consulta& c)
 {
     if (sqlite3_prepare_v2(db, sql, -1, &c.st, nullptr) != SQLITE_OK)
@@ -236,7 +269,6 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
     if (!preparar(db, "SELECT utc_ms, station, grade FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
                   r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
-    const long long primera_hora = r.horas.empty() ? 0 : r.horas.front().inicio_ms;
     int paso;
     while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
         const long long ms = sqlite3_column_int64(c.st, 0);
@@ -251,9 +283,9 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
         int g = calidad(sqlite3_column_text(c.st, 2));
         if (g < 0)
             g = e / 2; // no grade drawn: the grade of the station that took it
-        const long long h = (ms - primera_hora) / kMsHora;
-        if (h >= 0 && h < static_cast<long long>(r.horas.size()))
-            ++r.horas[static_cast<std::size_t>(h)].por_calidad[g];
+        const std::size_t h = barra_de(r, ms);
+        if (h < r.horas.size())
+            ++r.horas[h].por_calidad[g];
     }
     return paso == SQLITE_DONE ? "" : error_de(fichero, db);
 }
@@ -330,21 +362,47 @@ std::string iso_local(long long utc_ms)
     return b;
 }
 
+// The sentence of a row timed outside the moments shifts are worked out for:
+// the journal, the table, the row and its time.
+std::string fuera_de_rango(const std::string& fichero, sqlite3* db, const char* tabla,
+                           long long utc_ms)
+{
+    consulta c;
+    const std::string sql = std::string("SELECT id FROM ") + tabla + " WHERE utc_ms = ?1 LIMIT 1";
+    long long fila = 0;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &c.st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(c.st, 1, utc_ms);
+        if (sqlite3_step(c.st) == SQLITE_ROW)
+            fila = sqlite3_column_int64(c.st, 0);
+    }
+    return fichero + ": row " + std::to_string(fila) + " of table " + tabla + " is timed " +
+           std::to_string(utc_ms) +
+           " ms since 1970, not within 1970-01-01 to 9999-12-31 UTC; the journal is not reported";
+}
+
 } // namespace
 
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
                          long long hasta_ms, informe& salida)
 {
+    hasta_ms = std::max(desde_ms, hasta_ms);
+    if (!turnos_en_rango(desde_ms) || hasta_ms > TURNOS_ULTIMO_MS + 1)
+        return "the period from " + std::to_string(desde_ms) + " to " + std::to_string(hasta_ms) +
+               " ms since 1970 is not within 1970-01-01 to 9999-12-31 UTC";
+    std::vector<turno> periodos;
+    if (!turnos_entre(t, desde_ms, hasta_ms, periodos))
+        return "the period from " + iso_local(desde_ms) + " to " + iso_local(hasta_ms) +
+               " holds more than " + std::to_string(TURNOS_MAXIMO) +
+               " shifts; ask for a shorter one";
+    informe vacio;
+    vacio.desde_ms = desde_ms;
+    vacio.hasta_ms = hasta_ms;
+    for (const turno& u : periodos)
+        vacio.turnos.push_back({u, {}});
+    preparar_horas(vacio);
     informe r;
     const std::string error = con_diario(fichero, [&](sqlite3* db) {
-        r = informe{};
-        r.desde_ms = desde_ms;
-        r.hasta_ms = std::max(desde_ms, hasta_ms);
-        for (const turno& u : turnos_entre(t, r.desde_ms, r.hasta_ms))
-            r.turnos.push_back({u, {}});
-        if (r.desde_ms < r.hasta_ms)
-            for (long long h = hora_local(r.desde_ms); h < r.hasta_ms; h += kMsHora)
-                r.horas.push_back({h, {}});
+        r = vacio;
         if (r.turnos.empty())
             return std::string();
         // Both passes in one read transaction: one moment of a journal that
@@ -446,6 +504,9 @@ std::string informe_extremos(const std::string& fichero, long long& primero_ms,
             hay[i] = sqlite3_column_type(c.st, 0) != SQLITE_NULL;
             valores[i] = sqlite3_column_int64(c.st, 0);
         }
+        for (int i = 0; i < 4; ++i)
+            if (hay[i] && !turnos_en_rango(valores[i]))
+                return fuera_de_rango(fichero, db, i % 2 ? "tiles" : "events", valores[i]);
         return std::string();
     });
     if (!error.empty())

@@ -32,18 +32,24 @@ struct informe_turno
 };
 
 // Tiles per hour, by the grade inspection drew: PRIMERA, SEGUNDA, TERCERA, DESCARTE.
+// [inicio_ms, fin_ms) is a local clock hour, or a local day (see informe::horas).
 struct informe_hora
 {
-    long long inicio_ms = 0;
+    long long inicio_ms = 0, fin_ms = 0;
     long long por_calidad[4] = {};
 };
+
+// The most hours a period is charted by: a longer one is charted by local days.
+constexpr long long INFORME_HORAS_MAXIMAS = 92 * 24;
 
 struct informe
 {
     long long desde_ms = 0, hasta_ms = 0;
     std::vector<informe_turno> turnos;  // every shift that overlaps the period, empty ones too
     informe_cifras total;
-    std::vector<informe_hora> horas;    // every hour of the period, in order
+    // Every local hour of the period, in order; every local day (from one
+    // local midnight to the next) when it holds more than INFORME_HORAS_MAXIMAS.
+    std::vector<informe_hora> horas;
 };
 
 // One row of the events table.
@@ -60,8 +66,9 @@ struct informe_evento
 // The report of [desde_ms, hasta_ms): a shift that the period cuts holds the
 // figures of its part inside the period (ziral --report asks for whole
 // shifts). "" or the one sentence that says why the journal could not be
-// read (no such file, not a ziral journal, a later schema); salida is then
-// left as it was. The journal is opened read-only and nothing is created
+// read (no such file, not a ziral journal, a later schema), or why the period
+// cannot be reported (a bound outside the moments of turnos.h, more than
+// TURNOS_MAXIMO shifts); salida is then left as it was. The journal is opened read-only and nothing is created
 // beside it.
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
                          long long hasta_ms, informe& salida);
@@ -78,7 +85,8 @@ std::string informe_eventos_primeros(const std::string& fichero, long long desde
                                      long long hasta_ms, std::size_t maximo,
                                      std::vector<informe_evento>& salida, long long& total);
 
-// The first and last moments the journal holds (0, 0 when it is empty).
+// The first and last moments the journal holds (0, 0 when it is empty). A row
+// timed outside the moments of turnos.h is the sentence that names it.
 std::string informe_extremos(const std::string& fichero, long long& primero_ms, long long& ultimo_ms);
 
 // The CSV: a header, then one row per shift with the columns shift_start,

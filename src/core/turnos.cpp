@@ -1,5 +1,6 @@
 #include "turnos.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -46,33 +47,115 @@ long long dividir_abajo(long long a, long long b)
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
-// The local calendar day that holds a moment.
-struct dia_local {
-    int anio, mes, dia;
-};
+constexpr long long kSegundosDia = 86400;
+// No local clock is more than 15 hours ahead of UTC nor 13 behind.
+constexpr long long kAdelantoMaximo = 15 * 3600;
+// Transitions looked past, at most, before a local time is given up on.
+constexpr int kCambiosMaximos = 8;
 
-dia_local dia_de(long long utc_ms)
+// The local clock's offset from UTC, in seconds, at a moment in seconds.
+long long desfase(long long s)
 {
-    const time_t s = static_cast<time_t>(dividir_abajo(utc_ms, 1000));
+    const time_t t = static_cast<time_t>(s);
     struct tm local;
-    localtime_r(&s, &local);
-    return {local.tm_year, local.tm_mon, local.tm_mday};
+    if (!localtime_r(&t, &local))
+        return 0;
+    return local.tm_gmtoff;
 }
 
-// The moment, in ms UTC, at which the local clock shows `minutos` on the day
-// `desplazamiento` days after d. A time the clock skips (a spring change) is
-// the moment just after the skip, as mktime normalises it.
-long long momento(const dia_local& d, int desplazamiento, int minutos)
+// What the local clock shows at a moment, as seconds since 1970-01-01 00:00
+// of the local calendar.
+long long pared(long long s)
 {
-    struct tm t {
-    };
-    t.tm_year = d.anio;
-    t.tm_mon = d.mes;
-    t.tm_mday = d.dia + desplazamiento;
-    t.tm_hour = minutos / 60;
-    t.tm_min = minutos % 60;
-    t.tm_isdst = -1;
-    return static_cast<long long>(mktime(&t)) * 1000;
+    return s + desfase(s);
+}
+
+// The first moment, in seconds, at which the local clock shows `w` (seconds
+// of the local calendar) or later. mktime finds it where the clock shows w
+// once; where the clock skips w or shows it twice, the transitions near it
+// are looked at one by one.
+long long limite(long long w)
+{
+    const time_t dia = static_cast<time_t>(dividir_abajo(w, kSegundosDia) * kSegundosDia);
+    struct tm f;
+    gmtime_r(&dia, &f);
+    const long long resto = w - dividir_abajo(w, kSegundosDia) * kSegundosDia;
+    f.tm_hour = static_cast<int>(resto / 3600);
+    f.tm_min = static_cast<int>(resto / 60 % 60);
+    f.tm_sec = static_cast<int>(resto % 60);
+    f.tm_isdst = -1;
+    const time_t m = mktime(&f);
+    const long long antes = w - kAdelantoMaximo; // the clock shows less than w here
+    // One offset from before the earliest moment that could show w to the
+    // moment mktime found: that moment is the first.
+    if (m != static_cast<time_t>(-1) && pared(m) == w && desfase(antes) == desfase(m))
+        return m;
+    long long desde = antes;
+    for (int vuelta = 0; vuelta < kCambiosMaximos; ++vuelta) {
+        const long long o = desfase(desde);
+        const long long llega = w - o; // where w comes with this offset
+        if (desfase(llega) == o)
+            return llega;
+        // The first moment of another offset in (desde, llega].
+        long long a = desde, b = llega;
+        while (b - a > 1) {
+            const long long medio = a + (b - a) / 2;
+            (desfase(medio) == o ? a : b) = medio;
+        }
+        if (pared(b) >= w)
+            return b; // w skipped: the moment just after the skip
+        desde = b;    // the clock went back, or not far enough forward
+    }
+    return w - desfase(w);
+}
+
+// The starts in one sequence: key k is start k % n of local day k / n.
+struct secuencia {
+    const std::vector<int>& inicios;
+    long long n;
+
+    long long dia(long long k) const { return dividir_abajo(k, n); }
+    int indice(long long k) const { return static_cast<int>(k - dia(k) * n); }
+    // The moment of start k, in seconds: never before that of k - 1.
+    long long momento(long long k) const
+    {
+        return limite(dia(k) * kSegundosDia + inicios[static_cast<std::size_t>(indice(k))] * 60LL);
+    }
+    // The last start at or before the moment s (seconds).
+    long long ultimo_hasta(long long s) const
+    {
+        // The day the clock shows at s: every start two days before is at or
+        // before s, none three days on is, whatever the offsets.
+        const long long d = dividir_abajo(pared(s), kSegundosDia);
+        long long bajo = (d - 2) * n, alto = (d + 3) * n;
+        while (alto - bajo > 1) {
+            const long long medio = bajo + (alto - bajo) / 2;
+            (momento(medio) <= s ? bajo : alto) = medio;
+        }
+        return bajo;
+    }
+};
+
+const std::vector<int>& inicios_de(const turnos& t)
+{
+    static const turnos kPorDefecto;
+    return t.inicios.empty() ? kPorDefecto.inicios : t.inicios;
+}
+
+long long en_rango(long long utc_ms)
+{
+    return utc_ms < TURNOS_PRIMER_MS ? TURNOS_PRIMER_MS
+                                     : utc_ms > TURNOS_ULTIMO_MS ? TURNOS_ULTIMO_MS : utc_ms;
+}
+
+turno de_clave(const secuencia& q, long long k, long long inicio_s, long long fin_s)
+{
+    turno r;
+    r.inicio_ms = inicio_s * 1000;
+    r.fin_ms = fin_s * 1000;
+    r.indice = q.indice(k);
+    r.dia = q.dia(k);
+    return r;
 }
 
 } // namespace
@@ -117,38 +200,39 @@ std::string turnos_texto(const turnos& t)
 
 turno turnos_de(const turnos& t, long long utc_ms)
 {
-    // The shift's start is the last start at or before utc_ms, on the same
-    // local day or the one before; its end the next start after it.
-    static const turnos kPorDefecto;
-    const std::vector<int>& inicios = t.inicios.empty() ? kPorDefecto.inicios : t.inicios;
-    const dia_local d = dia_de(utc_ms);
-    const int n = static_cast<int>(inicios.size());
-    turno r;
-    r.inicio_ms = momento(d, -1, inicios.back());
-    r.indice = n - 1;
-    for (int desplazamiento = -1; desplazamiento <= 0; ++desplazamiento)
-        for (int i = 0; i < n; ++i) {
-            const long long m = momento(d, desplazamiento, inicios[i]);
-            if (m <= utc_ms && m >= r.inicio_ms) {
-                r.inicio_ms = m;
-                r.indice = i;
-            }
-        }
-    r.fin_ms = r.indice + 1 < n ? momento(dia_de(r.inicio_ms), 0, inicios[r.indice + 1])
-                                : momento(dia_de(r.inicio_ms), 1, inicios[0]);
-    // Two starts within the hour a spring change skips can land on one
-    // moment; a shift is never of no length, so that walking them ends.
-    if (r.fin_ms <= r.inicio_ms)
-        r.fin_ms = r.inicio_ms + kMsMinuto;
-    return r;
+    const std::vector<int>& inicios = inicios_de(t);
+    const secuencia q{inicios, static_cast<long long>(inicios.size())};
+    const long long k = q.ultimo_hasta(dividir_abajo(en_rango(utc_ms), 1000));
+    // The next start is after the moment, so after this one.
+    return de_clave(q, k, q.momento(k), q.momento(k + 1));
 }
 
-std::vector<turno> turnos_entre(const turnos& t, long long desde_ms, long long hasta_ms)
+bool turnos_entre(const turnos& t, long long desde_ms, long long hasta_ms,
+                  std::vector<turno>& salida, std::size_t maximo)
 {
-    std::vector<turno> r;
+    salida.clear();
+    desde_ms = en_rango(desde_ms);
+    hasta_ms = std::min(hasta_ms, TURNOS_ULTIMO_MS + 1);
     if (desde_ms >= hasta_ms)
-        return r;
-    for (turno u = turnos_de(t, desde_ms); u.inicio_ms < hasta_ms; u = turnos_de(t, u.fin_ms))
-        r.push_back(u);
-    return r;
+        return true;
+    const std::vector<int>& inicios = inicios_de(t);
+    const secuencia q{inicios, static_cast<long long>(inicios.size())};
+    long long k = q.ultimo_hasta(dividir_abajo(desde_ms, 1000));
+    long long inicio = q.momento(k);
+    // Each shift starts where the one before ended, at the last of the starts
+    // that land on that moment: every step is forward.
+    long long siguiente = k + 1, en = q.momento(siguiente);
+    while (inicio * 1000 < hasta_ms) {
+        if (salida.size() == maximo)
+            return false;
+        salida.push_back(de_clave(q, k, inicio, en));
+        k = siguiente;
+        inicio = en;
+        // A start that lands on the same moment joins this shift, the later
+        // start naming it. The starts' moments grow with their local times,
+        // so this ends.
+        for (en = q.momento(++siguiente); en <= inicio; en = q.momento(++siguiente))
+            k = siguiente;
+    }
+    return true;
 }

@@ -291,7 +291,7 @@ void VentanaProduccion::traducir()
         const Cifra& c = kCifras[i];
         rotulos_[i]->setText((c.traducir ? tr(c.rotulo) : QString::fromLatin1(c.rotulo)) + QLatin1Char(':'));
     }
-    periodo_->setToolTip(tr("El turno actual en directo, o un turno o un día anterior"));
+    periodo_->setToolTip(ayuda_periodo(periodo_->property("recortada").toBool()));
     periodo_->setAccessibleName(tr("Periodo"));
     rotulo_tipo_->setText(tr("&Tipo:"));
     tipo_->setItemText(0, tr("Todos"));
@@ -338,13 +338,26 @@ void VentanaProduccion::fijar_fichero(const QString& fichero)
     releer_periodos();
 }
 
+QString VentanaProduccion::ayuda_periodo(bool recortada)
+{
+    const QString ayuda = tr("El turno actual en directo, o un turno o un día anterior");
+    if (!recortada)
+        return ayuda;
+    return ayuda + QLatin1Char('\n') +
+           tr("El diario empieza antes: la lista ofrece los días más recientes, hasta %1 turnos.")
+               .arg(TURNOS_MAXIMO);
+}
+
 void VentanaProduccion::releer_periodos()
 {
     long long primero = 0, ultimo = 0;
     if (!fichero_.isEmpty())
         informe_extremos(QFile::encodeName(fichero_).toStdString(), primero, ultimo);
     const int antes = periodo_->currentIndex();
-    periodos_ = produccion_periodos(turnos_, primero, ahora_());
+    bool recortada = false;
+    periodos_ = produccion_periodos(turnos_, primero, ahora_(), &recortada);
+    periodo_->setProperty("recortada", recortada);
+    periodo_->setToolTip(ayuda_periodo(recortada));
     // The same period again where it is still offered; the current shift
     // stays the current one as the shifts go by.
     int elegido = 0;

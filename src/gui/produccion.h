@@ -86,6 +86,8 @@ private:
     void mostrar_cifras();
     void leer_eventos(bool desde_el_principio);
     void seguir_en_directo();
+    // The period list's tooltip; recortada when it does not reach the journal's first day.
+    static QString ayuda_periodo(bool recortada);
     void decir(const QString& texto, bool fallo);
     void guardar_como(const QString& titulo, const char* extension, const QString& filtro,
                       QString (VentanaProduccion::*escribir)(const QString&), const QString& hecho);
