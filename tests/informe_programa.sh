@@ -11,9 +11,18 @@ trap 'rm -rf "$dir"' EXIT
 falla() { echo "FAIL: $*"; cat "$dir/err" 2>/dev/null; exit 1; }
 export TZ=Europe/Madrid
 "$escenario" --journal "$dir/j.sqlite" "$plan" >/dev/null 2>"$dir/err" || falla "ziral-escenario"
-informe() {
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ziral" --report --journal "$dir/j.sqlite" "$@" \
+informe_de() {
+    diario=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$ziral" --report --journal "$diario" "$@" \
         2>"$dir/err" </dev/null
+}
+informe() { informe_de "$dir/j.sqlite" "$@"; }
+# Status 1 and the one sentence that matches $1, on standard error alone.
+rehusado() {
+    [ "$rc" -eq 1 ] || falla "$2 exited $rc, not 1"
+    [ -s "$dir/out" ] && falla "$2 wrote on standard output"
+    [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q -E "$1" "$dir/err" || falla "$2: not its sentence"
 }
 for vez in 1 2; do
     informe --csv - >"$dir/turno$vez.csv" || falla "--csv - exited $?"
@@ -43,4 +52,31 @@ done
 informe --pdf - >"$dir/salida.pdf" || falla "--pdf - exited $?"
 cmp -s "$dir/salida.pdf" /dev/null && falla "--pdf - wrote nothing"
 head -c 5 "$dir/salida.pdf" | grep -q '^%PDF-' || falla "--pdf - is not a PDF"
+# A start in the hour the spring change skips and one less than an hour
+# later: the report ends, the skipped start is the moment after the skip, and
+# each row ends where the next begins.
+informe --shifts 02:30,03:15 --from 2026-03-28 --to 2026-03-30 --csv "$dir/primavera.csv" >"$dir/out" ||
+    falla "--shifts 02:30,03:15 over the spring change exited $?"
+grep -q '^2026-03-29T03:00:00+02:00,2026-03-29T03:15:00+02:00,' "$dir/primavera.csv" ||
+    falla "02:30 of the spring day is not 03:00"
+awk -F, 'NR > 2 && $1 != fin { exit 1 } { fin = $2 }' "$dir/primavera.csv" || falla "rows that do not touch"
+[ "$(wc -l <"$dir/primavera.csv")" -eq 8 ] || falla "not seven shifts over the spring change"
+# A period of more shifts than a report holds: refused, at once.
+informe --from 1970-01-01 --to 9999-12-31 --csv - >"$dir/out"
+rc=$?
+rehusado '^ziral: the period from 1970-01-01T01:00:00\+01:00 to 10000-01-01T01:00:00\+01:00 holds more than 100000 shifts; ask for a shorter one\.$' \
+    "1970 to 9999"
+# Rows timed past 9999 or at the end of 64 bits: refused, naming the row.
+for ms in 99999999999999999 253402300800000 9223372036854775807; do
+    cp "$dir/j.sqlite" "$dir/k.sqlite"
+    /usr/bin/python3 -c "import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute(\"INSERT INTO tiles(id, utc_ms, offset_min, station) VALUES(99, ?, 0, 'APL1')\", (int(sys.argv[2]),))
+c.commit()" "$dir/k.sqlite" "$ms" || falla "cannot add a row"
+    informe_de "$dir/k.sqlite" --csv - >"$dir/out"
+    rc=$?
+    rehusado "k\\.sqlite: row 99 of table tiles is timed $ms ms since 1970, not within 1970-01-01 to 9999-12-31 UTC; the journal is not reported\\.\$" \
+        "a tile timed $ms"
+    rm -f "$dir/k.sqlite"
+done
 exit 0

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -80,8 +82,18 @@ class TstInforme : public QObject
     void errores();
     void lecturaSinCrear();
     void juntoAUnEscritor();
+    void cambiosDeHora_data();
+    void cambiosDeHora();
+    void fueraDeRango_data();
+    void fueraDeRango();
+    void periodoRehusado_data();
+    void periodoRehusado();
+    void graficoPorDias();
 
   private:
+    // An empty journal of this program's schema, and tiles timed by hand.
+    void diario_vacio();
+    void baldosas(const QList<long long>& utc_ms);
     // A journal of the plan's headless run, as ziral-escenario --journal writes it.
     void ejecutar(const QString& plan);
     QString fichero() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
@@ -114,6 +126,22 @@ void TstInforme::ejecutar(const QString& plan)
     QCOMPARE(escenario_ejecutar(programa, salida, false, {}), 0);
     QCOMPARE(diario_cerrar(), std::string());
     diario_usar_reloj_virtual(false);
+}
+
+void TstInforme::diario_vacio()
+{
+    QCOMPARE(diario_abrir(fichero().toStdString(), 400, "tst_informe"), std::string());
+    QCOMPARE(diario_cerrar(), std::string());
+}
+
+void TstInforme::baldosas(const QList<long long>& utc_ms)
+{
+    for (const long long ms : utc_ms)
+        ejecutar_sql(fichero(), QStringLiteral("INSERT INTO tiles(utc_ms,offset_min,grade,station)"
+                                               " VALUES(%1,0,'PRIMERA','APL1')")
+                                    .arg(ms)
+                                    .toLatin1()
+                                    .constData());
 }
 
 void TstInforme::cuentas_data()
@@ -381,6 +409,222 @@ void TstInforme::juntoAUnEscritor()
     QCOMPARE(r.total.num_APL[3], 1LL);
     QCOMPARE(r.total.num_SEGUNDA, 2LL);
     QCOMPARE(r.total.num_TOTAL, 4LL);
+}
+
+namespace {
+
+long long utc(const char* texto)
+{
+    QDateTime d = QDateTime::fromString(QString::fromLatin1(texto), Qt::ISODateWithMs);
+    d.setTimeSpec(Qt::UTC);
+    return d.toMSecsSinceEpoch();
+}
+
+} // namespace
+
+// Tiles around the hours a clock repeats or skips, and a skipped day: each
+// is in exactly one shift, the one whose bounds hold it, and the shifts
+// touch.
+void TstInforme::cambiosDeHora_data()
+{
+    QTest::addColumn<QByteArray>("zona");
+    QTest::addColumn<QString>("inicios");
+    QTest::addColumn<long long>("desde");
+    QTest::addColumn<long long>("hasta");
+    QTest::addColumn<QList<long long>>("tiempos");
+    QTest::addColumn<QList<int>>("cuentas");
+    // Madrid 2026-10-25: 02:30 CEST is 00:30 UTC, 02:30 CET 01:30 UTC.
+    QTest::newRow("Madrid autumn, both passes of 02:30 in the 02:00 shift")
+        << QByteArray("Europe/Madrid") << "00:00,01:00,02:00,03:00,04:00"
+        << utc("2026-10-24T22:00:00") << utc("2026-10-25T23:00:00")
+        << QList<long long>{utc("2026-10-25T00:30:00"), utc("2026-10-25T01:30:00"),
+                            utc("2026-10-25T02:30:00")}
+        << QList<int>{0, 0, 2, 1, 0};
+    // Havana 2026-11-01: 00:15 CDT is 04:15 UTC, 00:15 CST 05:15 UTC.
+    QTest::newRow("Havana autumn, midnight's hour twice")
+        << QByteArray("America/Havana") << "00:00,00:30,23:30" << utc("2026-11-01T04:00:00")
+        << utc("2026-11-02T05:00:00")
+        << QList<long long>{utc("2026-11-01T04:15:00"), utc("2026-11-01T05:15:00"),
+                            utc("2026-11-02T04:45:00")}
+        << QList<int>{1, 1, 1};
+    // Apia: 23:00 -10 of 2011-12-29, 01:00 and 07:00 +14 of the 31st.
+    QTest::newRow("Apia, the day skipped")
+        << QByteArray("Pacific/Apia") << "06:00,14:00,22:00" << utc("2011-12-29T10:00:00")
+        << utc("2011-12-31T10:00:00")
+        << QList<long long>{utc("2011-12-30T09:00:00"), utc("2011-12-30T11:00:00"),
+                            utc("2011-12-30T17:00:00")}
+        << QList<int>{0, 0, 0, 1, 1, 1, 0, 0};
+    // Madrid 2026-03-29: 01:59:59.999 CET, then 03:00 CEST at 01:00 UTC.
+    QTest::newRow("Madrid spring, a start in the skipped hour")
+        << QByteArray("Europe/Madrid") << "02:30,03:15" << utc("2026-03-28T23:00:00")
+        << utc("2026-03-29T22:00:00")
+        << QList<long long>{utc("2026-03-29T00:59:59.999"), utc("2026-03-29T01:00:00"),
+                            utc("2026-03-29T01:14:59.999"), utc("2026-03-29T01:15:00")}
+        << QList<int>{1, 2, 1};
+}
+
+void TstInforme::cambiosDeHora()
+{
+    QFETCH(QByteArray, zona);
+    QFETCH(QString, inicios);
+    QFETCH(long long, desde);
+    QFETCH(long long, hasta);
+    QFETCH(QList<long long>, tiempos);
+    QFETCH(QList<int>, cuentas);
+    diario_vacio();
+    baldosas(tiempos);
+    fijar_zona(zona.constData());
+    turnos t;
+    QCOMPARE(turnos_leer(inicios.toStdString(), t), std::string());
+    informe r;
+    const std::string error = informe_leer(fichero().toStdString(), t, desde, hasta, r);
+    const std::string csv = informe_csv(r);
+    fijar_zona("UTC");
+    QCOMPARE(error, std::string());
+    QList<int> vistas;
+    for (std::size_t i = 0; i < r.turnos.size(); ++i) {
+        const turno& u = r.turnos[i].periodo;
+        if (i > 0)
+            QCOMPARE(u.inicio_ms, r.turnos[i - 1].periodo.fin_ms);
+        vistas << int(r.turnos[i].cifras.num_APL[0]);
+        const auto dentro = std::count_if(tiempos.begin(), tiempos.end(), [&](long long ms) {
+            return ms >= u.inicio_ms && ms < u.fin_ms;
+        });
+        QCOMPARE(vistas.back(), int(dentro));
+    }
+    QCOMPARE(vistas, cuentas);
+    QCOMPARE(r.total.num_APL[0], static_cast<long long>(tiempos.size()));
+    // The CSV's rows, one per shift, each ending where the next starts.
+    const QStringList filas = QString::fromStdString(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(filas.size(), cuentas.size() + 1);
+    for (int i = 2; i < filas.size(); ++i)
+        QCOMPARE(filas[i].section(QLatin1Char(','), 0, 0), filas[i - 1].section(QLatin1Char(','), 1, 1));
+}
+
+// A row timed outside 1970 to 9999 is refused when the journal's first and
+// last moments are read, by its table and its id; nothing is changed.
+void TstInforme::fueraDeRango_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<long long>("ms");
+    QTest::newRow("a tile in 99999999999999999") << "tiles" << 99999999999999999LL;
+    QTest::newRow("a tile at INT64_MAX") << "tiles" << LLONG_MAX;
+    QTest::newRow("a tile in the year 10000") << "tiles" << 253402300800000LL;
+    QTest::newRow("a tile before 1970") << "tiles" << -1LL;
+    QTest::newRow("an event at INT64_MIN") << "events" << LLONG_MIN;
+    QTest::newRow("an event in the year 10000") << "events" << 253402300800000LL;
+}
+
+void TstInforme::fueraDeRango()
+{
+    QFETCH(QString, tabla);
+    QFETCH(long long, ms);
+    diario_vacio();
+    baldosas({kEpocaMs});
+    const QString sql = tabla == QLatin1String("tiles")
+                            ? QStringLiteral("INSERT INTO tiles(id,utc_ms,offset_min,station)"
+                                             " VALUES(1000,%1,0,'APL1')")
+                            : QStringLiteral("INSERT INTO events(id,utc_ms,offset_min,kind,source,text)"
+                                             " VALUES(1000,%1,0,'alarm','program','x')");
+    ejecutar_sql(fichero(), sql.arg(ms).toLatin1().constData());
+    long long primero = 3, ultimo = 4;
+    QCOMPARE(QString::fromStdString(informe_extremos(fichero().toStdString(), primero, ultimo)),
+             QStringLiteral("%1: row 1000 of table %2 is timed %3 ms since 1970, not within "
+                            "1970-01-01 to 9999-12-31 UTC; the journal is not reported")
+                 .arg(fichero(), tabla)
+                 .arg(ms));
+    QCOMPARE(primero, 3LL);
+    QCOMPARE(ultimo, 4LL);
+    // A period within the years still reads, without it.
+    informe r;
+    QCOMPARE(informe_leer(fichero().toStdString(), turnos{}, kEpocaMs, kEpocaMs + kHoraMs, r),
+             std::string());
+    QCOMPARE(r.total.num_APL[0], 1LL);
+}
+
+// Periods outside the years shifts are worked out for, or of more shifts
+// than a report holds: one sentence, and what was given is left alone.
+void TstInforme::periodoRehusado_data()
+{
+    QTest::addColumn<long long>("desde");
+    QTest::addColumn<long long>("hasta");
+    QTest::addColumn<QString>("frase");
+    QTest::newRow("1970 to 9999")
+        << 0LL << TURNOS_ULTIMO_MS + 1
+        << "the period from 1970-01-01T00:00:00+00:00 to 10000-01-01T00:00:00+00:00 holds "
+           "more than 100000 shifts; ask for a shorter one";
+    // 100000 shifts of eight hours from 22:00, and a millisecond of one more.
+    QTest::newRow("one shift more than the bound")
+        << kEpocaMs - 2 * kHoraMs << kEpocaMs - 2 * kHoraMs + 100000LL * 8 * kHoraMs + 1
+        << "the period from 2025-12-31T22:00:00+00:00 to 2117-04-07T06:00:00+00:00 holds "
+           "more than 100000 shifts; ask for a shorter one";
+    QTest::newRow("before 1970")
+        << -1LL << kEpocaMs
+        << "the period from -1 to 1767225600000 ms since 1970 is not within 1970-01-01 to "
+           "9999-12-31 UTC";
+    QTest::newRow("into the year 10000")
+        << kEpocaMs << 253402300800001LL
+        << "the period from 1767225600000 to 253402300800001 ms since 1970 is not within "
+           "1970-01-01 to 9999-12-31 UTC";
+}
+
+void TstInforme::periodoRehusado()
+{
+    QFETCH(long long, desde);
+    QFETCH(long long, hasta);
+    QFETCH(QString, frase);
+    diario_vacio();
+    informe r;
+    r.desde_ms = 7;
+    QCOMPARE(QString::fromStdString(informe_leer(fichero().toStdString(), turnos{}, desde, hasta, r)),
+             frase);
+    QCOMPARE(r.desde_ms, 7LL);
+    QVERIFY(r.turnos.empty());
+    // The bound itself is a report.
+    if (desde == kEpocaMs - 2 * kHoraMs) {
+        QCOMPARE(informe_leer(fichero().toStdString(), turnos{}, desde, hasta - 1, r), std::string());
+        QCOMPARE(r.turnos.size(), TURNOS_MAXIMO);
+    }
+}
+
+// Past INFORME_HORAS_MAXIMAS hours the chart goes by local days, from one
+// midnight to the next (23 and 25 hours over the changes), every tile in one.
+void TstInforme::graficoPorDias()
+{
+    fijar_zona("Europe/Madrid");
+    const long long desde = utc("2025-12-31T23:00:00"); // 2026-01-01 00:00 CET
+    const long long hasta = utc("2026-12-31T23:00:00");
+    const QList<long long> tiempos{utc("2026-03-29T00:59:59.999"), utc("2026-03-29T01:00:00"),
+                                   utc("2026-03-29T21:59:59.999"), utc("2026-03-29T22:00:00"),
+                                   utc("2026-10-25T22:59:59.999")};
+    diario_vacio();
+    baldosas(tiempos);
+    informe r;
+    const std::string error = informe_leer(fichero().toStdString(), turnos{}, desde, hasta, r);
+    informe corto;
+    const std::string error_corto =
+        informe_leer(fichero().toStdString(), turnos{}, desde, desde + 31 * 24 * kHoraMs, corto);
+    fijar_zona("UTC");
+    QCOMPARE(error, std::string());
+    QCOMPARE(error_corto, std::string());
+    QCOMPARE(static_cast<int>(corto.horas.size()), 31 * 24);
+    QCOMPARE(static_cast<int>(r.horas.size()), 365);
+    QCOMPARE(r.horas.front().inicio_ms, desde);
+    QCOMPARE(r.horas.back().fin_ms, hasta);
+    long long suma = 0;
+    for (std::size_t i = 0; i < r.horas.size(); ++i) {
+        if (i > 0)
+            QCOMPARE(r.horas[i].inicio_ms, r.horas[i - 1].fin_ms);
+        for (const long long v : r.horas[i].por_calidad)
+            suma += v;
+    }
+    QCOMPARE(suma, static_cast<long long>(tiempos.size()));
+    // 2026-03-29 is day 87 of the year, 23 hours; 2026-10-25 day 297, 25 hours.
+    QCOMPARE(r.horas[87].fin_ms - r.horas[87].inicio_ms, 23 * kHoraMs);
+    QCOMPARE(r.horas[87].por_calidad[0], 3LL);
+    QCOMPARE(r.horas[88].por_calidad[0], 1LL);
+    QCOMPARE(r.horas[297].fin_ms - r.horas[297].inicio_ms, 25 * kHoraMs);
+    QCOMPARE(r.horas[297].por_calidad[0], 1LL);
 }
 
 QTEST_APPLESS_MAIN(TstInforme)

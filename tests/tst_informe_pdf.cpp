@@ -223,6 +223,19 @@ void TstInformePdf::ajustes_data()
         << "06:00,14:00,22:00"
         << "FILE: key turnos/inicios: item 2 (\"06:00\") of the list of shifts comes before "
            "07:00; write the starts in the order of the day; the shifts are 06:00,14:00,22:00.";
+    // QSettings takes a ';' for the start of a comment: the value is read whole.
+    QTest::newRow("a semicolon between starts")
+        << "inicios=06:00;14:00"
+        << ""
+        << "06:00,14:00,22:00"
+        << "FILE: key turnos/inicios: item 1 (\"06:00;14:00\") of the list of shifts is not a "
+           "time of day written HH:MM, as 06:00; the shifts are 06:00,14:00,22:00.";
+    QTest::newRow("a comment after the starts")
+        << "inicios = 07:00,19:00 ; day and night"
+        << ""
+        << "06:00,14:00,22:00"
+        << "FILE: key turnos/inicios: item 2 (\"19:00 ; day and night\") of the list of shifts is "
+           "not a time of day written HH:MM, as 06:00; the shifts are 06:00,14:00,22:00.";
     QTest::newRow("a comma alone")
         << "inicios=,"
         << ""
