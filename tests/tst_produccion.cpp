@@ -25,6 +25,7 @@
 #include "mainwindow.h"
 #include "produccion.h"
 #include "produccion_grafico.h"
+#include "produccion_periodos.h"
 #include "ventanas.h"
 
 // The production window over a journal written by a scenario on the virtual
@@ -107,6 +108,9 @@ private slots:
     void cleanup();
     void periodos_data();
     void periodos();
+    void periodosEnCambios_data();
+    void periodosEnCambios();
+    void periodosDeMasiados();
     void cifras_data();
     void cifras();
     void grafico();
@@ -205,6 +209,97 @@ void TstProduccion::periodos()
         vistos << lista->itemText(i);
     QCOMPARE(vistos, nombres);
     QCOMPARE(lista->currentIndex(), 0);
+}
+
+// The list over a spring change with a start in the skipped hour (once an
+// endless walk), an autumn change and Apia's skipped day: each day once,
+// from its first shift to the next day's, its shifts touching inside it.
+void TstProduccion::periodosEnCambios_data()
+{
+    QTest::addColumn<QByteArray>("zona");
+    QTest::addColumn<QString>("inicios");
+    QTest::addColumn<QString>("primero"); // UTC
+    QTest::addColumn<QString>("ahora");
+    QTest::addColumn<int>("dias");
+    QTest::newRow("Madrid spring, 02:30 and 03:15")
+        << QByteArray("Europe/Madrid") << "02:30,03:15" << "2026-03-27T12:00:00Z"
+        << "2026-03-31T12:00:00Z" << 5;
+    QTest::newRow("Madrid spring, 02:30 and 03:00 one shift")
+        << QByteArray("Europe/Madrid") << "02:30,03:00,06:00,14:00,22:00" << "2026-03-27T12:00:00Z"
+        << "2026-03-31T12:00:00Z" << 5;
+    QTest::newRow("Madrid autumn, every hour of the small hours")
+        << QByteArray("Europe/Madrid") << "00:00,01:00,02:00,03:00,04:00" << "2026-10-23T12:00:00Z"
+        << "2026-10-27T12:00:00Z" << 5;
+    // 2011-12-30's starts are one shift, of six hours from 00:00 of the
+    // 31st: the plant's day 2011-12-30 is that shift.
+    QTest::newRow("Apia, the day skipped")
+        << QByteArray("Pacific/Apia") << "06:00,14:00,22:00" << "2011-12-28T12:00:00Z"
+        << "2012-01-01T12:00:00Z" << 6;
+}
+
+void TstProduccion::periodosEnCambios()
+{
+    QFETCH(QByteArray, zona);
+    QFETCH(QString, inicios);
+    QFETCH(QString, primero);
+    QFETCH(QString, ahora);
+    QFETCH(int, dias);
+    turnos t;
+    QCOMPARE(turnos_leer(inicios.toStdString(), t), std::string());
+    qputenv("TZ", zona);
+    tzset();
+    bool recortada = true;
+    const std::vector<ProduccionPeriodo> p = produccion_periodos(
+        t, QDateTime::fromString(primero, Qt::ISODate).toMSecsSinceEpoch(),
+        QDateTime::fromString(ahora, Qt::ISODate).toMSecsSinceEpoch(), &recortada);
+    qputenv("TZ", "UTC");
+    tzset();
+    QVERIFY(!recortada);
+    QCOMPARE(p.front().clase, ProduccionPeriodo::TURNO_ACTUAL);
+    int vistos = 0;
+    long long siguiente_dia = 0;
+    QStringList nombres;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (p[i].clase != ProduccionPeriodo::DIA)
+            continue;
+        ++vistos;
+        QVERIFY2(!nombres.contains(VentanaProduccion::nombre_periodo(p[i])), qPrintable(nombres.join(", ")));
+        nombres << VentanaProduccion::nombre_periodo(p[i]);
+        const turno& d = p[i].periodo;
+        QVERIFY(d.inicio_ms < d.fin_ms);
+        if (siguiente_dia)
+            QCOMPARE(d.fin_ms, siguiente_dia); // newest first: this day ends where the later begins
+        siguiente_dia = d.inicio_ms;
+        // Its ended shifts, newest first, inside it and touching.
+        long long fin = 0;
+        for (std::size_t j = i + 1; j < p.size() && p[j].clase == ProduccionPeriodo::TURNO; ++j) {
+            const turno& u = p[j].periodo;
+            QVERIFY(u.inicio_ms >= d.inicio_ms && u.fin_ms <= d.fin_ms && u.inicio_ms < u.fin_ms);
+            if (fin)
+                QCOMPARE(u.fin_ms, fin);
+            fin = u.inicio_ms;
+        }
+    }
+    QCOMPARE(vistos, dias);
+}
+
+// A journal from 1970 and a shift a minute: the list holds the newest days
+// that fit TURNOS_MAXIMO shifts, and says it is cut.
+void TstProduccion::periodosDeMasiados()
+{
+    QStringList minutos;
+    for (int m = 0; m < 24 * 60; ++m)
+        minutos << QTime(m / 60, m % 60).toString(QStringLiteral("HH:mm"));
+    turnos t;
+    QCOMPARE(turnos_leer(minutos.join(QLatin1Char(',')).toStdString(), t), std::string());
+    bool recortada = false;
+    const std::vector<ProduccionPeriodo> p = produccion_periodos(t, 1, kEpocaMs, &recortada);
+    QVERIFY(recortada);
+    QVERIFY(p.size() <= TURNOS_MAXIMO);
+    QVERIFY(p.size() > TURNOS_MAXIMO / 2);
+    QCOMPARE(p.front().periodo.inicio_ms, kEpocaMs);
+    QVERIFY(!produccion_periodos(turnos{}, kEpocaMs - 30 * 24 * kHoraMs, kEpocaMs, &recortada).empty());
+    QVERIFY(!recortada);
 }
 
 void TstProduccion::cifras_data()

@@ -14,10 +14,11 @@ set -euo pipefail
 # module's CMake files, which Qt Charts' need and Debian's package does not bring.
 # qt6-tools-dev, qt6-l10n-tools: Qt Linguist's CMake support, lupdate and lrelease.
 # qt6-translations-l10n: Qt's own texts (dialog buttons) in the program's languages.
+# tzdata: the time zones the shifts are tested in, every one of them.
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
           gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev
-          libqt6opengl6-dev)
+          libqt6opengl6-dev tzdata)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QComboBox>
+#include <QDate>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
@@ -324,7 +325,10 @@ QString VentanaProduccion::nombre_periodo(const ProduccionPeriodo& p)
 {
     switch (p.clase) {
     case ProduccionPeriodo::TURNO_ACTUAL: return tr("Turno actual, en directo: %1").arg(franja(p.periodo));
-    case ProduccionPeriodo::DIA: return tr("Día %1").arg(hora(p.periodo.inicio_ms, "yyyy-MM-dd"));
+    // The plant's day by its date, which its first start is of: a day whose
+    // starts a skipped day swallowed still has its own.
+    case ProduccionPeriodo::DIA:
+        return tr("Día %1").arg(QDate(1970, 1, 1).addDays(p.periodo.dia).toString(QStringLiteral("yyyy-MM-dd")));
     case ProduccionPeriodo::TURNO: return tr("Turno %1: %2").arg(p.periodo.indice + 1).arg(franja(p.periodo));
     }
     return {};
