@@ -139,6 +139,22 @@ void BM_eventos_pagina(benchmark::State& state)
 }
 BENCHMARK(BM_eventos_pagina)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What refusing a period of too many shifts costs: the walk up to the bound,
+// in Madrid's local time (the changes of 91 years on the way).
+void BM_turnos_hasta_el_limite(benchmark::State& state)
+{
+    setenv("TZ", "Europe/Madrid", 1);
+    tzset();
+    const turnos t;
+    std::vector<turno> r;
+    for (auto _ : state) {
+        const bool entero = turnos_entre(t, 0, TURNOS_ULTIMO_MS + 1, r);
+        benchmark::DoNotOptimize(entero);
+    }
+    state.counters["shifts"] = static_cast<double>(r.size());
+}
+BENCHMARK(BM_turnos_hasta_el_limite)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -245,6 +245,13 @@ void preparar_horas(informe& r)
 // The bar of r.horas that holds a moment, or r.horas.size() for none.
 std::size_t barra_de(const informe& r, long long utc_ms)
 {
+    // Hours follow each other an hour apart: no search.
+    if (!r.horas.empty() && r.horas.front().fin_ms - r.horas.front().inicio_ms == kMsHora &&
+        r.horas.back().fin_ms - r.horas.back().inicio_ms == kMsHora) {
+        const long long h = dividir_abajo(utc_ms - r.horas.front().inicio_ms, kMsHora);
+        return h >= 0 && h < static_cast<long long>(r.horas.size()) ? static_cast<std::size_t>(h)
+                                                                     : r.horas.size();
+    }
     const auto p = std::upper_bound(
         r.horas.begin(), r.horas.end(), utc_ms,
         [](long long ms, const informe_hora& h) { return ms < h.inicio_ms; });
