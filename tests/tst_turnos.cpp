@@ -54,16 +54,19 @@ long long desfase(long long s)
 std::vector<long long> cambios(long long desde, long long hasta)
 {
     std::vector<long long> r;
+    long long antes = desfase(desde);
     for (long long a = desde; a < hasta; a += 6 * 3600) {
         long long b = a + 6 * 3600;
-        if (desfase(a) == desfase(b))
+        const long long despues = desfase(b);
+        if (antes == despues)
             continue;
         long long x = a;
         while (b - x > 1) {
             const long long m = x + (b - x) / 2;
-            (desfase(m) == desfase(x) ? x : b) = m;
+            (desfase(m) == antes ? x : b) = m;
         }
         r.push_back(b);
+        antes = despues;
     }
     return r;
 }
@@ -130,7 +133,6 @@ class TstTurnos : public QObject
     void cambios();
     void bordes_data();
     void bordes();
-    void todasLasZonas_data();
     void todasLasZonas();
 };
 
@@ -475,24 +477,8 @@ void TstTurnos::bordes()
         QCOMPARE(r[i].inicio_ms, r[i - 1].fin_ms);
 }
 
-void TstTurnos::todasLasZonas_data()
-{
-    QTest::addColumn<QString>("inicios");
-    QTest::newRow("three of eight") << "06:00,14:00,22:00";
-    QTest::newRow("one a day at midnight") << "00:00";
-    QTest::newRow("in and just after a spring gap") << "02:30,03:15";
-    QTest::newRow("half hours over the small hours") << "01:30,02:00,02:30,03:00";
-    QTest::newRow("around midnight") << "00:00,00:30,23:30";
-}
-
-// Every zone of the system's time zone database, over 2011 and 2012 (Samoa
-// and Tokelau skip a day, Russia stops changing, Morocco pauses for
-// Ramadan, and the usual changes everywhere else): the
-// shifts tile the period, none is empty, there are no more than the days'
-// starts, and each starts at the first moment the clock shows its start.
 void TstTurnos::todasLasZonas()
 {
-    QFETCH(QString, inicios);
     QFile zi(QStringLiteral("/usr/share/zoneinfo/tzdata.zi"));
     QVERIFY2(zi.open(QIODevice::ReadOnly | QIODevice::Text),
              "no time zone database (tools/deps.sh installs tzdata)");
@@ -503,26 +489,34 @@ void TstTurnos::todasLasZonas()
             zonas << linea.split(' ').value(1).trimmed();
     }
     QVERIFY(zonas.size() > 300);
-    turnos t;
-    QCOMPARE(QString::fromStdString(turnos_leer(inicios.toStdString(), t)), QString());
-    const long long periodos[1][2] = {{utc("2011-01-01T00:00:00.000"), utc("2013-01-01T00:00:00.000")}};
-    // Each zone in a child process of its own: the C library keeps every zone
-    // name it has loaded and looks through them all on each conversion.
+    std::vector<turnos> pautas;
+    for (const char* inicios : {"06:00,14:00,22:00", "00:00", "02:30,03:15", "01:30,02:00,02:30,03:00",
+                                "00:00,00:30,23:30"}) {
+        pautas.emplace_back();
+        QCOMPARE(turnos_leer(inicios, pautas.back()), std::string());
+    }
+    const long long desde = utc("2011-01-01T00:00:00.000"), hasta = utc("2013-01-01T00:00:00.000");
+    // Zones a few at a time, each batch in a child process of its own: the C
+    // library keeps every zone abbreviation it has loaded and looks through
+    // them all on each conversion.
+    constexpr qsizetype kLote = 16;
     QString fallo;
-    for (const QByteArray& zona : zonas) {
+    for (qsizetype primera = 0; primera < zonas.size(); primera += kLote) {
         int tubo[2];
         QVERIFY(pipe(tubo) == 0);
         const pid_t hijo = fork();
         QVERIFY(hijo >= 0);
         if (hijo == 0) {
             close(tubo[0]);
-            fijar_zona(zona);
             QByteArray f;
-            for (const auto& p : periodos) {
-                const QString e = comprobar(t, p[0], p[1],
-                                            ::cambios(p[0] / 1000 - 2 * 86400, p[1] / 1000 + 2 * 86400));
-                if (!e.isEmpty() && f.isEmpty())
-                    f = zona + ": " + e.toUtf8();
+            for (const QByteArray& zona : zonas.mid(primera, kLote)) {
+                fijar_zona(zona);
+                const std::vector<long long> c = ::cambios(desde / 1000 - 2 * 86400, hasta / 1000 + 2 * 86400);
+                for (const turnos& t : pautas) {
+                    const QString e = comprobar(t, desde, hasta, c);
+                    if (!e.isEmpty() && f.isEmpty())
+                        f = zona + ", shifts " + QByteArray::fromStdString(turnos_texto(t)) + ": " + e.toUtf8();
+                }
             }
             const ssize_t escrito = write(tubo[1], f.constData(), std::size_t(f.size()));
             _exit(escrito == f.size() ? 0 : 1);
@@ -536,7 +530,7 @@ void TstTurnos::todasLasZonas()
         int estado = 0;
         QCOMPARE(waitpid(hijo, &estado, 0), hijo);
         if (!(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) && f.isEmpty())
-            f = zona + ": the check did not end well";
+            f = zonas.at(primera) + " and the zones after it: the check did not end well";
         if (!f.isEmpty() && fallo.isEmpty())
             fallo = QString::fromUtf8(f);
     }

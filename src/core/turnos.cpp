@@ -88,8 +88,11 @@ long long limite(long long w)
     const long long antes = w - kAdelantoMaximo; // the clock shows less than w here
     // One offset from before the earliest moment that could show w to the
     // moment mktime found: that moment is the first.
-    if (m != static_cast<time_t>(-1) && pared(m) == w && desfase(antes) == desfase(m))
-        return m;
+    if (m != static_cast<time_t>(-1)) {
+        const long long o = desfase(m);
+        if (m + o == w && desfase(antes) == o)
+            return m;
+    }
     long long desde = antes;
     for (int vuelta = 0; vuelta < kCambiosMaximos; ++vuelta) {
         const long long o = desfase(desde);
