@@ -18,17 +18,18 @@ std::vector<ProduccionPeriodo> produccion_periodos(const turnos& t, long long pr
     if (primero_ms <= 0 || primero_ms > ahora_ms)
         primero_ms = ahora_ms;
     // The list holds at most TURNOS_MAXIMO shifts: a day has no more shifts
-    // than starts, so as many days back from now as fit, the newest.
-    const long long starts = std::max<long long>(1, static_cast<long long>(t.inicios.size()));
-    const long long dias = static_cast<long long>(TURNOS_MAXIMO) / starts - 6;
+    // than starts (an empty list is the default's), so as many days back from
+    // now as fit with the margins, the newest.
+    const std::size_t n = (t.inicios.empty() ? turnos{} : t).inicios.size();
+    const long long dias = static_cast<long long>(TURNOS_MAXIMO / n) - 6;
     const long long primero_visto = std::max(primero_ms, ahora_ms - dias * kDiaMs);
-    if (recortada)
-        *recortada = primero_visto > primero_ms;
     std::vector<ProduccionPeriodo> salida;
     salida.push_back({ProduccionPeriodo::TURNO_ACTUAL, turnos_de(t, ahora_ms)});
 
     std::vector<turno> todos;
-    turnos_entre(t, primero_visto - kMargenMs, ahora_ms + kMargenMs, todos);
+    const bool entera = turnos_entre(t, primero_visto - kMargenMs, ahora_ms + kMargenMs, todos);
+    if (recortada)
+        *recortada = primero_visto > primero_ms || !entera;
     std::vector<std::size_t> dias_en;  // where each day's first shift stands in todos
     for (std::size_t i = 0; i < todos.size(); ++i)
         if (i == 0 || todos[i].dia != todos[i - 1].dia)
