@@ -21,7 +21,8 @@
 // as the nearer end.
 constexpr long long TURNOS_PRIMER_MS = 0;
 constexpr long long TURNOS_ULTIMO_MS = 253402300799999LL;
-// The most shifts one period may hold: a report or a list of more is refused.
+// The most shifts one period may hold: a report of more is refused, the
+// production window's list of more is cut to the newest.
 constexpr std::size_t TURNOS_MAXIMO = 100000;
 
 inline bool turnos_en_rango(long long utc_ms)
