@@ -242,23 +242,29 @@ void preparar_horas(informe& r)
         r.horas.push_back({d.inicio_ms, d.fin_ms, {}});
 }
 
-// The bar of r.horas that holds a moment, or r.horas.size() for none.
-std::size_t barra_de(const informe& r, long long utc_ms)
-{
-    // Hours follow each other an hour apart: no search.
-    if (!r.horas.empty() && r.horas.front().fin_ms - r.horas.front().inicio_ms == kMsHora &&
-        r.horas.back().fin_ms - r.horas.back().inicio_ms == kMsHora) {
-        const long long h = dividir_abajo(utc_ms - r.horas.front().inicio_ms, kMsHora);
-        return h >= 0 && h < static_cast<long long>(r.horas.size()) ? static_cast<std::size_t>(h)
-                                                                     : r.horas.size();
+// The bar of r.horas that holds a moment, or r.horas.size() for none. Hours
+// follow each other an hour apart from the first: no search for them.
+struct barras {
+    const std::vector<informe_hora>& horas;
+    const bool por_horas = !horas.empty() && horas.front().fin_ms - horas.front().inicio_ms == kMsHora &&
+                           horas.back().fin_ms - horas.back().inicio_ms == kMsHora;
+    const long long primera = horas.empty() ? 0 : horas.front().inicio_ms;
+
+    std::size_t de(long long utc_ms) const
+    {
+        if (por_horas) {
+            const long long h = dividir_abajo(utc_ms - primera, kMsHora);
+            return h >= 0 && h < static_cast<long long>(horas.size()) ? static_cast<std::size_t>(h)
+                                                                       : horas.size();
+        }
+        const auto p = std::upper_bound(
+            horas.begin(), horas.end(), utc_ms,
+            [](long long ms, const informe_hora& h) { return ms < h.inicio_ms; });
+        if (p == horas.begin() || utc_ms >= (p - 1)->fin_ms)
+            return horas.size();
+        return static_cast<std::size_t>(p - horas.begin()) - 1;
     }
-    const auto p = std::upper_bound(
-        r.horas.begin(), r.horas.end(), utc_ms,
-        [](long long ms, const informe_hora& h) { return ms < h.inicio_ms; });
-    if (p == r.horas.begin() || utc_ms >= (p - 1)->fin_ms)
-        return r.horas.size();
-    return static_cast<std::size_t>(p - r.horas.begin()) - 1;
-}
+};
 
 bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_ms, consulta& c)
 {
@@ -276,6 +282,7 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
     if (!preparar(db, "SELECT utc_ms, station, grade FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
                   r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
+    const barras grafico{r.horas};
     int paso;
     while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
         const long long ms = sqlite3_column_int64(c.st, 0);
@@ -290,7 +297,7 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
         int g = calidad(sqlite3_column_text(c.st, 2));
         if (g < 0)
             g = e / 2; // no grade drawn: the grade of the station that took it
-        const std::size_t h = barra_de(r, ms);
+        const std::size_t h = grafico.de(ms);
         if (h < r.horas.size())
             ++r.horas[h].por_calidad[g];
     }
