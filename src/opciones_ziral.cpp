@@ -252,7 +252,7 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
             return error(QStringLiteral("--%1 '%2' is outside the years a journal holds; write a "
                                         "date from 1970-01-01 to 9999-12-31.")
                              .arg(nombres[i], fechas[i]));
-        *destinos[i] = std::min(std::max(*destinos[i], TURNOS_PRIMER_MS), TURNOS_ULTIMO_MS + 1);
+        *destinos[i] = std::clamp(*destinos[i], TURNOS_PRIMER_MS, TURNOS_ULTIMO_MS + 1);
         *dados[i] = true;
     }
     if (orden.con_desde && orden.con_hasta && orden.desde_ms >= orden.hasta_ms)

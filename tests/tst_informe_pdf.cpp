@@ -221,32 +221,32 @@ void TstInformePdf::ajustes_data()
         << "inicios=07:00,06:00"
         << ""
         << "06:00,14:00,22:00"
-        << "FILE: key turnos/inicios: item 2 (\"06:00\") of the list of shifts comes before "
+        << "FILE: key turnos/inicios (\"VALUE\"): item 2 (\"06:00\") of the list of shifts comes before "
            "07:00; write the starts in the order of the day; the shifts are 06:00,14:00,22:00.";
     // QSettings takes a ';' for the start of a comment: the value is read whole.
     QTest::newRow("a semicolon between starts")
         << "inicios=06:00;14:00"
         << ""
         << "06:00,14:00,22:00"
-        << "FILE: key turnos/inicios: item 1 (\"06:00;14:00\") of the list of shifts is not a "
+        << "FILE: key turnos/inicios (\"VALUE\"): item 1 (\"06:00;14:00\") of the list of shifts is not a "
            "time of day written HH:MM, as 06:00; the shifts are 06:00,14:00,22:00.";
     QTest::newRow("a comment after the starts")
         << "inicios = 07:00,19:00 ; day and night"
         << ""
         << "06:00,14:00,22:00"
-        << "FILE: key turnos/inicios: item 2 (\"19:00 ; day and night\") of the list of shifts is "
+        << "FILE: key turnos/inicios (\"VALUE\"): item 2 (\"19:00 ; day and night\") of the list of shifts is "
            "not a time of day written HH:MM, as 06:00; the shifts are 06:00,14:00,22:00.";
     QTest::newRow("a comma alone")
         << "inicios=,"
         << ""
         << "06:00,14:00,22:00"
-        << "FILE: key turnos/inicios: item 1 of the list of shifts is empty; the shifts are "
+        << "FILE: key turnos/inicios (\"VALUE\"): item 1 of the list of shifts is empty; the shifts are "
            "06:00,14:00,22:00.";
     QTest::newRow("an empty key")
         << "inicios="
         << ""
         << "06:00,14:00,22:00"
-        << "FILE: key turnos/inicios: the list of shifts is empty; write their starts as "
+        << "FILE: key turnos/inicios (\"VALUE\"): the list of shifts is empty; write their starts as "
            "06:00,14:00,22:00; the shifts are 06:00,14:00,22:00.";
 }
 
@@ -266,6 +266,7 @@ void TstInformePdf::ajustes()
         f.write("[turnos]\n" + ajuste.toUtf8() + "\n");
     }
     aviso.replace(QLatin1String("FILE"), fichero);
+    aviso.replace(QLatin1String("VALUE"), ajuste.section(QLatin1Char('='), 1).trimmed());
     QString dicho = QStringLiteral("?");
     turnos_ajustes_iniciar(orden, &dicho);
     QCOMPARE(dicho, aviso);

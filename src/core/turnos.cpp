@@ -147,8 +147,7 @@ const std::vector<int>& inicios_de(const turnos& t)
 
 long long en_rango(long long utc_ms)
 {
-    return utc_ms < TURNOS_PRIMER_MS ? TURNOS_PRIMER_MS
-                                     : utc_ms > TURNOS_ULTIMO_MS ? TURNOS_ULTIMO_MS : utc_ms;
+    return std::clamp(utc_ms, TURNOS_PRIMER_MS, TURNOS_ULTIMO_MS);
 }
 
 turno de_clave(const secuencia& q, long long k, long long inicio_s, long long fin_s)

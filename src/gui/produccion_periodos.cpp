@@ -14,7 +14,7 @@ constexpr long long kDiaMs = 24 * 3600 * 1000LL;
 std::vector<ProduccionPeriodo> produccion_periodos(const turnos& t, long long primero_ms,
                                                    long long ahora_ms, bool* recortada)
 {
-    ahora_ms = std::min(std::max(ahora_ms, TURNOS_PRIMER_MS), TURNOS_ULTIMO_MS);
+    ahora_ms = std::clamp(ahora_ms, TURNOS_PRIMER_MS, TURNOS_ULTIMO_MS);
     if (primero_ms <= 0 || primero_ms > ahora_ms)
         primero_ms = ahora_ms;
     // The list holds at most TURNOS_MAXIMO shifts: a day has no more shifts

@@ -84,8 +84,8 @@ void turnos_ajustes_iniciar(const QString& orden, QString* aviso)
         return;
     }
     if (aviso)
-        *aviso = QStringLiteral("%1: key %2: %3; the shifts are %4.")
-                     .arg(ajustes.fileName(), kClave, QString::fromStdString(error),
+        *aviso = QStringLiteral("%1: key %2 (\"%3\"): %4; the shifts are %5.")
+                     .arg(ajustes.fileName(), kClave, texto, QString::fromStdString(error),
                           QString::fromStdString(turnos_texto(vigentes)));
 }
 
