@@ -124,8 +124,9 @@ void TstDiario::escenario_data()
                        "1000|start|accepted|scenario|4|at 1.0 start",
                        "1500|start|refused|scenario|5|at 1.5 start: the machine is already started"}
         << QStringList{} << 2100;
-    // The alarm's changes of state: raised and returned by the program, the
-    // acknowledgement by the scenario's line, as is the line itself.
+    // The alarm's changes of state: raised and returned by the program, timed
+    // by the scan that saw them, the acknowledgement by the scenario's line
+    // (a command before scan 80), as is the line itself.
     const QString m1 = "M1 has been in E2 for %1 s, waiting for sensor_calidad = SENSOR_OFF (now SENSOR_ON)";
     QTest::newRow("an alarm acknowledged")
         << "at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
@@ -134,11 +135,11 @@ void TstDiario::escenario_data()
                        "500|paro|accepted|scenario|2|at 0.5 press paro",
                        "1000|marcha|accepted|scenario|3|at 1.0 press marcha",
                        "2000|input|-|scenario|4|at 2.0 set sensor_calidad ON",
-                       "7100|alarm|-|program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
+                       "7000|alarm|-|program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
                        "8000|alarm|-|scenario|5|M1.E2 active, unacked -> active, acked by scenario: " + m1.arg("5.9"),
                        "8000|alarm|-|scenario|5|at 8.0 ack M1.E2",
                        "9000|input|-|scenario|6|at 9.0 set sensor_calidad OFF",
-                       "9100|alarm|-|program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}
+                       "9000|alarm|-|program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}
         << QStringList{} << 10100;
 }
 
