@@ -382,7 +382,10 @@ apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string
         porque = "it is not an SQLite file";
         return AJENO;
     }
-    if (sqlite3_open_v2(nombre.c_str(), &f.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // One thread at a time uses the connection (the opener's, then the
+    // writer's, which starts after): SQLite's own locking is not needed.
+    if (sqlite3_open_v2(nombre.c_str(), &f.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         porque = error_sqlite(f.db);
         return FALLO;
     }
@@ -983,7 +986,9 @@ void escritor(diario_estado& e)
             guardar_en_memoria(e, r);
         const bool habia = !entrantes.empty();
         entrantes.clear();
-        if (entrantes.capacity() > kLoteGuardado)
+        // A window gives a flood's room back; a headless run, which waits
+        // for the writer anyway, keeps it for the next batch.
+        if (entrantes.capacity() > kLoteGuardado && !con_espera)
             std::vector<registro>().swap(entrantes);
         escribir(e);
         retener(e);
