@@ -660,6 +660,23 @@ void sin_diario(diario_estado& e, const std::string& frase)
     e.pendientes.clear();
 }
 
+// A file that is not a journal, or is corrupt, renamed aside (its log and
+// index removed) and said; false, with why added to `porque`, when it cannot be.
+bool apartar(diario_estado& e, std::string& porque)
+{
+    e.f.cerrar();
+    const std::string aparte = nombre_aparte(e.nombre);
+    if (std::rename(e.nombre.c_str(), aparte.c_str()) != 0) {
+        porque += std::string(", and it cannot be renamed aside: ") + std::strerror(errno);
+        return false;
+    }
+    for (const char* resto : {"-wal", "-shm"})
+        std::remove((e.nombre + resto).c_str());
+    avisar(e, "the journal '" + e.nombre + "' is not a ziral journal or is corrupt (" + porque +
+                  "): renamed to '" + aparte + "'; a new journal is started.");
+    return true;
+}
+
 // The first stage of an opening (diario_abrir's thread, or the writer's on
 // a retry): the file opened and read, put aside when it is not a journal.
 // False, with a sentence said, when there is no file to write.
@@ -667,20 +684,8 @@ bool abrir(diario_estado& e)
 {
     std::string porque;
     apertura a = abrir_fichero(e.nombre, e.f, porque);
-    if (a == AJENO) {
-        e.f.cerrar();
-        const std::string aparte = nombre_aparte(e.nombre);
-        if (std::rename(e.nombre.c_str(), aparte.c_str()) != 0) {
-            porque += std::string(", and it cannot be renamed aside: ") + std::strerror(errno);
-            a = FALLO;
-        } else {
-            for (const char* resto : {"-wal", "-shm"})
-                std::remove((e.nombre + resto).c_str());
-            avisar(e, "the journal '" + e.nombre + "' is not a ziral journal or is corrupt (" +
-                          porque + "): renamed to '" + aparte + "'; a new journal is started.");
-            a = abrir_fichero(e.nombre, e.f, porque);
-        }
-    }
+    if (a == AJENO)
+        a = apartar(e, porque) ? abrir_fichero(e.nombre, e.f, porque) : FALLO;
     if (a == ABIERTO)
         return true;
     e.f.cerrar();
@@ -778,16 +783,10 @@ bool disponible(diario_estado& e)
         ++e.comprobaciones;
     }
     if (a == AJENO) {
-        e.f.cerrar();
-        const std::string aparte = nombre_aparte(e.nombre);
-        if (std::rename(e.nombre.c_str(), aparte.c_str()) != 0) {
-            fallo_de_escritura(e, porque + ", and it cannot be renamed aside: " + std::strerror(errno));
+        if (!apartar(e, porque)) {
+            fallo_de_escritura(e, porque);
             return false;
         }
-        for (const char* resto : {"-wal", "-shm"})
-            std::remove((e.nombre + resto).c_str());
-        avisar(e, "the journal '" + e.nombre + "' is not a ziral journal or is corrupt (" + porque +
-                      "): renamed to '" + aparte + "'; a new journal is started.");
         if (!abrir(e))
             return false;
         a = preparar_fichero(e.f, e.nombre, porque, comprobado);
@@ -1132,6 +1131,22 @@ void anotar_baldosa(int estacion, long long escaneo)
     poner(r);
 }
 
+// An event of `origen`, timed now.
+registro de(const diario_origen& origen, diario_tipo tipo)
+{
+    registro r;
+    r.tipo = static_cast<unsigned char>(tipo);
+    r.origen = static_cast<unsigned char>(origen.tipo);
+    if (origen.tipo == ORIGEN_MODBUS) {
+        std::memcpy(r.direccion, origen.direccion, sizeof r.direccion);
+        r.direccion[sizeof r.direccion - 1] = '\0';
+        r.puerto = origen.puerto;
+    }
+    r.linea = origen.linea;
+    sellar(r);
+    return r;
+}
+
 }  // namespace
 
 const char* diario_nombre_tipo(diario_tipo tipo) { return kTipos[tipo]; }
@@ -1320,17 +1335,8 @@ void diario_anotar(diario_tipo tipo, const diario_origen& origen, const std::str
 {
     if (!activo.load(std::memory_order_relaxed))
         return;
-    registro r;
-    r.tipo = static_cast<unsigned char>(tipo);
+    registro r = de(origen, tipo);
     r.resultado = static_cast<unsigned char>(resultado);
-    r.origen = static_cast<unsigned char>(origen.tipo);
-    if (origen.tipo == ORIGEN_MODBUS) {
-        std::memcpy(r.direccion, origen.direccion, sizeof r.direccion);
-        r.direccion[sizeof r.direccion - 1] = '\0';
-        r.puerto = origen.puerto;
-    }
-    r.linea = origen.linea;
-    sellar(r);
     poner_texto(r, texto.data(), texto.size());
     poner(r);
 }
@@ -1340,17 +1346,8 @@ void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(i
 {
     if (!activo.load(std::memory_order_relaxed) || cuantas <= 0 || !nombre)
         return;
-    registro r;
+    registro r = de(origen, DIARIO_ENTRADA);
     r.clase = ENTRADAS;
-    r.tipo = DIARIO_ENTRADA;
-    r.origen = static_cast<unsigned char>(origen.tipo);
-    if (origen.tipo == ORIGEN_MODBUS) {
-        std::memcpy(r.direccion, origen.direccion, sizeof r.direccion);
-        r.direccion[sizeof r.direccion - 1] = '\0';
-        r.puerto = origen.puerto;
-    }
-    r.linea = origen.linea;
-    sellar(r);
     r.nombre_entrada = nombre;
     r.rango = rango;
     r.primera = primera;
