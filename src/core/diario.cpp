@@ -35,7 +35,7 @@ namespace {
 // alike. What happened, never a text made from it: the writer formats.
 
 enum { SIN_PILA = -1 };
-enum clase_registro : unsigned char { EVENTO, BALDOSA, ENTRADAS };
+enum clase_registro : unsigned char { EVENTO, BALDOSA, ENTRADAS, PILA };
 
 struct registro {
     long long ms = 0;          // since the epoch, on the calendar or the virtual clock
@@ -53,7 +53,7 @@ struct registro {
     unsigned char resultado = RESULTADO_NINGUNO;
     unsigned char origen = ORIGEN_PROGRAMA;
     signed char calidad = -1;  // tiles: a calidad, -1 when none was drawn
-    unsigned char estacion = 0;  // tiles: 0 ... 5 the stackers, 6 the discard
+    unsigned char estacion = 0;  // tiles and piles: 0 ... 5 the stackers, 6 the discard
     bool virtual_ = false;     // timed on the virtual clock: offset 0
     char direccion[sizeof diario_origen::direccion] = {};
     char texto[DIARIO_TEXTO_CORTO + 1] = {};
@@ -507,6 +507,15 @@ std::string texto_entradas(const registro& r)
     return t;
 }
 
+// What a stacker's pile did: "stacker 2: pile full, going down".
+std::string texto_pila(const registro& r)
+{
+    const char* que = r.tipo == DIARIO_PILA_LLENA      ? "pile full, going down"
+                      : r.tipo == DIARIO_PILA_DESCARGA ? "pile left on the outfeed, going up"
+                                                       : "pile carried by the outfeed";
+    return "stacker " + std::to_string(r.estacion + 1) + ": " + que;
+}
+
 bool insertar(fichero_diario& f, desfases& zona, const registro& r)
 {
     sqlite3_stmt* st = r.clase == BALDOSA ? f.baldosa : f.evento;
@@ -532,10 +541,10 @@ bool insertar(fichero_diario& f, desfases& zona, const registro& r)
     }
     if (r.origen == ORIGEN_ESCENARIO || r.origen == ORIGEN_REPETICION)
         sqlite3_bind_int64(st, 8, r.linea);
-    std::string entradas;
-    if (r.clase == ENTRADAS) {
-        entradas = texto_entradas(r);
-        sqlite3_bind_text(st, 9, entradas.c_str(), static_cast<int>(entradas.size()), SQLITE_STATIC);
+    std::string hecho;
+    if (r.clase == ENTRADAS || r.clase == PILA) {
+        hecho = r.clase == ENTRADAS ? texto_entradas(r) : texto_pila(r);
+        sqlite3_bind_text(st, 9, hecho.c_str(), static_cast<int>(hecho.size()), SQLITE_STATIC);
     } else {
         sqlite3_bind_text(st, 9, r.cadena(), -1, SQLITE_STATIC);
     }
@@ -1109,12 +1118,13 @@ void sellar_escaneo(registro& r, long long escaneo)
     }
 }
 
-void anotar_pila(diario_tipo tipo, int estacion, const char* que, long long escaneo)
+void anotar_pila(diario_tipo tipo, int estacion, long long escaneo)
 {
     registro r;
+    r.clase = PILA;
     r.tipo = static_cast<unsigned char>(tipo);
+    r.estacion = static_cast<unsigned char>(estacion);
     sellar_escaneo(r, escaneo);
-    std::snprintf(r.texto, sizeof r.texto, "stacker %d: %s", estacion + 1, que);
     poner(r);
 }
 
@@ -1373,16 +1383,16 @@ ZIRAL_CALIENTE void diario_escanear(long long escaneo)
         const estacion_etapas& s = e < ESTACIONES_APILADORES ? estacion_apilador(e)
                                                              : estacion_descarte();
         if (registro_ == s.bajada)
-            anotar_pila(DIARIO_PILA_LLENA, e, "pile full, going down", escaneo);
+            anotar_pila(DIARIO_PILA_LLENA, e, escaneo);
         else if (registro_ == s.subida)
-            anotar_pila(DIARIO_PILA_DESCARGA, e, "pile left on the outfeed, going up", escaneo);
+            anotar_pila(DIARIO_PILA_DESCARGA, e, escaneo);
     }
     const int salida = datos_consultar_etapa_M2();
     if (salida != anterior_salida) {
         anterior_salida = salida;
         for (int e = 0; e < ESTACIONES_APILADORES; ++e)
             if (salida == estacion_apilador(e).evacuacion)
-                anotar_pila(DIARIO_PILA_SALIDA, e, "pile carried by the outfeed", escaneo);
+                anotar_pila(DIARIO_PILA_SALIDA, e, escaneo);
     }
 }
 
