@@ -45,6 +45,12 @@
 // is not a program_exit, i.e. when the last program writing it did not
 // close it. Retention deletes DIARIO_RETENCION_LOTE rows a transaction,
 // between the commits of new events.
+//
+// Before each commit the writer compares the file and its write-ahead log
+// with those it opened (device and inode): a log removed under it is copied
+// into the file through the connection that still holds it, a file removed
+// or replaced is started anew with the count of the rows it took, and the
+// journal is opened again, said in a sentence and a journal_reopened row.
 
 #include <string>
 
