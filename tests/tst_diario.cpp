@@ -774,6 +774,15 @@ void TstDiario::ataques()
         QVERIFY(QDir().mkpath(sitio));
         if (mount("tmpfs", sitio.toLocal8Bit().constData(), "tmpfs", 0, "size=512k") != 0)
             QSKIP("a small tmpfs cannot be mounted here (it needs root): the full disk row is not run");
+        // Unmounted whatever fails below; the journal closed before.
+        struct Desmontar {
+            QByteArray sitio;
+            ~Desmontar()
+            {
+                diario_cerrar();
+                umount2(sitio.constData(), MNT_DETACH);
+            }
+        } desmontar{sitio.toLocal8Bit()};
         const std::string j = (sitio + "/diario.sqlite").toStdString();
         const std::string relleno = (sitio + "/relleno").toStdString();
         QCOMPARE(diario_abrir(j), std::string());
@@ -799,8 +808,6 @@ void TstDiario::ataques()
             return QString::fromStdString(dicho).contains("can be written again");
         });
         dicho += diario_cerrar();
-        const long long filas_start = contar(QString::fromStdString(j), "SELECT count(*) FROM events WHERE kind='start'");
-        umount2(sitio.toLocal8Bit().constData(), MNT_DETACH);
         QVERIFY(escrito);
         QVERIFY(fallo);
         QVERIFY2(de_nuevo, dicho.c_str());
@@ -808,7 +815,7 @@ void TstDiario::ataques()
         QCOMPARE(d.count("can be written again"), 1);
         QCOMPARE(d.count("cannot write the journal"), 1);
         QVERIFY2(d.indexOf("cannot write the journal") < d.indexOf("can be written again"), dicho.c_str());
-        QCOMPARE(filas_start, 301LL);
+        QCOMPARE(contar(QString::fromStdString(j), "SELECT count(*) FROM events WHERE kind='start'"), 301LL);
         break;
     }
     }
