@@ -282,6 +282,7 @@ const std::string& diario_de_un_ano()
     if (!f.empty())
         return f;
     f = carpeta_temporal() + "/diario.sqlite";
+    std::atexit([] { quitar(f); });  // a gigabyte and more: not left behind
     diario_abrir(f);
     diario_cerrar();
     sqlite3* db = nullptr;
