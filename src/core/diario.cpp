@@ -865,8 +865,9 @@ bool identidad(diario_estado& e)
     return true;
 }
 
-// What memory holds, written out in one transaction.
-void escribir(diario_estado& e)
+// What memory holds and the batch just taken (`nuevos`), written out in one
+// transaction; what could not be is kept in memory for the next try.
+void escribir(diario_estado& e, std::vector<registro>& nuevos)
 {
     if (const long long n = perdidos.exchange(0))
         anotar_perdidos(e, n, "the journal's memory was full");
@@ -874,25 +875,35 @@ void escribir(diario_estado& e)
         anotar_perdidos(e, e.descartados, "the journal could not be written for too long");
         e.descartados = 0;
     }
-    if (e.pendientes.empty() || !disponible(e) || !identidad(e))
-        return;
+    const auto guardar = [&e, &nuevos] {
+        for (const registro& r : nuevos)
+            guardar_en_memoria(e, r);
+        nuevos.clear();
+    };
+    if ((e.pendientes.empty() && nuevos.empty()) || !disponible(e) || !identidad(e))
+        return guardar();
     const auto inicio = std::chrono::steady_clock::now();
     bool ok = ejecutar(e.f.db, "BEGIN");
     for (std::size_t i = 0; ok && i < e.pendientes.size(); ++i)
         ok = insertar(e.f, e.zona, e.pendientes[i]);
+    for (std::size_t i = 0; ok && i < nuevos.size(); ++i)
+        ok = insertar(e.f, e.zona, nuevos[i]);
     ok = ok && ejecutar(e.f.db, "COMMIT");
     if (!ok) {
         const std::string porque = error_sqlite(e.f.db);
         ejecutar(e.f.db, "ROLLBACK");
         fallo_de_escritura(e, porque);
-        return;
+        return guardar();
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-    const std::size_t n = e.pendientes.size();
+    const std::size_t n = e.pendientes.size() + nuevos.size();
     for (registro& r : e.pendientes)
         soltar(r);
+    for (registro& r : nuevos)
+        soltar(r);
     e.pendientes.clear();
+    nuevos.clear();
     e.escritos_fichero += static_cast<long long>(n);
     {
         std::lock_guard<std::mutex> l(e.m_avisos);
@@ -990,15 +1001,12 @@ void escritor(diario_estado& e)
             parar = e.parar_escritor && cola->llenas() == 0;
         }
         e.cv_recogedor.notify_one();
-        for (const registro& r : entrantes)
-            guardar_en_memoria(e, r);
         const bool habia = !entrantes.empty();
-        entrantes.clear();
+        escribir(e, entrantes);
         // A window gives a flood's room back; a headless run, which waits
         // for the writer anyway, keeps it for the next batch.
         if (entrantes.capacity() > kLoteGuardado && !con_espera)
             std::vector<registro>().swap(entrantes);
-        escribir(e);
         retener(e);
         ocupado = habia || !e.pendientes.empty();
         if (parar) {
@@ -1264,15 +1272,14 @@ std::string diario_cerrar()
         e.escritor.join();
     }
     // Whatever is left (a file that could not be written): one last try.
+    std::vector<registro> resto;
     {
         std::lock_guard<std::mutex> l(e.m_lote);
         tomar_de_la_cola(e);
-        for (const registro& r : e.lote)
-            guardar_en_memoria(e, r);
-        e.lote.clear();
+        resto.swap(e.lote);
     }
     e.proximo_intento = {};
-    escribir(e);
+    escribir(e, resto);
     if (!e.pendientes.empty() && activo)
         avisar(e, std::to_string(e.pendientes.size()) +
                       (e.pendientes.size() == 1 ? " event" : " events") +
