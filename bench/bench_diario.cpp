@@ -1,15 +1,33 @@
 // The journal's writer: whether it keeps up with 1,000 events a second (ten
 // times a fast line) and how long its commits take; how the file grows per
 // 10,000 tiles; and what journaling costs the scan.
+//
+// Keeping pace: a flood through diario_anotar at a rate, what share of it
+// the file keeps (kept_pct), beside a bare SQLite writer on the same schema
+// (WAL, synchronous=FULL, one transaction per 100 ms) and whether that
+// keeps up (its busy share of the time, busy_pct < 100 does).
+//
+// Opening: a 400-day journal of a three-shift plant (1.3 million tiles a
+// month and a pile event for every four tiles), built once in a temporary
+// folder; the caller's longest time in diario_abrir, and how long until an
+// event written after it is in the file, after a clean exit and after an
+// unclean one (a row after the last program_exit, as a crash leaves).
+// Only the journal's long-standing calls are used, so that the same file
+// builds against an older journal for a side-by-side run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "datos.h"
 #include "diario.h"
@@ -115,6 +133,223 @@ void BM_escaneo(benchmark::State& state)
     quitar(f);
 }
 BENCHMARK(BM_escaneo)->Arg(0)->Arg(1);
+
+
+// --- Keeping pace
+
+constexpr int kSegundosInundacion = 2;
+
+long long filas(const std::string& f, const char* sql)
+{
+    sqlite3* db = nullptr;
+    long long n = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(f.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+// `tasa` events a second for kSegundosInundacion, in bursts of a millisecond's worth.
+template <typename F> void inundar(long long tasa, F anotar)
+{
+    const long long por_ms = std::max(1LL, tasa / 1000);
+    auto siguiente = std::chrono::steady_clock::now();
+    for (int ms = 0; ms < 1000 * kSegundosInundacion; ++ms) {
+        for (long long i = 0; i < por_ms; ++i)
+            anotar();
+        siguiente += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(siguiente);
+    }
+}
+
+void BM_inundacion(benchmark::State& state)
+{
+    const long long tasa = state.range(0);
+    const std::string f = carpeta_temporal() + "/diario.sqlite";
+    for (auto _ : state) {
+        diario_abrir(f);
+        const auto origen = diario_modbus("127.0.0.1", 50312);
+        const auto inicio = std::chrono::steady_clock::now();
+        inundar(tasa, [&origen] {
+            diario_anotar(DIARIO_ENTRADA, origen, "set fc1 ON", RESULTADO_ACEPTADO);
+        });
+        const double pasado = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        const diario_cifras c = diario_medidas();
+        diario_cerrar();
+        const long long enviados = std::max(1LL, tasa / 1000) * 1000 * kSegundosInundacion;
+        const long long guardados = filas(f, "SELECT count(*) FROM events WHERE kind='input'");
+        state.counters["rate_sent"] = static_cast<double>(enviados) / pasado;
+        state.counters["kept_pct"] = 100.0 * static_cast<double>(guardados) / static_cast<double>(enviados);
+        state.counters["commit_p50_ms"] = c.p50_ms;
+        state.counters["commit_max_ms"] = c.max_ms;
+        for (const char* resto : {"", "-wal", "-shm"})
+            unlink((f + resto).c_str());
+    }
+    quitar(f);
+}
+BENCHMARK(BM_inundacion)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The bare writer: a producer appends to a vector under a mutex, a thread
+// swaps it every 100 ms and inserts it in one transaction.
+void BM_escritor_desnudo(benchmark::State& state)
+{
+    const long long tasa = state.range(0);
+    const std::string f = carpeta_temporal() + "/diario.sqlite";
+    for (auto _ : state) {
+        diario_abrir(f);  // the journal's own schema
+        diario_cerrar();
+        sqlite3* db = nullptr;
+        sqlite3_open(f.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,source_address,"
+                               "source_port,source_line,text) VALUES(?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        struct evento { long long ms; int puerto; char texto[32]; };
+        std::mutex m;
+        std::vector<evento> lote;
+        std::atomic<bool> fin{false};
+        std::vector<double> commits;
+        double ocupado = 0;
+        std::thread escritor([&] {
+            std::vector<evento> mio;
+            for (bool ultimo = false; !ultimo;) {
+                ultimo = fin;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ultimo ? 0 : DIARIO_PERIODO_MS));
+                {
+                    std::lock_guard<std::mutex> l(m);
+                    mio.swap(lote);
+                }
+                if (mio.empty())
+                    continue;
+                const auto t0 = std::chrono::steady_clock::now();
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                for (const evento& e : mio) {
+                    sqlite3_reset(st);
+                    sqlite3_bind_int64(st, 1, e.ms);
+                    sqlite3_bind_int(st, 2, 60);
+                    sqlite3_bind_text(st, 3, "input", -1, SQLITE_STATIC);
+                    sqlite3_bind_text(st, 4, "accepted", -1, SQLITE_STATIC);
+                    sqlite3_bind_text(st, 5, "modbus", -1, SQLITE_STATIC);
+                    sqlite3_bind_text(st, 6, "127.0.0.1", -1, SQLITE_STATIC);
+                    sqlite3_bind_int(st, 7, e.puerto);
+                    sqlite3_bind_null(st, 8);
+                    sqlite3_bind_text(st, 9, e.texto, -1, SQLITE_STATIC);
+                    sqlite3_step(st);
+                }
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                const double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                commits.push_back(d);
+                ocupado += d;
+                mio.clear();
+            }
+        });
+        const auto inicio = std::chrono::steady_clock::now();
+        inundar(tasa, [&] {
+            evento e{std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count(), 50312, "set fc1 ON"};
+            std::lock_guard<std::mutex> l(m);
+            lote.push_back(e);
+        });
+        const double pasado = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+        fin = true;
+        escritor.join();
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        std::sort(commits.begin(), commits.end());
+        state.counters["busy_pct"] = 100.0 * ocupado / pasado;
+        state.counters["commit_p50_ms"] = commits.empty() ? 0 : commits[commits.size() / 2];
+        for (const char* resto : {"", "-wal", "-shm"})
+            unlink((f + resto).c_str());
+    }
+    quitar(f);
+}
+BENCHMARK(BM_escritor_desnudo)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- Opening
+
+constexpr long long kDiaMs = 86400000LL;
+constexpr long long kBaldosasPorMes = 1300000;
+constexpr int kDiasJournal = 400;
+
+// The 400-day journal, made once: its tiles evenly over the days up to
+// now, a pile event every four tiles, and the program's clean exit last.
+const std::string& diario_de_un_ano()
+{
+    static std::string f;
+    if (!f.empty())
+        return f;
+    f = carpeta_temporal() + "/diario.sqlite";
+    std::atexit([] { quitar(f); });  // a gigabyte and more: not left behind
+    diario_abrir(f);
+    diario_cerrar();
+    sqlite3* db = nullptr;
+    sqlite3_open(f.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=OFF;BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* baldosa = nullptr;
+    sqlite3_stmt* evento = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES(?,60,'PRIMERA','APL1',?)",
+                       -1, &baldosa, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO events(utc_ms,offset_min,kind,source,text)"
+                           " VALUES(?,60,'pile_full','program','stacker 1: pile full, going down')",
+                       -1, &evento, nullptr);
+    const long long ahora = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+    const long long total = kBaldosasPorMes * 12 * kDiasJournal / 365;
+    const long long desde = ahora - (kDiasJournal - 1) * kDiaMs;
+    const long long paso = (ahora - desde) / total;
+    for (long long i = 0; i < total; ++i) {
+        const long long ms = desde + i * paso;
+        sqlite3_reset(baldosa);
+        sqlite3_bind_int64(baldosa, 1, ms);
+        sqlite3_bind_int(baldosa, 2, static_cast<int>(i % 10) + 1);
+        sqlite3_step(baldosa);
+        if (i % 4 == 3) {
+            sqlite3_reset(evento);
+            sqlite3_bind_int64(evento, 1, ms);
+            sqlite3_step(evento);
+        }
+        if (i % 1000000 == 999999)
+            sqlite3_exec(db, "COMMIT;BEGIN", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(baldosa);
+    sqlite3_finalize(evento);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    diario_abrir(f);  // ends with a clean exit
+    diario_cerrar();
+    return f;
+}
+
+void BM_apertura(benchmark::State& state)
+{
+    const bool limpia = state.range(0) != 0;
+    const std::string& f = diario_de_un_ano();
+    state.counters["journal_mb"] = static_cast<double>(tamano(f)) / 1e6;
+    for (auto _ : state) {
+        if (!limpia) {
+            sqlite3* db = nullptr;
+            sqlite3_open(f.c_str(), &db);
+            sqlite3_exec(db, "INSERT INTO events(utc_ms,offset_min,kind,source,text)"
+                             " VALUES(0,0,'input','daq_panel','set fc1 ON')", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        diario_abrir(f);
+        const auto t1 = std::chrono::steady_clock::now();
+        diario_anotar(DIARIO_START, diario_panel(), "Start", RESULTADO_ACEPTADO);
+        for (int i = 0; i < 300000 && diario_medidas().escritos < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto t2 = std::chrono::steady_clock::now();
+        diario_cerrar();
+        state.counters["caller_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        state.counters["rows_resume_ms"] = std::chrono::duration<double, std::milli>(t2 - t0).count();
+    }
+}
+BENCHMARK(BM_apertura)->ArgName("clean")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -184,7 +184,7 @@ int qMain(int argc, char* argv[])
         std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
                      QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
     principal->show();
-    diario_ventanas_abrir_tras_pintar(*principal, orden.diario, orden.dias_diario);
+    diario_ventanas_abrir(*principal, orden.diario, orden.dias_diario);
     td = new TarjetaDatos(nullptr);
     config = new configDialog(nullptr);
     // What a session that ended while recording left unsaved.

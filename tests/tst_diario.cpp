@@ -1,8 +1,12 @@
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <sstream>
+#include <thread>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,9 +54,37 @@ void (*const kRegistros[])(int) = {datos_almacenar_etapa_APL1, datos_almacenar_e
 
 enum Fallo { CARPETA_INEXISTENTE, CARPETA_SOLO_LECTURA, NO_ES_DIARIO, CORRUPTO, OTRO_PROGRAMA };
 
+// How a journal was left: its program's exit the last row or not, and a
+// page of its tiles' table overwritten, which only the integrity check reads.
+enum Salida { LIMPIA, SUCIA, LIMPIA_CORRUPTA, SUCIA_CORRUPTA };
+
+// What was done to the journal, as a tester did it.
+enum Ataque {
+    ESQUEMA_POSTERIOR, RETENCION_GRANDE, RELOJ_ADELANTADO, WAL_BORRADO, FICHERO_BORRADO,
+    TEXTO_LARGO, FIFO, DEV_NULL, DISPOSITIVO, DISCO_LLENO
+};
+
+long long contar(const QString& fichero, const char* sql) { return filas(fichero, sql).value(0).toLongLong(); }
+
+// Until `hecho` or 10 s.
+template <typename F> bool esperar(F hecho)
+{
+    for (int i = 0; i < 2000 && !hecho(); ++i)
+        QTest::qSleep(5);
+    return hecho();
+}
+
+const char* nombre_de_linea(int direccion)
+{
+    static const char* const kLineas[] = {"fc1", "fc2", "fc3"};
+    return direccion >= 1 && direccion <= 3 ? kLineas[direccion - 1] : nullptr;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Fallo)
+Q_DECLARE_METATYPE(Salida)
+Q_DECLARE_METATYPE(Ataque)
 
 class TstDiario : public QObject
 {
@@ -71,6 +103,13 @@ private slots:
     void segundoProceso();
     void retencion_data();
     void retencion();
+    void comprobacion_data();
+    void comprobacion();
+    void inundacion();
+    void entradas_data();
+    void entradas();
+    void ataques_data();
+    void ataques();
 
 private:
     QTemporaryDir carpeta;
@@ -124,8 +163,9 @@ void TstDiario::escenario_data()
                        "1000|start|accepted|scenario|4|at 1.0 start",
                        "1500|start|refused|scenario|5|at 1.5 start: the machine is already started"}
         << QStringList{} << 2100;
-    // The alarm's changes of state: raised and returned by the program, the
-    // acknowledgement by the scenario's line, as is the line itself.
+    // The alarm's changes of state: raised and returned by the program, timed
+    // by the scan that saw them, the acknowledgement by the scenario's line
+    // (a command before scan 80), as is the line itself.
     const QString m1 = "M1 has been in E2 for %1 s, waiting for sensor_calidad = SENSOR_OFF (now SENSOR_ON)";
     QTest::newRow("an alarm acknowledged")
         << "at 0 start\nat 0.5 press paro\nat 1 press marcha\nat 2 set sensor_calidad ON\n"
@@ -134,11 +174,11 @@ void TstDiario::escenario_data()
                        "500|paro|accepted|scenario|2|at 0.5 press paro",
                        "1000|marcha|accepted|scenario|3|at 1.0 press marcha",
                        "2000|input|-|scenario|4|at 2.0 set sensor_calidad ON",
-                       "7100|alarm|-|program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
+                       "7000|alarm|-|program|-|M1.E2 normal -> active, unacked: " + m1.arg("5.0"),
                        "8000|alarm|-|scenario|5|M1.E2 active, unacked -> active, acked by scenario: " + m1.arg("5.9"),
                        "8000|alarm|-|scenario|5|at 8.0 ack M1.E2",
                        "9000|input|-|scenario|6|at 9.0 set sensor_calidad OFF",
-                       "9100|alarm|-|program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}
+                       "9000|alarm|-|program|-|M1.E2 active, acked -> normal: M1 in E2 for longer than 5.0 s"}
         << QStringList{} << 10100;
 }
 
@@ -442,6 +482,343 @@ void TstDiario::retencion()
     QCOMPARE(filas(fichero(), "SELECT text FROM events WHERE kind='start' ORDER BY id"), quedan);
     QCOMPARE(filas(fichero(), "SELECT pile FROM tiles ORDER BY id"), quedan);
     QCOMPARE(filas(fichero(), "PRAGMA user_version"), QStringList{QString::number(DIARIO_VERSION_ESQUEMA)});
+}
+
+void TstDiario::comprobacion_data()
+{
+    // How the journal was left, whether the opening checks it, and whether
+    // it is put aside for what the check finds.
+    QTest::addColumn<Salida>("salida");
+    QTest::addColumn<int>("comprobaciones");
+    QTest::addColumn<bool>("aparte");
+    QTest::newRow("clean exit: not checked") << LIMPIA << 0 << false;
+    QTest::newRow("unclean exit, sound: checked") << SUCIA << 1 << false;
+    QTest::newRow("unclean exit, a corrupt page: checked and put aside") << SUCIA_CORRUPTA << 1 << true;
+    // What a clean exit saves: the page goes unread until a read meets it.
+    QTest::newRow("clean exit, a corrupt page: not checked") << LIMPIA_CORRUPTA << 0 << false;
+}
+
+// The integrity check only after an unclean exit, on the writer's thread; a
+// corruption it finds puts the file aside as at opening, and is said.
+void TstDiario::comprobacion()
+{
+    QFETCH(Salida, salida);
+    QFETCH(int, comprobaciones);
+    QFETCH(bool, aparte);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    for (int i = 0; i < 3000; ++i)
+        diario_anotar(DIARIO_START, diario_panel(), "old");
+    QCOMPARE(diario_cerrar(), std::string());
+    QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);");
+    sql += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
+           " INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) SELECT " +
+           QString::number(ESCANEO_EPOCA_VIRTUAL * 1000LL) + ",0,'PRIMERA','APL1',i%10 FROM n;";
+    if (salida == SUCIA || salida == SUCIA_CORRUPTA)
+        sql += "INSERT INTO events(utc_ms,offset_min,kind,source,text) VALUES(0,0,'start','operator_panel','after');";
+    sql += "PRAGMA wal_checkpoint(TRUNCATE);";
+    ejecutar_sql(fichero(), sql.toLatin1().constData());
+    if (salida == LIMPIA || salida == LIMPIA_CORRUPTA)
+        ejecutar_sql(fichero(), "INSERT INTO events(utc_ms,offset_min,kind,source,text)"
+                                " VALUES(0,0,'program_exit','program','ziral exits');"
+                                "PRAGMA wal_checkpoint(TRUNCATE);");
+    if (salida == LIMPIA_CORRUPTA || salida == SUCIA_CORRUPTA) {
+        // A leaf in the middle of the tiles' table, its header and cells overwritten.
+        const int raiz = filas(fichero(), "SELECT rootpage FROM sqlite_master WHERE name='tiles'").value(0).toInt();
+        QVERIFY(raiz > 1);
+        QFile f(fichero());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(static_cast<qint64>(raiz + 40) * 4096));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    diario_anotar(DIARIO_STOP, diario_panel(), "new");
+    QVERIFY(esperar([] { return diario_medidas().escritos >= 2; }));
+    QCOMPARE(diario_medidas().comprobaciones, static_cast<long long>(comprobaciones));
+    const std::string dicho = diario_aviso() + diario_cerrar();
+    const QStringList apartados =
+        QDir(carpeta.path()).entryList({QStringLiteral("diario.sqlite.unreadable-*")});
+    QCOMPARE(apartados.size(), aparte ? 1 : 0);
+    if (aparte) {
+        QVERIFY2(QString::fromStdString(dicho).contains("is not a ziral journal or is corrupt (its integrity check fails)"),
+                 dicho.c_str());
+        // The new journal has what came after the opening.
+        QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind IN ('start','stop')"),
+                 QStringList{"stop|new"});
+        for (const QString& a : apartados)
+            QFile::remove(carpeta.filePath(a));
+    } else {
+        QCOMPARE(QString::fromStdString(dicho), QString());
+        QCOMPARE(filas(fichero(), "SELECT kind FROM events ORDER BY id DESC LIMIT 2"),
+                 (QStringList{"program_exit", "stop"}));
+    }
+}
+
+// The window's journal never waits: a flood far faster than the writer's
+// period, kept whole at the rate the journal's tests hold it to (100,000
+// events a second), with the program's start and exit around it.
+void TstDiario::inundacion()
+{
+    diario_usar_reloj_virtual(false);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    constexpr int kPorMs = 100;
+    constexpr int kMs = 1000;
+    const diario_origen origen = diario_modbus("192.0.2.7", 40512);
+    auto siguiente = std::chrono::steady_clock::now();
+    for (int ms = 0; ms < kMs; ++ms) {
+        for (int i = 0; i < kPorMs; ++i)
+            diario_anotar(DIARIO_ENTRADA, origen, "set fc1 ON", RESULTADO_ACEPTADO);
+        siguiente += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(siguiente);
+    }
+    const long long perdidos = diario_medidas().perdidos;
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(perdidos, 0LL);
+    QCOMPARE(contar(fichero(), "SELECT count(*) FROM events WHERE kind='input' AND source_port=40512"),
+             static_cast<long long>(kPorMs) * kMs);
+    QCOMPARE(contar(fichero(), "SELECT count(*) FROM events WHERE kind='events_lost'"), 0LL);
+    QCOMPARE(filas(fichero(), "SELECT kind FROM events ORDER BY id DESC LIMIT 1"), QStringList{"program_exit"});
+}
+
+void TstDiario::entradas_data()
+{
+    // The first line's address, how many, the bits; the row's text.
+    QTest::addColumn<int>("primera");
+    QTest::addColumn<int>("cuantas");
+    QTest::addColumn<qulonglong>("valores");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("one line") << 2 << 1 << qulonglong(1) << "set fc2 ON";
+    QTest::newRow("three lines") << 1 << 3 << qulonglong(5) << "set fc1 ON, fc2 OFF, fc3 ON (coils 1-3)";
+    QTest::newRow("a line with no name") << 3 << 2 << qulonglong(2) << "set fc3 OFF, ? ON (coils 3-4)";
+}
+
+// A request's input lines: one row, named and written out by the writer.
+void TstDiario::entradas()
+{
+    QFETCH(int, primera);
+    QFETCH(int, cuantas);
+    QFETCH(qulonglong, valores);
+    QFETCH(QString, texto);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    diario_anotar_entradas(diario_modbus("192.0.2.7", 40512), nombre_de_linea, "coils", primera, cuantas,
+                           static_cast<unsigned long>(valores));
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT kind,source,source_address,source_port,text FROM events"
+                              " WHERE kind='input'"),
+             QStringList{"input|modbus|192.0.2.7|40512|" + texto});
+}
+
+void TstDiario::ataques_data()
+{
+    QTest::addColumn<Ataque>("ataque");
+    QTest::newRow("#3 a later schema: left alone, never checked") << ESQUEMA_POSTERIOR;
+    QTest::newRow("#4 a large retention: on the writer, in batches") << RETENCION_GRANDE;
+    QTest::newRow("#7 the clock 800 days ahead: nothing deleted, said once") << RELOJ_ADELANTADO;
+    QTest::newRow("#8 the write-ahead log removed, then a crash") << WAL_BORRADO;
+    QTest::newRow("#8 the file removed while written") << FICHERO_BORRADO;
+    QTest::newRow("#12 a long text in two-byte characters") << TEXTO_LARGO;
+    QTest::newRow("#15 a FIFO") << FIFO;
+    QTest::newRow("#15 /dev/null") << DEV_NULL;
+    QTest::newRow("#15 a character device made here") << DISPOSITIVO;
+    QTest::newRow("#18 a full file system, then room") << DISCO_LLENO;
+}
+
+// What testers did to the journal, each made small.
+void TstDiario::ataques()
+{
+    QFETCH(Ataque, ataque);
+    const QString nombre = fichero();
+    const std::string n = nombre.toStdString();
+    const long long epoca = ESCANEO_EPOCA_VIRTUAL * 1000LL;
+    const auto insertar_viejas = [&nombre](long long ms, int cuantas, const char* kind) {
+        ejecutar_sql(nombre, qPrintable(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+            " INSERT INTO events(utc_ms,offset_min,kind,source,text) SELECT %2+i,0,'%3','operator_panel','old'"
+            " FROM n;").arg(cuantas).arg(ms).arg(QLatin1String(kind))));
+    };
+    switch (ataque) {
+    case ESQUEMA_POSTERIOR: {
+        QCOMPARE(diario_abrir(n), std::string());
+        QCOMPARE(diario_cerrar(), std::string());
+        ejecutar_sql(nombre, "PRAGMA user_version=2;INSERT INTO events(utc_ms,offset_min,kind,source,text)"
+                             " VALUES(0,0,'start','operator_panel','later');PRAGMA wal_checkpoint(TRUNCATE);");
+        QFile f(nombre);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray antes = f.readAll();
+        f.close();
+        QCOMPARE(diario_abrir(n), "the journal '" + n + "' was written by a later ziral (schema 2): it is left"
+                                  " alone and this one runs without a journal.");
+        QVERIFY(!diario_activo());
+        diario_anotar(DIARIO_STOP, diario_panel(), "dropped");
+        QCOMPARE(diario_medidas().comprobaciones, 0LL);
+        QCOMPARE(diario_cerrar(), std::string());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        break;
+    }
+    case RETENCION_GRANDE: {
+        QCOMPARE(diario_abrir(n), std::string());
+        QCOMPARE(diario_cerrar(), std::string());
+        insertar_viejas(epoca - 30 * 86400000LL, 200000, "start");
+        insertar_viejas(epoca - 3600000LL, 1, "stop");
+        QCOMPARE(diario_abrir(n, 1), std::string());
+        // Back at once: the rows are deleted on the writer, a batch at a time.
+        const long long quedan = contar(nombre, "SELECT count(*) FROM events WHERE kind='start'");
+        diario_anotar(DIARIO_SELECTOR, diario_panel(), "meanwhile");
+        QCOMPARE(diario_cerrar(), std::string());
+        QVERIFY2(quedan > 0, "deleted before the opening returned");
+        QCOMPARE(contar(nombre, "SELECT count(*) FROM events WHERE kind='start'"), 0LL);
+        QCOMPARE(filas(nombre, "SELECT text FROM events WHERE kind IN ('stop','selector') ORDER BY id"),
+                 (QStringList{"old", "meanwhile"}));
+        break;
+    }
+    case RELOJ_ADELANTADO: {
+        // A month of rows that ends 800 days before the (virtual) clock.
+        QCOMPARE(diario_abrir(n), std::string());
+        QCOMPARE(diario_cerrar(), std::string());
+        ejecutar_sql(nombre, "DELETE FROM events");
+        insertar_viejas(epoca - 830 * 86400000LL, 1000, "start");
+        insertar_viejas(epoca - 800 * 86400000LL, 1, "stop");
+        QCOMPARE(diario_abrir(n), std::string());
+        const std::string dicho = diario_aviso() + diario_cerrar();
+        QVERIFY2(QString::fromStdString(dicho).contains(
+                     "the clock (2026-01-01 00:00:00Z) is ahead of the journal's newest row (2023-10-24 "),
+                 dicho.c_str());
+        QVERIFY2(QString::fromStdString(dicho).endsWith("keeps 400 days back from that row instead."), dicho.c_str());
+        QCOMPARE(contar(nombre, "SELECT count(*) FROM events WHERE kind='start'"), 1000LL);
+        QCOMPARE(contar(nombre, "SELECT count(*) FROM events WHERE kind='clock_ahead'"), 1LL);
+        break;
+    }
+    case WAL_BORRADO:
+    case FICHERO_BORRADO: {
+        // Acknowledged means committed: the child waits for the commits, then dies.
+        const bool wal = ataque == WAL_BORRADO;
+        const SalidaHijo h = en_hijo([&n, wal] {
+            diario_usar_reloj_virtual(false);
+            diario_abrir(n);
+            for (int i = 0; i < 100; ++i)
+                diario_anotar(DIARIO_START, diario_panel(), "before");
+            if (!esperar([] { return diario_medidas().escritos >= 101; }))
+                _exit(2);
+            unlink((n + (wal ? "-wal" : "")).c_str());
+            for (int i = 0; i < 100; ++i)
+                diario_anotar(DIARIO_START, diario_panel(), "after");
+            if (!esperar([] { return diario_medidas().escritos >= 201; }))
+                _exit(3);
+            std::printf("%s", diario_aviso().c_str());
+            std::fflush(stdout);
+            _exit(0);
+        });
+        QCOMPARE(h.estado, 0);
+        if (wal) {
+            QCOMPARE(h.salida, QByteArray("the journal's write-ahead log '" + QByteArray(n.c_str()) +
+                                          "-wal' was removed while it was being written: what it held is copied"
+                                          " into the journal, which is opened again; nothing is lost."));
+            QCOMPARE(filas(nombre, "SELECT text,count(*) FROM events WHERE kind='start' GROUP BY text ORDER BY text"),
+                     (QStringList{"after|100", "before|100"}));
+        } else {
+            QVERIFY2(h.salida.contains("was removed or replaced while it was being written: 101 rows written to it"
+                                       " since it was opened are not in it now; it is opened again."),
+                     h.salida.constData());
+            QCOMPARE(filas(nombre, "SELECT text,count(*) FROM events WHERE kind='start' GROUP BY text"),
+                     QStringList{"after|100"});
+        }
+        QCOMPARE(contar(nombre, "SELECT count(*) FROM events WHERE kind='journal_reopened'"), 1LL);
+        QCOMPARE(filas(nombre, "PRAGMA integrity_check"), QStringList{"ok"});
+        break;
+    }
+    case TEXTO_LARGO: {
+        const QString nombre_largo = QString(150, QChar(0x00F1));  // 300 bytes of "ñ"
+        const QString cortado = QString(3000, QChar(0x00E9));      // 6000 bytes of "é"
+        QCOMPARE(diario_abrir(n), std::string());
+        diario_anotar(DIARIO_ALARMA, diario_panel(), ("M1.E2 acked by " + nombre_largo).toStdString());
+        diario_anotar(DIARIO_ALARMA, diario_panel(), ("x" + cortado).toStdString());
+        QCOMPARE(diario_cerrar(), std::string());
+        const QStringList t = filas(nombre, "SELECT text FROM events WHERE kind='alarm' ORDER BY id");
+        QCOMPARE(t.size(), 2);
+        QCOMPARE(t[0], "M1.E2 acked by " + nombre_largo);
+        // Cut on a character's boundary, the ellipsis within the bound.
+        const QByteArray b = t[1].toUtf8();
+        QVERIFY(b.size() <= DIARIO_TEXTO_MAX && b.size() > DIARIO_TEXTO_MAX - 4);
+        QCOMPARE(t[1], "x" + cortado.left((DIARIO_TEXTO_MAX - 4) / 2) + QChar(0x2026));
+        break;
+    }
+    case FIFO:
+    case DEV_NULL:
+    case DISPOSITIVO: {
+        std::string especial = ataque == DEV_NULL ? std::string("/dev/null") : n;
+        const char* que = ataque == FIFO ? "a FIFO" : "a character device";
+        if (ataque == FIFO)
+            QCOMPARE(mkfifo(n.c_str(), 0600), 0);
+        if (ataque == DISPOSITIVO && mknod(n.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            QSKIP("mknod is not permitted here (it needs root): the device row is not run");
+        struct stat antes;
+        QCOMPARE(stat(especial.c_str(), &antes), 0);
+        QCOMPARE(diario_abrir(especial), "the journal '" + especial + "' is " + que +
+                                             ", not a regular file: it is left alone and this one runs"
+                                             " without a journal.");
+        QVERIFY(!diario_activo());
+        QCOMPARE(diario_cerrar(), std::string());
+        struct stat despues;
+        QCOMPARE(stat(especial.c_str(), &despues), 0);
+        QCOMPARE(despues.st_ino, antes.st_ino);
+        QCOMPARE(despues.st_mode, antes.st_mode);
+        QCOMPARE(QDir(QFileInfo(QString::fromStdString(especial)).path())
+                     .entryList({QFileInfo(QString::fromStdString(especial)).fileName() + "*"}, QDir::System | QDir::Files)
+                     .size(),
+                 1);
+        QVERIFY(!QFile::exists(QString::fromStdString(especial) + "-wal"));
+        break;
+    }
+    case DISCO_LLENO: {
+        const QString sitio = carpeta.filePath(QStringLiteral("lleno"));
+        QVERIFY(QDir().mkpath(sitio));
+        if (mount("tmpfs", sitio.toLocal8Bit().constData(), "tmpfs", 0, "size=512k") != 0)
+            QSKIP("a small tmpfs cannot be mounted here (it needs root): the full disk row is not run");
+        // Unmounted whatever fails below; the journal closed before.
+        struct Desmontar {
+            QByteArray sitio;
+            ~Desmontar()
+            {
+                diario_cerrar();
+                umount2(sitio.constData(), MNT_DETACH);
+            }
+        } desmontar{sitio.toLocal8Bit()};
+        const std::string j = (sitio + "/diario.sqlite").toStdString();
+        const std::string relleno = (sitio + "/relleno").toStdString();
+        QCOMPARE(diario_abrir(j), std::string());
+        diario_anotar(DIARIO_START, diario_panel(), "room");
+        const bool escrito = esperar([] { return diario_medidas().escritos >= 2; });
+        // The rest of the room taken.
+        FILE* r = std::fopen(relleno.c_str(), "w");
+        const QByteArray bloque(4096, 'r');
+        while (r && std::fwrite(bloque.constData(), 1, bloque.size(), r) == size_t(bloque.size()) && std::fflush(r) == 0) {
+        }
+        if (r)
+            std::fclose(r);
+        std::string dicho;
+        for (int i = 0; i < 300; ++i)
+            diario_anotar(DIARIO_START, diario_panel(), std::string(200, 'f'));
+        // Two tries of the writer while still full.
+        const bool fallo = esperar([] { return diario_en_fallo(); });
+        QTest::qSleep(2 * DIARIO_REINTENTO_MS + 500);
+        dicho += diario_aviso();
+        unlink(relleno.c_str());
+        const bool de_nuevo = esperar([&dicho] {
+            dicho += diario_aviso();
+            return QString::fromStdString(dicho).contains("can be written again");
+        });
+        dicho += diario_cerrar();
+        QVERIFY(escrito);
+        QVERIFY(fallo);
+        QVERIFY2(de_nuevo, dicho.c_str());
+        const QString d = QString::fromStdString(dicho);
+        QCOMPARE(d.count("can be written again"), 1);
+        QCOMPARE(d.count("cannot write the journal"), 1);
+        QVERIFY2(d.indexOf("cannot write the journal") < d.indexOf("can be written again"), dicho.c_str());
+        QCOMPARE(contar(QString::fromStdString(j), "SELECT count(*) FROM events WHERE kind='start'"), 301LL);
+        break;
+    }
+    }
 }
 
 QTEST_APPLESS_MAIN(TstDiario)

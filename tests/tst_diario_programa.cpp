@@ -1,9 +1,14 @@
 #include <QtTest>
 
+#include <sstream>
+
+#include "contadores.h"
+#include "diario.h"
+#include "escenario.h"
 #include "filas_sqlite.h"
 
-// ziral-escenario's journal as a user asks for it: the options' errors, and
-// the same plan giving the same rows every run.
+// ziral-escenario's journal as a user asks for it: the options' errors, the
+// same plan giving the same rows every run, and a long run kept whole.
 
 namespace {
 
@@ -34,6 +39,38 @@ QStringList filas(const QString& fichero)
            filas(fichero, "SELECT * FROM tiles ORDER BY id");
 }
 
+// Two hours of a line, far faster than any writer: a tile every 2 s to the
+// stacker its grade goes to, each stacker unloaded once a minute. Counts in
+// `ordenes` the statements that journal a row each.
+QByteArray turno_largo(int segundos, int& ordenes)
+{
+    static const char* const kGrados[4] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE"};
+    static const char* const kSensores[4] = {"fc1", "fc3", "fc5", "fc7"};
+    QByteArray plan = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n";
+    ordenes = 3;
+    const auto linea = [&plan, &ordenes](int decimas, const QByteArray& que) {
+        plan += "at " + QByteArray::number(decimas / 10) + "." + QByteArray::number(decimas % 10) +
+                " " + que + "\n";
+        ++ordenes;
+    };
+    for (int t = 20, pieza = 0; t + 10 < segundos * 10; t += 20, ++pieza) {
+        const int g = (pieza * 7 + pieza / 3) % 4;
+        linea(t, QByteArray("grade ") + kGrados[g]);
+        linea(t, "set sensor_calidad ON");
+        linea(t + 3, "set sensor_calidad OFF");
+        linea(t + 6, QByteArray("set ") + kSensores[g] + " ON");
+        linea(t + 9, QByteArray("set ") + kSensores[g] + " OFF");
+    }
+    static const char* const kDescarga[4] = {"set fc2%1 OFF", "set fc1%1 ON", "set fc1%1 OFF",
+                                             "set fc2%1 ON"};
+    for (int t = 600; t + 50 < segundos * 10; t += 600)
+        for (int paso = 0; paso < 4; ++paso)
+            for (int n = 1; n <= 6; ++n)
+                linea(t + 1 + 10 * paso, QString::fromLatin1(kDescarga[paso]).arg(n).toLatin1());
+    plan += "end " + QByteArray::number(segundos) + "\n";
+    return plan;
+}
+
 }  // namespace
 
 class TstDiarioPrograma : public QObject
@@ -44,6 +81,7 @@ private slots:
     void uso_data();
     void uso();
     void mismasFilas();
+    void turnoCompleto();
 
 private:
     QTemporaryDir carpeta;
@@ -101,6 +139,42 @@ void TstDiarioPrograma::mismasFilas()
     for (const char* tipo : {"|program_start|", "|pile_full|", "|pile_unloading|", "|pile_at_outfeed|",
                              "|program_exit|", "|PRIMERA|APL1|11"})
         QVERIFY2(todo.contains(QLatin1String(tipo)), tipo);
+}
+
+// A long run's journal holds every event and every tile however fast the
+// run goes: ziral-escenario waits for its writer rather than drop. Counted
+// against the run's own totals (its statements, and its counts run again
+// here), the last row the program's exit.
+void TstDiarioPrograma::turnoCompleto()
+{
+    int ordenes = 0;
+    const QByteArray plan = turno_largo(7200, ordenes);
+    const QString fichero = carpeta.filePath(QStringLiteral("turno.esc"));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(plan);
+    }
+    const QString j = carpeta.filePath(QStringLiteral("turno.sqlite"));
+    const Salida s = ejecutar({"--journal", j, fichero});
+    QCOMPARE(s.estado, 0);
+    QCOMPARE(s.err, QByteArray());
+
+    std::istringstream entrada(plan.toStdString());
+    escenario_programa programa;
+    std::vector<std::string> errores;
+    QVERIFY(escenario_analizar("turno.esc", entrada, programa, errores));
+    std::ostringstream salida;
+    QCOMPARE(escenario_ejecutar(programa, salida, false, {}), 0);
+    const long long baldosas = contadores().num_TOTAL + contadores().num_DESCARTE;
+    QVERIFY2(baldosas > 1000, qPrintable(QString::number(baldosas)));
+
+    QCOMPARE(filas(j, "SELECT count(*) FROM events WHERE source='scenario'"),
+             QStringList{QString::number(ordenes)});
+    QCOMPARE(filas(j, "SELECT count(*) FROM tiles"), QStringList{QString::number(baldosas)});
+    QCOMPARE(filas(j, "SELECT count(*) FROM events WHERE kind='events_lost'"), QStringList{"0"});
+    QCOMPARE(filas(j, "SELECT kind FROM events ORDER BY id DESC LIMIT 1"), QStringList{"program_exit"});
+    QVERIFY(ordenes > 2 * DIARIO_COLA);  // more than the queue holds
 }
 
 QTEST_APPLESS_MAIN(TstDiarioPrograma)

@@ -122,7 +122,7 @@ private slots:
     void modbus();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
-    void abierto_tras_pintar();
+    void abierto_desde_el_principio();
     void aviso_del_escritor();
 };
 
@@ -291,15 +291,15 @@ void TestDiarioVentanas::diario_que_no_se_abre()
     QVERIFY(diario_activo());
 }
 
-// The program opens its journal once the window is on the screen; from then
-// on the window's events are in it.
-void TestDiarioVentanas::abierto_tras_pintar()
+// The program opens its journal before the window is painted or the scan
+// runs: what happens from the start is kept, while the writer sets the new
+// file up on its own thread.
+void TestDiarioVentanas::abierto_desde_el_principio()
 {
     QTemporaryDir carpeta;
     const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
-    diario_ventanas_abrir_tras_pintar(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
-    principal->update();
-    QTRY_VERIFY_WITH_TIMEOUT(diario_activo(), 2 * kDiarioEsperaPinturaMs);
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    QVERIFY(diario_activo());
     dar_paso(QStringLiteral("start"));
     QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
     QCOMPARE(::filas(fichero, "SELECT kind, source FROM events ORDER BY id"),

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <semaphore.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,27 +31,74 @@
 
 namespace {
 
-// --- What the scan hands over: one fixed-size record, events and tiles alike.
+// --- What the producers hand over: one compact record, events and tiles
+// alike. What happened, never a text made from it: the writer formats.
 
-enum { TEXTO_MAX = 160, SIN_PILA = -1 };
+enum { SIN_PILA = -1 };
+enum clase_registro : unsigned char { EVENTO, BALDOSA, ENTRADAS, PILA };
 
 struct registro {
-    bool baldosa = false;
-    diario_tipo tipo = DIARIO_INICIO;
-    diario_resultado resultado = RESULTADO_NINGUNO;
-    diario_origen origen;
-    long long ms = 0;
-    int desfase_min = 0;
-    char texto[TEXTO_MAX] = {};
-    int calidad = -1;   // tiles: a calidad, -1 when none was drawn
-    int estacion = 0;   // tiles: 0 ... 5 the stackers, 6 the discard
-    int pila = SIN_PILA;
-    // Input lines of one request, named and written out by the writer.
-    const char* (*nombre_entrada)(int) = nullptr;
+    long long ms = 0;          // since the epoch, on the calendar or the virtual clock
+    long long linea = 0;       // a scenario's or a replay's line
+    const char* (*nombre_entrada)(int) = nullptr;  // ENTRADAS: the lines' names
     const char* rango = nullptr;
-    int primera = 0, cuantas = 0;
-    unsigned long valores = 0;
+    unsigned long long valores = 0;
+    char* largo = nullptr;     // a text beyond texto's room, on the heap, owned
+    int puerto = 0;
+    int pila = SIN_PILA;       // tiles: the pile count, SIN_PILA for the discard
+    int primera = 0;           // ENTRADAS: the first line's address, and how many
+    int cuantas = 0;
+    clase_registro clase = EVENTO;
+    unsigned char tipo = DIARIO_INICIO;
+    unsigned char resultado = RESULTADO_NINGUNO;
+    unsigned char origen = ORIGEN_PROGRAMA;
+    signed char calidad = -1;  // tiles: a calidad, -1 when none was drawn
+    unsigned char estacion = 0;  // tiles and piles: 0 ... 5 the stackers, 6 the discard
+    bool virtual_ = false;     // timed on the virtual clock: offset 0
+    char direccion[sizeof diario_origen::direccion] = {};
+    char texto[DIARIO_TEXTO_CORTO + 1] = {};
+
+    const char* cadena() const { return largo ? largo : texto; }
 };
+
+void soltar(registro& r)
+{
+    std::free(r.largo);
+    r.largo = nullptr;
+}
+
+// The text whole, or cut at a character boundary with an ellipsis within
+// DIARIO_TEXTO_MAX bytes.
+void poner_texto(registro& r, const char* t, std::size_t n)
+{
+    static const char kPuntos[] = "\xE2\x80\xA6";  // …
+    bool cortado = false;
+    if (n > static_cast<std::size_t>(DIARIO_TEXTO_MAX)) {
+        n = DIARIO_TEXTO_MAX - (sizeof kPuntos - 1);
+        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+            --n;
+        cortado = true;
+    }
+    const std::size_t total = n + (cortado ? sizeof kPuntos - 1 : 0);
+    char* destino = r.texto;
+    if (total > static_cast<std::size_t>(DIARIO_TEXTO_CORTO)) {
+        r.largo = static_cast<char*>(std::malloc(total + 1));
+        if (!r.largo) {  // out of memory: what fits, at a character boundary
+            n = DIARIO_TEXTO_CORTO - (sizeof kPuntos - 1);
+            while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+                --n;
+            cortado = true;
+        } else {
+            destino = r.largo;
+        }
+    }
+    std::memcpy(destino, t, n);
+    if (cortado) {
+        std::memcpy(destino + n, kPuntos, sizeof kPuntos - 1);
+        n += sizeof kPuntos - 1;
+    }
+    destino[n] = '\0';
+}
 
 // A bounded queue for many producers and one consumer, on a ring of
 // preallocated cells each with its sequence number (after D. Vyukov): a
@@ -54,7 +106,8 @@ struct registro {
 // full ring refuses at once.
 class cola_acotada {
 public:
-    bool poner(const registro& r)
+    // Refused when full; else true and, in `llenas`, the cells taken then.
+    bool poner(const registro& r, std::size_t& llenas)
     {
         std::size_t pos = cabeza.load(std::memory_order_relaxed);
         for (;;) {
@@ -65,6 +118,7 @@ public:
                 if (cabeza.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
                     c.r = r;
                     c.secuencia.store(pos + 1, std::memory_order_release);
+                    llenas = pos + 1 - cola.load(std::memory_order_relaxed);
                     return true;
                 }
             } else if (dif < 0) {
@@ -75,16 +129,23 @@ public:
         }
     }
 
+    // The consumer's alone.
     bool tomar(registro& r)
     {
-        celda& c = celdas[cola % DIARIO_COLA];
+        const std::size_t pos = cola.load(std::memory_order_relaxed);
+        celda& c = celdas[pos % DIARIO_COLA];
         if (static_cast<long>(c.secuencia.load(std::memory_order_acquire)) -
-                static_cast<long>(cola + 1) < 0)
+                static_cast<long>(pos + 1) < 0)
             return false;
         r = c.r;
-        c.secuencia.store(cola + DIARIO_COLA, std::memory_order_release);
-        ++cola;
+        c.secuencia.store(pos + DIARIO_COLA, std::memory_order_release);
+        cola.store(pos + 1, std::memory_order_relaxed);
         return true;
+    }
+
+    std::size_t llenas() const
+    {
+        return cabeza.load(std::memory_order_relaxed) - cola.load(std::memory_order_relaxed);
     }
 
     cola_acotada()
@@ -100,7 +161,7 @@ private:
     };
     celda celdas[DIARIO_COLA];
     std::atomic<std::size_t> cabeza{0};
-    std::size_t cola = 0;  // the writer's alone
+    std::atomic<std::size_t> cola{0};
 };
 
 const char* const kTipos[DIARIO_NUM_TIPOS] = {
@@ -134,33 +195,76 @@ const char* const kEsquema =
 // --- The clock
 
 std::atomic<bool> reloj_virtual{false};
+// The number the scan last handed (diario_escanear); -1 before the first.
+std::atomic<long long> ultimo_escaneo{-1};
 
-// On the virtual clock an event belongs to the scan it comes before (a
-// command applied ahead of scan k is timed k), one seen by the scan to that scan.
-void ahora(long long& ms, int& desfase_min, bool en_escaneo = false)
+long long ms_virtual(long long escaneo)
+{
+    return static_cast<long long>(ESCANEO_EPOCA_VIRTUAL) * 1000 + escaneo * 100;
+}
+
+// Now, as a producer stamps it: on the virtual clock an event between scans
+// belongs to the scan it comes before.
+void sellar(registro& r)
 {
     if (reloj_virtual.load(std::memory_order_relaxed)) {
-        const long long k = en_escaneo ? escaneo_actual() : escaneo_total();
-        ms = static_cast<long long>(ESCANEO_EPOCA_VIRTUAL) * 1000 + k * 100;
-        desfase_min = 0;
+        r.virtual_ = true;
+        r.ms = ms_virtual(ultimo_escaneo.load(std::memory_order_relaxed) + 1);
         return;
     }
     using namespace std::chrono;
-    ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    const time_t s = static_cast<time_t>(ms / 1000);
-    struct tm local;
-    localtime_r(&s, &local);
-    desfase_min = static_cast<int>(local.tm_gmtoff / 60);
+    r.ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The writer's local offsets, worked out once a second of the calendar at
+// most: an offset changes only at a zone's transition, on a whole second.
+struct desfases {
+    long long segundo = LLONG_MIN;
+    int minutos = 0;
+
+    int de(const registro& r)
+    {
+        if (r.virtual_)
+            return 0;
+        const long long s = r.ms >= 0 ? r.ms / 1000 : -((-r.ms + 999) / 1000);
+        if (s != segundo) {
+            const time_t t = static_cast<time_t>(s);
+            struct tm local;
+            minutos = localtime_r(&t, &local) ? static_cast<int>(local.tm_gmtoff / 60) : 0;
+            segundo = s;
+        }
+        return minutos;
+    }
+};
+
+// UTC as ISO 8601, for the sentences.
+std::string fecha_utc(long long ms)
+{
+    const time_t t = static_cast<time_t>(ms / 1000);
+    struct tm utc;
+    char texto[40] = "?";
+    if (gmtime_r(&t, &utc))
+        std::strftime(texto, sizeof texto, "%Y-%m-%d %H:%M:%SZ", &utc);
+    return texto;
 }
 
 // --- The file
 
-// One open journal file: its lock, its connection, its statements.
+// One open journal file: its lock, its connection, its statements, and the
+// identities of the file and its write-ahead log as they were opened.
 struct fichero_diario {
     int cerrojo = -1;
     sqlite3* db = nullptr;
     sqlite3_stmt* evento = nullptr;
     sqlite3_stmt* baldosa = nullptr;
+    bool nuevo = false;      // no tables yet: the writer makes them
+    bool comprobar = false;  // the last exit was not clean: check it first
+    bool preparado = false;  // set up for writing (WAL, schema, statements)
+    dev_t dispositivo = 0;
+    ino_t inodo = 0;
+    bool wal_conocido = false;
+    dev_t wal_dispositivo = 0;
+    ino_t wal_inodo = 0;
 
     void cerrar()
     {
@@ -174,10 +278,14 @@ struct fichero_diario {
         if (cerrojo >= 0)
             close(cerrojo);
         cerrojo = -1;
+        nuevo = comprobar = preparado = wal_conocido = false;
     }
 };
 
-enum apertura { ABIERTO, FALLO, AJENO, OCUPADO };
+// ABIERTO: open (the writer sets it up); FALLO: tried again later; AJENO:
+// put aside and a new one started; OCUPADO, RECHAZADO, POSTERIOR: left
+// alone, the program runs without a journal.
+enum apertura { ABIERTO, FALLO, AJENO, OCUPADO, RECHAZADO, POSTERIOR };
 
 std::string error_sqlite(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
@@ -186,23 +294,31 @@ bool ejecutar(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool entero(sqlite3* db, const char* sql, long long& valor)
+// The first column of the first row; false on an error, `nulo` for no row or NULL.
+bool entero(sqlite3* db, const char* sql, long long& valor, bool* nulo = nullptr)
 {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW;
-    if (ok)
+    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+    const int paso = ok ? sqlite3_step(st) : SQLITE_ERROR;
+    ok = paso == SQLITE_ROW || (nulo && paso == SQLITE_DONE);
+    if (nulo)
+        *nulo = paso != SQLITE_ROW || sqlite3_column_type(st, 0) == SQLITE_NULL;
+    if (paso == SQLITE_ROW)
         valor = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return ok;
 }
 
-bool texto_ok(sqlite3* db, const char* sql)
+// The first column of the first row as text ("" for none); false on an error.
+bool texto(sqlite3* db, const char* sql, std::string& valor)
 {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+    const int paso = ok ? sqlite3_step(st) : SQLITE_ERROR;
+    ok = paso == SQLITE_ROW || paso == SQLITE_DONE;
+    valor.clear();
+    if (paso == SQLITE_ROW && sqlite3_column_text(st, 0))
+        valor = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return ok;
 }
@@ -217,15 +333,45 @@ bool cabecera_sqlite(int fd, bool& vacio)
            std::memcmp(cabecera, "SQLite format 3", 16) == 0;
 }
 
-// Opens, checks and sets up the file. `porque` gets what went wrong.
-apertura abrir_fichero(const std::string& nombre, int dias, long long ahora_ms,
-                       fichero_diario& f, std::string& porque)
+// What a file that is not a regular one is, for the sentence; "" for a
+// regular file or a folder (which fails to open as a journal, and is tried again).
+const char* no_regular(mode_t modo)
 {
-    f.cerrojo = open(nombre.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (S_ISCHR(modo))
+        return "a character device";
+    if (S_ISBLK(modo))
+        return "a block device";
+    if (S_ISFIFO(modo))
+        return "a FIFO";
+    if (S_ISSOCK(modo))
+        return "a socket";
+    return "";
+}
+
+// Opens the file and reads its first pages: whether it is a ziral journal,
+// of which schema, and whether its last exit was clean. Writes nothing (a
+// new file aside, made empty) so that the caller's thread does not wait on
+// the disk. `porque` gets what went wrong.
+apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string& porque)
+{
+    struct stat st;
+    // Never opened, so never waited on: a device, a FIFO, a socket.
+    if (stat(nombre.c_str(), &st) == 0 && *no_regular(st.st_mode)) {
+        porque = no_regular(st.st_mode);
+        return RECHAZADO;
+    }
+    f.cerrojo = open(nombre.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (f.cerrojo < 0) {
         porque = std::strerror(errno);
         return FALLO;
     }
+    // What was opened, should the name have changed meanwhile.
+    if (fstat(f.cerrojo, &st) != 0 || *no_regular(st.st_mode)) {
+        porque = fstat(f.cerrojo, &st) != 0 ? std::strerror(errno) : no_regular(st.st_mode);
+        return *no_regular(st.st_mode) ? RECHAZADO : FALLO;
+    }
+    f.dispositivo = st.st_dev;
+    f.inodo = st.st_ino;
     if (flock(f.cerrojo, LOCK_EX | LOCK_NB) != 0) {
         const int codigo = errno;
         porque = std::strerror(codigo);
@@ -236,41 +382,66 @@ apertura abrir_fichero(const std::string& nombre, int dias, long long ahora_ms,
         porque = "it is not an SQLite file";
         return AJENO;
     }
-    if (sqlite3_open_v2(nombre.c_str(), &f.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // One thread at a time uses the connection (the opener's, then the
+    // writer's, which starts after): SQLite's own locking is not needed.
+    if (sqlite3_open_v2(nombre.c_str(), &f.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         porque = error_sqlite(f.db);
         return FALLO;
     }
     sqlite3_busy_timeout(f.db, 200);
     long long aplicacion = 0, version = 0, tablas = 0;
-    if (!entero(f.db, "PRAGMA application_id", aplicacion) ||
-        !entero(f.db, "PRAGMA user_version", version) ||
-        !entero(f.db, "SELECT count(*) FROM sqlite_master", tablas)) {
+    const auto corrupto = [&f, &porque] {
         const int codigo = sqlite3_errcode(f.db);
         porque = error_sqlite(f.db);
         return codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB ? AJENO : FALLO;
-    }
+    };
+    if (!entero(f.db, "PRAGMA application_id", aplicacion) ||
+        !entero(f.db, "PRAGMA user_version", version) ||
+        !entero(f.db, "SELECT count(*) FROM sqlite_master", tablas))
+        return corrupto();
     if (tablas > 0 && aplicacion != DIARIO_APLICACION) {
         porque = "it is an SQLite file of another program";
         return AJENO;
     }
-    if (tablas > 0 && !texto_ok(f.db, "PRAGMA quick_check")) {
-        porque = "its integrity check fails";
-        return AJENO;
-    }
     if (version > DIARIO_VERSION_ESQUEMA) {
         porque = "it was written by a later ziral (schema " + std::to_string(version) + ")";
+        return POSTERIOR;
+    }
+    f.nuevo = tablas == 0;
+    if (!f.nuevo) {
+        // The mark of a clean exit: the last row is the program's exit.
+        std::string ultimo;
+        if (!texto(f.db, "SELECT kind FROM events ORDER BY id DESC LIMIT 1", ultimo))
+            return corrupto();
+        f.comprobar = ultimo != kTipos[DIARIO_FIN];
+    }
+    return ABIERTO;
+}
+
+// Sets an opened file up for writing, on the writer's thread: its
+// write-ahead log, a new file's schema, the integrity check when its last
+// exit was not clean, the statements. `comprobado` tells whether the check ran.
+apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::string& porque,
+                          bool& comprobado)
+{
+    comprobado = false;
+    if (f.comprobar) {
+        comprobado = true;
+        std::string resultado;
+        if (!texto(f.db, "PRAGMA quick_check", resultado) || resultado != "ok") {
+            porque = "its integrity check fails";
+            return AJENO;
+        }
+    }
+    std::string modo;
+    if (!texto(f.db, "PRAGMA journal_mode=WAL", modo) || modo != "wal" ||
+        !ejecutar(f.db, "PRAGMA synchronous=FULL")) {
+        porque = modo == "wal" || modo.empty() ? error_sqlite(f.db)
+                                               : "its folder does not let it keep a write-ahead log";
         return FALLO;
     }
-    sqlite3_stmt* modo = nullptr;
-    const bool wal = sqlite3_prepare_v2(f.db, "PRAGMA journal_mode=WAL", -1, &modo, nullptr) == SQLITE_OK &&
-                     sqlite3_step(modo) == SQLITE_ROW &&
-                     std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(modo, 0)), "wal") == 0;
-    sqlite3_finalize(modo);
-    if (!wal || !ejecutar(f.db, "PRAGMA synchronous=FULL")) {
-        porque = wal ? error_sqlite(f.db) : "its folder does not let it keep a write-ahead log";
-        return FALLO;
-    }
-    if (tablas == 0) {
+    if (f.nuevo) {
         const std::string crear = std::string("BEGIN;") + kEsquema +
                                   "PRAGMA application_id=" + std::to_string(DIARIO_APLICACION) +
                                   ";PRAGMA user_version=" +
@@ -280,13 +451,9 @@ apertura abrir_fichero(const std::string& nombre, int dias, long long ahora_ms,
             ejecutar(f.db, "ROLLBACK");
             return FALLO;
         }
+        f.nuevo = false;
     }
-    const long long limite = ahora_ms - static_cast<long long>(dias) * 86400000LL;
-    const std::string retener = "BEGIN;DELETE FROM events WHERE utc_ms<" + std::to_string(limite) +
-                                ";DELETE FROM tiles WHERE utc_ms<" + std::to_string(limite) +
-                                ";COMMIT;";
-    if (!ejecutar(f.db, retener.c_str()) ||
-        sqlite3_prepare_v2(f.db,
+    if (sqlite3_prepare_v2(f.db,
                            "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,"
                            "source_address,source_port,source_line,text)"
                            " VALUES(?,?,?,?,?,?,?,?,?)",
@@ -296,9 +463,15 @@ apertura abrir_fichero(const std::string& nombre, int dias, long long ahora_ms,
                            " VALUES(?,?,?,?,?)",
                            -1, &f.baldosa, nullptr) != SQLITE_OK) {
         porque = error_sqlite(f.db);
-        ejecutar(f.db, "ROLLBACK");
         return FALLO;
     }
+    struct stat w;
+    if (stat((nombre + "-wal").c_str(), &w) == 0) {
+        f.wal_conocido = true;
+        f.wal_dispositivo = w.st_dev;
+        f.wal_inodo = w.st_ino;
+    }
+    f.preparado = true;
     return ABIERTO;
 }
 
@@ -329,39 +502,51 @@ std::string texto_entradas(const registro& r)
         t += (r.valores >> i) & 1u ? " ON" : " OFF";
     }
     if (r.cuantas > 1)
-        t += " (" + std::string(r.rango) + " " + std::to_string(r.primera) + "-" +
-             std::to_string(r.primera + r.cuantas - 1) + ")";
+        t += " (" + std::string(r.rango ? r.rango : "lines") + " " + std::to_string(r.primera) +
+             "-" + std::to_string(r.primera + r.cuantas - 1) + ")";
     return t;
 }
 
-bool insertar(fichero_diario& f, const registro& r)
+// What a stacker's pile did: "stacker 2: pile full, going down".
+std::string texto_pila(const registro& r)
 {
-    sqlite3_stmt* st = r.baldosa ? f.baldosa : f.evento;
+    const char* que = r.tipo == DIARIO_PILA_LLENA      ? "pile full, going down"
+                      : r.tipo == DIARIO_PILA_DESCARGA ? "pile left on the outfeed, going up"
+                                                       : "pile carried by the outfeed";
+    return "stacker " + std::to_string(r.estacion + 1) + ": " + que;
+}
+
+bool insertar(fichero_diario& f, desfases& zona, const registro& r)
+{
+    sqlite3_stmt* st = r.clase == BALDOSA ? f.baldosa : f.evento;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     sqlite3_bind_int64(st, 1, r.ms);
-    sqlite3_bind_int(st, 2, r.desfase_min);
-    if (r.baldosa) {
+    sqlite3_bind_int(st, 2, zona.de(r));
+    if (r.clase == BALDOSA) {
         if (r.calidad >= 0 && r.calidad < 4)
             sqlite3_bind_text(st, 3, kCalidades[r.calidad], -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 4, kEstaciones[r.estacion], -1, SQLITE_STATIC);
         if (r.pila != SIN_PILA)
             sqlite3_bind_int(st, 5, r.pila);
+        return sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_bind_text(st, 3, kTipos[r.tipo], -1, SQLITE_STATIC);
+    if (kResultados[r.resultado])
+        sqlite3_bind_text(st, 4, kResultados[r.resultado], -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 5, kOrigenes[r.origen], -1, SQLITE_STATIC);
+    if (r.origen == ORIGEN_MODBUS) {
+        sqlite3_bind_text(st, 6, r.direccion, -1, SQLITE_STATIC);
+        sqlite3_bind_int(st, 7, r.puerto);
+    }
+    if (r.origen == ORIGEN_ESCENARIO || r.origen == ORIGEN_REPETICION)
+        sqlite3_bind_int64(st, 8, r.linea);
+    std::string hecho;
+    if (r.clase == ENTRADAS || r.clase == PILA) {
+        hecho = r.clase == ENTRADAS ? texto_entradas(r) : texto_pila(r);
+        sqlite3_bind_text(st, 9, hecho.c_str(), static_cast<int>(hecho.size()), SQLITE_STATIC);
     } else {
-        sqlite3_bind_text(st, 3, kTipos[r.tipo], -1, SQLITE_STATIC);
-        if (kResultados[r.resultado])
-            sqlite3_bind_text(st, 4, kResultados[r.resultado], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, kOrigenes[r.origen.tipo], -1, SQLITE_STATIC);
-        if (r.origen.tipo == ORIGEN_MODBUS) {
-            sqlite3_bind_text(st, 6, r.origen.direccion, -1, SQLITE_STATIC);
-            sqlite3_bind_int(st, 7, r.origen.puerto);
-        }
-        if (r.origen.tipo == ORIGEN_ESCENARIO || r.origen.tipo == ORIGEN_REPETICION)
-            sqlite3_bind_int64(st, 8, r.origen.linea);
-        if (r.nombre_entrada)
-            sqlite3_bind_text(st, 9, texto_entradas(r).c_str(), -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_text(st, 9, r.texto, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 9, r.cadena(), -1, SQLITE_STATIC);
     }
     return sqlite3_step(st) == SQLITE_DONE;
 }
@@ -369,37 +554,73 @@ bool insertar(fichero_diario& f, const registro& r)
 // --- The writer
 
 struct diario_estado {
-    std::mutex mutex;  // the writer's state below, never the queue
-    std::condition_variable despertar;
-    std::thread hilo;
-    bool parar = false;
     std::string nombre;
     std::string programa;
     int dias = DIARIO_DIAS_POR_DEFECTO;
+    diario_espera espera = DIARIO_SIN_ESPERA;
+
+    // The hand-over between the producers' queue, the collector and the
+    // writer; whoever holds m_lote is the queue's one consumer.
+    std::mutex m_lote;
+    std::condition_variable cv_escritor;   // the writer: a large batch, a wake-up, the end
+    std::condition_variable cv_recogedor;  // the collector: room again in lote
+    std::vector<registro> lote;
+    bool despertar_escritor = false;
+    bool parar_escritor = false;
+    std::atomic<bool> parar_recogedor{false};
+    std::thread escritor, recogedor;
+
+    // The writer's alone (and diario_abrir's before it starts, diario_cerrar's after).
     fichero_diario f;
     bool fallo_anunciado = false;
     std::deque<registro> pendientes;
     long long descartados = 0;  // the oldest, dropped from memory
     std::chrono::steady_clock::time_point proximo_intento;
+    desfases zona;
+    bool retencion_pendiente = false;
+    long long retencion_limite = 0;
+    bool reloj_dicho = false;
+    long long escritos_fichero = 0;  // rows committed to this file since it was opened
+
+    // What the windows read while the writer writes.
+    std::mutex m_avisos;
     std::string avisos;
-    long long commits = 0, escritos = 0;
+    long long commits = 0, escritos = 0, comprobaciones = 0, borrados = 0;
+    bool listo = false;
     std::vector<double> duraciones_ms;  // of the last kMedidas commits, a ring
 };
 
 constexpr std::size_t kMedidas = 65536;
+// The writer is woken by a batch this large, not only by its period.
+constexpr std::size_t kLoteDespertar = DIARIO_COLA;
+// Past this, a batch's room is given back once written.
+constexpr std::size_t kLoteGuardado = 4 * DIARIO_COLA;
 
 std::atomic<bool> activo{false};
-std::atomic<long long> perdidos{0};  // refused by a full queue
-std::atomic<bool> en_fallo{false};   // diario_en_fallo
-// The writer found nothing at its last look and sleeps its long period: the
-// first event after that wakes it, once.
+std::atomic<bool> cerrando{false};     // the exit: every producer waits for room
+std::atomic<bool> con_espera{false};   // the opening's choice: wait rather than drop
+std::atomic<long long> perdidos{0};    // refused since the writer last counted them
+std::atomic<long long> perdidos_total{0};
+std::atomic<bool> en_fallo{false};     // diario_en_fallo
+// The writer sleeps its long period: the first event wakes it.
 std::atomic<bool> ocioso{false};
+std::atomic<bool> recogedor_dormido{false};
 cola_acotada* cola = nullptr;
+// Posted by the producers to wake the collector; never destroyed, as the
+// queue, for a producer may still be pushing when the journal closes.
+sem_t* aviso_recogedor = nullptr;
 diario_estado* estado = nullptr;
+
+void despertar_recogedor()
+{
+    if (recogedor_dormido.exchange(false) && aviso_recogedor)
+        sem_post(aviso_recogedor);
+}
 
 void avisar(diario_estado& e, const std::string& frase)
 {
     std::cerr << "ziral: " << frase << "\n";
+    std::lock_guard<std::mutex> l(e.m_avisos);
     if (!e.avisos.empty())
         e.avisos += "\n";
     e.avisos += frase;
@@ -414,66 +635,84 @@ std::string frase_memoria(const std::string& nombre, const std::string& porque)
 void guardar_en_memoria(diario_estado& e, const registro& r)
 {
     if (e.pendientes.size() >= static_cast<std::size_t>(DIARIO_MAX_MEMORIA)) {
+        soltar(e.pendientes.front());
         e.pendientes.pop_front();
         ++e.descartados;
     }
     e.pendientes.push_back(r);
 }
 
-void anotar_perdidos(diario_estado& e, long long n, const char* donde)
+// A row of the program's own, made on the writer's side.
+void anotar_programa(diario_estado& e, diario_tipo tipo, const std::string& t)
 {
     registro r;
-    r.tipo = DIARIO_PERDIDOS;
-    ahora(r.ms, r.desfase_min);
-    std::snprintf(r.texto, sizeof r.texto, "%lld events lost: %s", n, donde);
+    r.tipo = static_cast<unsigned char>(tipo);
+    sellar(r);
+    poner_texto(r, t.data(), t.size());
     guardar_en_memoria(e, r);
 }
 
-// With the mutex held. An open file, or a sentence logged and false.
-bool intentar_abrir(diario_estado& e)
+void anotar_perdidos(diario_estado& e, long long n, const char* donde)
 {
-    if (e.f.db)
-        return true;
-    if (std::chrono::steady_clock::now() < e.proximo_intento)
-        return false;
-    e.proximo_intento = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(DIARIO_REINTENTO_MS);
-    long long ms;
-    int desfase;
-    ahora(ms, desfase);
-    std::string porque;
-    apertura a = abrir_fichero(e.nombre, e.dias, ms, e.f, porque);
-    if (a == AJENO) {
-        e.f.cerrar();
-        const std::string aparte = nombre_aparte(e.nombre);
-        if (std::rename(e.nombre.c_str(), aparte.c_str()) != 0) {
-            porque += std::string(", and it cannot be renamed aside: ") + std::strerror(errno);
-            a = FALLO;
-        } else {
-            for (const char* resto : {"-wal", "-shm"})
-                std::remove((e.nombre + resto).c_str());
-            avisar(e, "the journal '" + e.nombre + "' is not a ziral journal or is corrupt (" +
-                          porque + "): renamed to '" + aparte + "'; a new journal is started.");
-            a = abrir_fichero(e.nombre, e.dias, ms, e.f, porque);
-        }
-    }
-    if (a == ABIERTO) {
-        if (e.fallo_anunciado)
-            avisar(e, "the journal '" + e.nombre + "' can be written again: the " +
-                          std::to_string(e.pendientes.size()) +
-                          " events kept in memory go into it now.");
-        e.fallo_anunciado = false;
-        en_fallo = false;
-        return true;
-    }
+    anotar_programa(e, DIARIO_PERDIDOS, std::to_string(n) + " events lost: " + donde);
+}
+
+// The program goes on without the journal: its events are dropped.
+void sin_diario(diario_estado& e, const std::string& frase)
+{
+    avisar(e, frase);
     e.f.cerrar();
-    if (a == OCUPADO) {
-        avisar(e, "the journal '" + e.nombre +
-                      "' is in use by another ziral process: this one runs without a journal.");
-        activo = false;
-        en_fallo = true;
-        e.pendientes.clear();
+    activo = false;
+    en_fallo = true;
+    for (registro& r : e.pendientes)
+        soltar(r);
+    e.pendientes.clear();
+}
+
+// A file that is not a journal, or is corrupt, renamed aside (its log and
+// index removed) and said; false, with why added to `porque`, when it cannot be.
+bool apartar(diario_estado& e, std::string& porque)
+{
+    e.f.cerrar();
+    const std::string aparte = nombre_aparte(e.nombre);
+    if (std::rename(e.nombre.c_str(), aparte.c_str()) != 0) {
+        porque += std::string(", and it cannot be renamed aside: ") + std::strerror(errno);
         return false;
+    }
+    for (const char* resto : {"-wal", "-shm"})
+        std::remove((e.nombre + resto).c_str());
+    avisar(e, "the journal '" + e.nombre + "' is not a ziral journal or is corrupt (" + porque +
+                  "): renamed to '" + aparte + "'; a new journal is started.");
+    return true;
+}
+
+// The first stage of an opening (diario_abrir's thread, or the writer's on
+// a retry): the file opened and read, put aside when it is not a journal.
+// False, with a sentence said, when there is no file to write.
+bool abrir(diario_estado& e)
+{
+    std::string porque;
+    apertura a = abrir_fichero(e.nombre, e.f, porque);
+    if (a == AJENO)
+        a = apartar(e, porque) ? abrir_fichero(e.nombre, e.f, porque) : FALLO;
+    if (a == ABIERTO)
+        return true;
+    e.f.cerrar();
+    switch (a) {
+    case OCUPADO:
+        sin_diario(e, "the journal '" + e.nombre +
+                          "' is in use by another ziral process: this one runs without a journal.");
+        return false;
+    case RECHAZADO:
+        sin_diario(e, "the journal '" + e.nombre + "' is " + porque +
+                          ", not a regular file: it is left alone and this one runs without a journal.");
+        return false;
+    case POSTERIOR:
+        sin_diario(e, "the journal '" + e.nombre + "' " + porque.substr(3) +
+                          ": it is left alone and this one runs without a journal.");
+        return false;
+    default:
+        break;
     }
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
@@ -482,69 +721,378 @@ bool intentar_abrir(diario_estado& e)
     return false;
 }
 
-void vaciar_memoria(diario_estado& e);
-
-// With the mutex held: moves the queue into memory and writes memory out.
-// False when there was nothing to do.
-bool vaciar(diario_estado& e)
+// The file's write failed or cannot be trusted: closed, said once, tried again.
+void fallo_de_escritura(diario_estado& e, const std::string& porque)
 {
-    registro r;
-    bool tomado = false;
-    while (cola->tomar(r)) {
-        guardar_en_memoria(e, r);
-        tomado = true;
-    }
-    vaciar_memoria(e);
-    return tomado || !e.pendientes.empty();
-}
-
-// With the mutex held: what the queue lost and what memory holds, written out.
-void vaciar_memoria(diario_estado& e)
-{
-    if (const long long n = perdidos.exchange(0))
-        anotar_perdidos(e, n, "the journal's queue was full");
-    if (e.descartados) {
-        anotar_perdidos(e, e.descartados, "the journal could not be written for too long");
-        e.descartados = 0;
-    }
-    if (e.pendientes.empty() || !activo || !intentar_abrir(e))
-        return;
-    const auto inicio = std::chrono::steady_clock::now();
-    bool ok = ejecutar(e.f.db, "BEGIN");
-    std::size_t escritos = 0;
-    for (; ok && escritos < e.pendientes.size(); ++escritos)
-        ok = insertar(e.f, e.pendientes[escritos]);
-    ok = ok && ejecutar(e.f.db, "COMMIT");
-    if (ok) {
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - inicio).count();
-        if (e.duraciones_ms.size() < kMedidas)
-            e.duraciones_ms.push_back(ms);
-        else
-            e.duraciones_ms[static_cast<std::size_t>(e.commits) % kMedidas] = ms;
-        ++e.commits;
-        e.escritos += static_cast<long long>(e.pendientes.size());
-        e.pendientes.clear();
-        return;
-    }
-    const std::string porque = error_sqlite(e.f.db);
-    ejecutar(e.f.db, "ROLLBACK");
     e.f.cerrar();
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
     e.fallo_anunciado = true;
     en_fallo = true;
+    {
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        e.listo = false;
+    }
 }
 
+// The retention's bound: `dias` back from now, or from the newest row when
+// the clock is more than a day ahead of it (a clock set wrong must not
+// empty the journal), which is said once.
+void plan_de_retencion(diario_estado& e)
+{
+    registro ahora;
+    sellar(ahora);
+    long long eventos = 0, baldosas = 0;
+    bool sin_eventos = true, sin_baldosas = true;
+    entero(e.f.db, "SELECT max(utc_ms) FROM events", eventos, &sin_eventos);
+    entero(e.f.db, "SELECT max(utc_ms) FROM tiles", baldosas, &sin_baldosas);
+    long long referencia = ahora.ms;
+    if (!sin_eventos || !sin_baldosas) {
+        const long long nuevo = sin_eventos ? baldosas : sin_baldosas ? eventos : std::max(eventos, baldosas);
+        if (ahora.ms > nuevo + 86400000LL) {
+            referencia = nuevo;
+            if (!e.reloj_dicho) {
+                e.reloj_dicho = true;
+                const std::string dicho = "the clock (" + fecha_utc(ahora.ms) +
+                                          ") is ahead of the journal's newest row (" +
+                                          fecha_utc(nuevo) + ") by more than a day";
+                avisar(e, dicho + ": '" + e.nombre + "' keeps " + std::to_string(e.dias) +
+                              " days back from that row instead.");
+                anotar_programa(e, DIARIO_RELOJ_ADELANTADO,
+                                dicho + ": the retention counts " + std::to_string(e.dias) +
+                                    " days back from that row");
+            }
+        }
+    }
+    e.retencion_limite = referencia - static_cast<long long>(e.dias) * 86400000LL;
+    e.retencion_pendiente = true;
+}
+
+// The second stage: the file set up for writing, checked when it must be,
+// put aside when the check fails. False while there is no file to write.
+bool disponible(diario_estado& e)
+{
+    if (!activo)
+        return false;
+    if (e.f.preparado)
+        return true;
+    if (!e.f.db) {
+        const auto ahora = std::chrono::steady_clock::now();
+        if (ahora < e.proximo_intento)
+            return false;
+        e.proximo_intento = ahora + std::chrono::milliseconds(DIARIO_REINTENTO_MS);
+        if (!abrir(e))
+            return false;
+    }
+    std::string porque;
+    bool comprobado = false;
+    apertura a = preparar_fichero(e.f, e.nombre, porque, comprobado);
+    if (comprobado) {
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        ++e.comprobaciones;
+    }
+    if (a == AJENO) {
+        if (!apartar(e, porque)) {
+            fallo_de_escritura(e, porque);
+            return false;
+        }
+        if (!abrir(e))
+            return false;
+        a = preparar_fichero(e.f, e.nombre, porque, comprobado);
+    }
+    if (a != ABIERTO) {
+        fallo_de_escritura(e, porque);
+        return false;
+    }
+    e.escritos_fichero = 0;
+    plan_de_retencion(e);
+    std::lock_guard<std::mutex> l(e.m_avisos);
+    e.listo = true;
+    return true;
+}
+
+// Whether the file and its write-ahead log are still those opened: a file
+// removed or replaced, or a log removed, under the open connection would
+// take what is committed with it at the next crash. The log's content is
+// copied into the file through the connection, which still holds it, and
+// the journal opened again; rows of a file gone are counted as lost.
+// False when the journal is not writable for now.
+bool identidad(diario_estado& e)
+{
+    struct stat abierto, ahora, wal;
+    const bool fichero_igual = fstat(e.f.cerrojo, &abierto) == 0 &&
+                               stat(e.nombre.c_str(), &ahora) == 0 &&
+                               abierto.st_dev == ahora.st_dev && abierto.st_ino == ahora.st_ino;
+    const bool hay_wal = stat((e.nombre + "-wal").c_str(), &wal) == 0;
+    const bool wal_igual = !e.f.wal_conocido || (hay_wal && wal.st_dev == e.f.wal_dispositivo &&
+                                                 wal.st_ino == e.f.wal_inodo);
+    if (fichero_igual && wal_igual) {
+        if (!e.f.wal_conocido && hay_wal) {
+            e.f.wal_conocido = true;
+            e.f.wal_dispositivo = wal.st_dev;
+            e.f.wal_inodo = wal.st_ino;
+        }
+        return true;
+    }
+    std::string frase;
+    if (!fichero_igual) {
+        frase = "the journal '" + e.nombre + "' was removed or replaced while it was being written: " +
+                std::to_string(e.escritos_fichero) +
+                " rows written to it since it was opened are not in it now; it is opened again.";
+    } else {
+        long long log = -1, copiadas = -1;
+        sqlite3_stmt* st = nullptr;
+        bool copiado = sqlite3_prepare_v2(e.f.db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st,
+                                          nullptr) == SQLITE_OK &&
+                       sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
+        if (copiado) {
+            log = sqlite3_column_int64(st, 1);
+            copiadas = sqlite3_column_int64(st, 2);
+            copiado = log == copiadas;
+        }
+        sqlite3_finalize(st);
+        frase = "the journal's write-ahead log '" + e.nombre + "-wal' was removed while it was being written: " +
+                (copiado ? std::string("what it held is copied into the journal, which is opened again; nothing is lost.")
+                         : "up to " + std::to_string(e.escritos_fichero) +
+                               " rows written since the journal was opened may be lost; it is opened again.");
+    }
+    avisar(e, frase);
+    e.f.cerrar();
+    e.proximo_intento = {};
+    if (!disponible(e))
+        return false;
+    anotar_programa(e, DIARIO_REABIERTO, frase);
+    return true;
+}
+
+// What memory holds and the batch just taken (`nuevos`), written out in one
+// transaction; what could not be is kept in memory for the next try.
+void escribir(diario_estado& e, std::vector<registro>& nuevos)
+{
+    if (const long long n = perdidos.exchange(0))
+        anotar_perdidos(e, n, "the journal's memory was full");
+    if (e.descartados) {
+        anotar_perdidos(e, e.descartados, "the journal could not be written for too long");
+        e.descartados = 0;
+    }
+    const auto guardar = [&e, &nuevos] {
+        for (const registro& r : nuevos)
+            guardar_en_memoria(e, r);
+        nuevos.clear();
+    };
+    if ((e.pendientes.empty() && nuevos.empty()) || !disponible(e) || !identidad(e))
+        return guardar();
+    const auto inicio = std::chrono::steady_clock::now();
+    bool ok = ejecutar(e.f.db, "BEGIN");
+    for (std::size_t i = 0; ok && i < e.pendientes.size(); ++i)
+        ok = insertar(e.f, e.zona, e.pendientes[i]);
+    for (std::size_t i = 0; ok && i < nuevos.size(); ++i)
+        ok = insertar(e.f, e.zona, nuevos[i]);
+    ok = ok && ejecutar(e.f.db, "COMMIT");
+    if (!ok) {
+        const std::string porque = error_sqlite(e.f.db);
+        ejecutar(e.f.db, "ROLLBACK");
+        fallo_de_escritura(e, porque);
+        return guardar();
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    const std::size_t n = e.pendientes.size() + nuevos.size();
+    for (registro& r : e.pendientes)
+        soltar(r);
+    for (registro& r : nuevos)
+        soltar(r);
+    e.pendientes.clear();
+    nuevos.clear();
+    e.escritos_fichero += static_cast<long long>(n);
+    {
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        if (e.duraciones_ms.size() < kMedidas)
+            e.duraciones_ms.push_back(ms);
+        else
+            e.duraciones_ms[static_cast<std::size_t>(e.commits) % kMedidas] = ms;
+        ++e.commits;
+        e.escritos += static_cast<long long>(n);
+    }
+    if (e.fallo_anunciado)
+        avisar(e, "the journal '" + e.nombre + "' can be written again: the " + std::to_string(n) +
+                      " events kept in memory are in it now.");
+    e.fallo_anunciado = false;
+    en_fallo = false;
+}
+
+// One transaction of the retention: up to DIARIO_RETENCION_LOTE rows of
+// events, then of tiles. Done when none is left.
+void retener(diario_estado& e)
+{
+    if (!e.retencion_pendiente || !disponible(e))
+        return;
+    long long borradas = 0;
+    bool ok = true;
+    for (const char* tabla : {"events", "tiles"}) {
+        const std::string sql = std::string("DELETE FROM ") + tabla + " WHERE id IN (SELECT id FROM " +
+                                tabla + " WHERE utc_ms<" + std::to_string(e.retencion_limite) +
+                                " ORDER BY utc_ms LIMIT " +
+                                std::to_string(DIARIO_RETENCION_LOTE - borradas) + ")";
+        ok = ejecutar(e.f.db, "BEGIN") && ejecutar(e.f.db, sql.c_str());
+        const long long n = ok ? sqlite3_changes(e.f.db) : 0;
+        ok = ok && ejecutar(e.f.db, "COMMIT");
+        if (!ok)
+            break;
+        borradas += n;
+        if (borradas >= DIARIO_RETENCION_LOTE)
+            break;
+    }
+    if (!ok) {
+        const std::string porque = error_sqlite(e.f.db);
+        ejecutar(e.f.db, "ROLLBACK");
+        fallo_de_escritura(e, porque);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        e.borrados += borradas;
+    }
+    if (borradas < DIARIO_RETENCION_LOTE)
+        e.retencion_pendiente = false;
+}
+
+// Into lote what the queue holds, while there is room (the caller holds m_lote).
+bool tomar_de_la_cola(diario_estado& e)
+{
+    registro r;
+    bool alguno = false;
+    while (e.lote.size() < static_cast<std::size_t>(DIARIO_MAX_MEMORIA) && cola->tomar(r)) {
+        e.lote.push_back(r);
+        alguno = true;
+    }
+    return alguno;
+}
+
+// The writer: every period (or at once, woken by a large batch, the first
+// event after a sleep, or the end) takes what was collected, writes it in
+// one transaction, then deletes one batch of the retention.
 void escritor(diario_estado& e)
 {
-    std::unique_lock<std::mutex> l(e.mutex);
+    std::vector<registro> entrantes;
     bool ocupado = true;
-    while (!e.parar) {
-        ocioso.store(!ocupado, std::memory_order_relaxed);
-        e.despertar.wait_for(
-            l, std::chrono::milliseconds(ocupado ? DIARIO_PERIODO_MS : DIARIO_PERIODO_OCIOSO_MS));
-        ocupado = vaciar(e);
+    bool primero = true;
+    for (;;) {
+        bool parar = false;
+        {
+            std::unique_lock<std::mutex> l(e.m_lote);
+            const bool prisa = primero || (e.f.db && !e.f.preparado) ||
+                               (e.retencion_pendiente && e.f.preparado);
+            if (!prisa && !e.parar_escritor && !e.despertar_escritor &&
+                e.lote.size() < kLoteDespertar) {
+                ocioso = !ocupado;
+                e.cv_escritor.wait_for(
+                    l, std::chrono::milliseconds(ocupado ? DIARIO_PERIODO_MS : DIARIO_PERIODO_OCIOSO_MS),
+                    [&e] {
+                        return e.parar_escritor || e.despertar_escritor ||
+                               e.lote.size() >= kLoteDespertar;
+                    });
+                ocioso = false;
+            }
+            primero = false;
+            e.despertar_escritor = false;
+            tomar_de_la_cola(e);
+            entrantes.swap(e.lote);
+            parar = e.parar_escritor && cola->llenas() == 0;
+        }
+        e.cv_recogedor.notify_one();
+        const bool habia = !entrantes.empty();
+        escribir(e, entrantes);
+        // A window gives a flood's room back; a headless run, which waits
+        // for the writer anyway, keeps it for the next batch.
+        if (entrantes.capacity() > kLoteGuardado && !con_espera)
+            std::vector<registro>().swap(entrantes);
+        retener(e);
+        ocupado = habia || !e.pendientes.empty();
+        if (parar) {
+            while (e.retencion_pendiente && e.f.preparado)
+                retener(e);
+            break;
+        }
+    }
+}
+
+// The collector: woken when the queue passes DIARIO_UMBRAL, it moves the
+// queue into memory while the writer is busy with the disk. Past
+// DIARIO_MAX_MEMORIA waiting, it drops and counts, or waits for the writer
+// when the opening said so (and always at the exit).
+void recogedor(diario_estado& e)
+{
+    for (;;) {
+        recogedor_dormido = true;
+        if (cola->llenas() < static_cast<std::size_t>(DIARIO_UMBRAL) && !e.parar_recogedor) {
+            while (sem_wait(aviso_recogedor) != 0 && errno == EINTR) {
+            }
+        }
+        recogedor_dormido = false;
+        const bool parar = e.parar_recogedor;
+        {
+            std::unique_lock<std::mutex> l(e.m_lote);
+            for (;;) {
+                tomar_de_la_cola(e);
+                if (cola->llenas() == 0)
+                    break;
+                // Memory is full and the queue is not empty.
+                if (con_espera || cerrando) {
+                    e.despertar_escritor = true;
+                    e.cv_escritor.notify_one();
+                    e.cv_recogedor.wait(l, [&e] {
+                        return e.lote.size() < static_cast<std::size_t>(DIARIO_MAX_MEMORIA);
+                    });
+                    continue;
+                }
+                registro r;
+                long long n = 0;
+                while (cola->tomar(r)) {
+                    soltar(r);
+                    ++n;
+                }
+                perdidos += n;
+                perdidos_total += n;
+                break;
+            }
+            if (!e.lote.empty() && (e.lote.size() >= kLoteDespertar || ocioso)) {
+                e.despertar_escritor = true;
+                e.cv_escritor.notify_one();
+            }
+        }
+        if (parar && cola->llenas() == 0)
+            break;
+    }
+}
+
+// --- The producers
+
+// Into the queue; when it is full, waits for the collector if the opening
+// said so (or the program is exiting), else drops and counts.
+void poner(registro& r)
+{
+    const bool esperar = con_espera.load(std::memory_order_relaxed) ||
+                         cerrando.load(std::memory_order_relaxed);
+    for (unsigned intento = 0;; ++intento) {
+        std::size_t llenas = 0;
+        if (cola->poner(r, llenas)) {
+            if (llenas >= static_cast<std::size_t>(DIARIO_UMBRAL) ||
+                ocioso.load(std::memory_order_relaxed))
+                despertar_recogedor();
+            return;
+        }
+        despertar_recogedor();
+        if (!esperar || !activo.load(std::memory_order_relaxed)) {
+            soltar(r);
+            perdidos.fetch_add(1, std::memory_order_relaxed);
+            perdidos_total.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        if (intento < 64)
+            sched_yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 }
 
@@ -560,39 +1108,61 @@ int (*const kPilas[ESTACIONES_APILADORES])() = {
 int anterior[ESTACIONES_APILADORES + 1];
 int anterior_salida;
 
-bool poner(const registro& r)
+void reiniciar_estaciones()
 {
-    if (cola->poner(r)) {
-        // A wake-up lost to the writer's going to sleep costs at most its
-        // long period.
-        if (ocioso.exchange(false, std::memory_order_relaxed) && estado)
-            estado->despertar.notify_one();
-        return true;
-    }
-    perdidos.fetch_add(1, std::memory_order_relaxed);
-    return false;
+    for (int& r : anterior)
+        r = 0;
+    anterior_salida = 0;
 }
 
-void anotar_pila(diario_tipo tipo, int estacion, const char* que)
+// What scan `escaneo` saw, timed by it.
+void sellar_escaneo(registro& r, long long escaneo)
+{
+    if (reloj_virtual.load(std::memory_order_relaxed)) {
+        r.virtual_ = true;
+        r.ms = ms_virtual(escaneo);
+    } else {
+        sellar(r);
+    }
+}
+
+void anotar_pila(diario_tipo tipo, int estacion, long long escaneo)
 {
     registro r;
-    r.tipo = tipo;
-    ahora(r.ms, r.desfase_min, true);
-    std::snprintf(r.texto, sizeof r.texto, "stacker %d: %s", estacion + 1, que);
+    r.clase = PILA;
+    r.tipo = static_cast<unsigned char>(tipo);
+    r.estacion = static_cast<unsigned char>(estacion);
+    sellar_escaneo(r, escaneo);
     poner(r);
 }
 
-void anotar_baldosa(int estacion)
+void anotar_baldosa(int estacion, long long escaneo)
 {
     registro r;
-    r.baldosa = true;
-    ahora(r.ms, r.desfase_min, true);
+    r.clase = BALDOSA;
+    sellar_escaneo(r, escaneo);
     // The push stage's entry read the grade from calidad, which inspection
     // redraws only after this; the pile's cell holds the count before this tile.
-    r.calidad = datos_consultar_calidad();
-    r.estacion = estacion;
+    r.calidad = static_cast<signed char>(datos_consultar_calidad());
+    r.estacion = static_cast<unsigned char>(estacion);
     r.pila = estacion < ESTACIONES_APILADORES ? kPilas[estacion]() + 1 : SIN_PILA;
     poner(r);
+}
+
+// An event of `origen`, timed now.
+registro de(const diario_origen& origen, diario_tipo tipo)
+{
+    registro r;
+    r.tipo = static_cast<unsigned char>(tipo);
+    r.origen = static_cast<unsigned char>(origen.tipo);
+    if (origen.tipo == ORIGEN_MODBUS) {
+        std::memcpy(r.direccion, origen.direccion, sizeof r.direccion);
+        r.direccion[sizeof r.direccion - 1] = '\0';
+        r.puerto = origen.puerto;
+    }
+    r.linea = origen.linea;
+    sellar(r);
+    return r;
 }
 
 }  // namespace
@@ -642,27 +1212,40 @@ diario_origen diario_repeticion(long long linea)
 
 void diario_usar_reloj_virtual(bool virtual_) { reloj_virtual = virtual_; }
 
-std::string diario_abrir(const std::string& fichero, int dias, const std::string& programa)
+std::string diario_abrir(const std::string& fichero, int dias, const std::string& programa,
+                         diario_espera espera)
 {
     if (estado)
         diario_cerrar();
-    if (!cola)
-        cola = new cola_acotada;  // kept to the end: the scan may still be pushing
+    if (!cola) {  // kept to the end: a producer may still be pushing
+        cola = new cola_acotada;
+        aviso_recogedor = new sem_t;
+        sem_init(aviso_recogedor, 0, 0);
+    }
     estado = new diario_estado;
     estado->nombre = fichero;
     estado->programa = programa;
     estado->dias = dias;
+    estado->espera = espera;
+    con_espera = espera == DIARIO_CON_ESPERA;
     activo = true;
     en_fallo = false;
-    diario_reiniciar_escaneo();
+    perdidos = 0;
+    perdidos_total = 0;
+    reiniciar_estaciones();
+    // Only what reads the file's first pages, here; the rest on the writer.
+    estado->proximo_intento =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(DIARIO_REINTENTO_MS);
+    abrir(*estado);
     std::string aviso;
     {
-        std::lock_guard<std::mutex> l(estado->mutex);
-        intentar_abrir(*estado);
+        std::lock_guard<std::mutex> l(estado->m_avisos);
         aviso.swap(estado->avisos);
     }
-    if (activo)
-        estado->hilo = std::thread(escritor, std::ref(*estado));
+    if (activo) {
+        estado->recogedor = std::thread(recogedor, std::ref(*estado));
+        estado->escritor = std::thread(escritor, std::ref(*estado));
+    }
     diario_anotar(DIARIO_INICIO, diario_programa(), programa + " " + ZIRAL_VERSION + " started");
     return aviso;
 }
@@ -671,29 +1254,52 @@ std::string diario_cerrar()
 {
     if (!estado)
         return "";
-    diario_anotar(DIARIO_FIN, diario_programa(), estado->programa + " exits");
-    {
-        std::lock_guard<std::mutex> l(estado->mutex);
-        estado->parar = true;
+    diario_estado& e = *estado;
+    cerrando = true;
+    diario_anotar(DIARIO_FIN, diario_programa(), e.programa + " exits");
+    if (e.recogedor.joinable()) {
+        e.parar_recogedor = true;
+        recogedor_dormido = false;
+        sem_post(aviso_recogedor);
+        e.recogedor.join();
     }
-    estado->despertar.notify_one();
-    if (estado->hilo.joinable())
-        estado->hilo.join();
+    if (e.escritor.joinable()) {
+        {
+            std::lock_guard<std::mutex> l(e.m_lote);
+            e.parar_escritor = true;
+        }
+        e.cv_escritor.notify_one();
+        e.escritor.join();
+    }
+    // Whatever is left (a file that could not be written): one last try.
+    std::vector<registro> resto;
+    {
+        std::lock_guard<std::mutex> l(e.m_lote);
+        tomar_de_la_cola(e);
+        resto.swap(e.lote);
+    }
+    e.proximo_intento = {};
+    escribir(e, resto);
+    if (!e.pendientes.empty() && activo)
+        avisar(e, std::to_string(e.pendientes.size()) +
+                      (e.pendientes.size() == 1 ? " event" : " events") +
+                      " could not be written to the journal '" + e.nombre + "' and are lost.");
+    for (registro& r : e.pendientes)
+        soltar(r);
+    e.pendientes.clear();
+    e.f.cerrar();
+    // Stale wake-ups must not wake the next opening's collector for nothing.
+    while (sem_trywait(aviso_recogedor) == 0) {
+    }
     std::string aviso;
     {
-        std::lock_guard<std::mutex> l(estado->mutex);
-        estado->proximo_intento = {};
-        vaciar(*estado);
-        if (!estado->pendientes.empty() && activo)
-            avisar(*estado, std::to_string(estado->pendientes.size()) +
-                                (estado->pendientes.size() == 1 ? " event" : " events") +
-                                " could not be written to the journal '" +
-                                estado->nombre + "' and are lost.");
-        estado->f.cerrar();
-        aviso.swap(estado->avisos);
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        aviso.swap(e.avisos);
     }
     activo = false;
     en_fallo = false;
+    cerrando = false;
+    con_espera = false;
     delete estado;
     estado = nullptr;
     return aviso;
@@ -712,11 +1318,15 @@ diario_cifras diario_medidas()
         return c;
     std::vector<double> d;
     {
-        std::lock_guard<std::mutex> l(estado->mutex);
+        std::lock_guard<std::mutex> l(estado->m_avisos);
         c.commits = estado->commits;
         c.escritos = estado->escritos;
+        c.comprobaciones = estado->comprobaciones;
+        c.borrados = estado->borrados;
+        c.listo = estado->listo;
         d = estado->duraciones_ms;
     }
+    c.perdidos = perdidos_total;
     if (d.empty())
         return c;
     std::sort(d.begin(), d.end());
@@ -731,7 +1341,7 @@ std::string diario_aviso()
 {
     if (!estado)
         return "";
-    std::lock_guard<std::mutex> l(estado->mutex);
+    std::lock_guard<std::mutex> l(estado->m_avisos);
     std::string a;
     a.swap(estado->avisos);
     return a;
@@ -742,24 +1352,19 @@ void diario_anotar(diario_tipo tipo, const diario_origen& origen, const std::str
 {
     if (!activo.load(std::memory_order_relaxed))
         return;
-    registro r;
-    r.tipo = tipo;
-    r.resultado = resultado;
-    r.origen = origen;
-    ahora(r.ms, r.desfase_min);
-    std::snprintf(r.texto, sizeof r.texto, "%s", texto.c_str());
+    registro r = de(origen, tipo);
+    r.resultado = static_cast<unsigned char>(resultado);
+    poner_texto(r, texto.data(), texto.size());
     poner(r);
 }
 
 void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(int),
                             const char* rango, int primera, int cuantas, unsigned long valores)
 {
-    if (!activo.load(std::memory_order_relaxed) || cuantas <= 0)
+    if (!activo.load(std::memory_order_relaxed) || cuantas <= 0 || !nombre)
         return;
-    registro r;
-    r.tipo = DIARIO_ENTRADA;
-    r.origen = origen;
-    ahora(r.ms, r.desfase_min);
+    registro r = de(origen, DIARIO_ENTRADA);
+    r.clase = ENTRADAS;
     r.nombre_entrada = nombre;
     r.rango = rango;
     r.primera = primera;
@@ -768,15 +1373,16 @@ void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(i
     poner(r);
 }
 
-ZIRAL_CALIENTE void diario_escanear(long long)
+ZIRAL_CALIENTE void diario_escanear(long long escaneo)
 {
+    ultimo_escaneo.store(escaneo, std::memory_order_relaxed);
     if (!activo.load(std::memory_order_relaxed))
         return;
     // The take-overs are the counts' own, found once by them in this scan.
     const unsigned tomas = contadores_tomas_del_escaneo();
     for (int e = 0; e <= ESTACIONES_APILADORES; ++e) {
         if (tomas & (1u << e))
-            anotar_baldosa(e);
+            anotar_baldosa(e, escaneo);
         const int registro_ = kRegistros[e]();
         if (registro_ == anterior[e])
             continue;
@@ -784,22 +1390,21 @@ ZIRAL_CALIENTE void diario_escanear(long long)
         const estacion_etapas& s = e < ESTACIONES_APILADORES ? estacion_apilador(e)
                                                              : estacion_descarte();
         if (registro_ == s.bajada)
-            anotar_pila(DIARIO_PILA_LLENA, e, "pile full, going down");
+            anotar_pila(DIARIO_PILA_LLENA, e, escaneo);
         else if (registro_ == s.subida)
-            anotar_pila(DIARIO_PILA_DESCARGA, e, "pile left on the outfeed, going up");
+            anotar_pila(DIARIO_PILA_DESCARGA, e, escaneo);
     }
     const int salida = datos_consultar_etapa_M2();
     if (salida != anterior_salida) {
         anterior_salida = salida;
         for (int e = 0; e < ESTACIONES_APILADORES; ++e)
             if (salida == estacion_apilador(e).evacuacion)
-                anotar_pila(DIARIO_PILA_SALIDA, e, "pile carried by the outfeed");
+                anotar_pila(DIARIO_PILA_SALIDA, e, escaneo);
     }
 }
 
 void diario_reiniciar_escaneo()
 {
-    for (int& r : anterior)
-        r = 0;
-    anterior_salida = 0;
+    ultimo_escaneo = -1;
+    reiniciar_estaciones();
 }

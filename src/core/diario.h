@@ -23,14 +23,34 @@
 // it; station APL1 ... APL6 or DESCARTE; pile the station's pile count the
 // tile made (NULL for the discard).
 //
-// Never in the scan's way: recording an event copies it into a bounded
-// queue, never waits and never allocates; a writer thread commits what the
-// queue holds every DIARIO_PERIODO_MS, each commit flushed to the disk
-// (synchronous=FULL). With nothing to write it sleeps DIARIO_PERIODO_OCIOSO_MS,
-// so that an idle machine does not pay for it, and the first event after that
-// wakes it. A process killed, or a power cut, loses at most the events of the
-// last period (and whatever a disk's own cache keeps back), never those of a
-// second before.
+// Keeping pace. Recording an event copies what happened (its time in ms,
+// kind, source, numbers, text) into a bounded queue of DIARIO_COLA records;
+// the producer formats nothing and reads no time zone. A writer thread makes
+// the texts and the local offsets and commits every DIARIO_PERIODO_MS while
+// events come, each commit flushed to the disk (synchronous=FULL); with
+// nothing to write it sleeps DIARIO_PERIODO_OCIOSO_MS, and the first event
+// after that wakes it. A queue filled past DIARIO_UMBRAL wakes a collector
+// thread at once, which moves the queue into memory while the writer inserts
+// and commits, so that the writer's batches grow when it is behind.
+// How a full memory is met is the opening's choice (diario_espera): a
+// headless run waits for the writer and keeps everything; the window's scan
+// never waits, and past DIARIO_MAX_MEMORIA events waiting it counts what it
+// drops (an events_lost row). A process killed, or a power cut, loses at most
+// the events of the last period (and whatever a disk's own cache keeps back).
+//
+// Opening reads only the file's first pages on the caller's thread; the
+// write-ahead log's set-up, a new file's schema, the integrity check and the
+// retention run on the writer thread, and events queue meanwhile. The
+// integrity check (PRAGMA quick_check) runs only when the journal's last row
+// is not a program_exit, i.e. when the last program writing it did not
+// close it. Retention deletes DIARIO_RETENCION_LOTE rows a transaction,
+// between the commits of new events.
+//
+// Before each commit the writer compares the file and its write-ahead log
+// with those it opened (device and inode): a log removed under it is copied
+// into the file through the connection that still holds it, a file removed
+// or replaced is started anew with the count of the rows it took, and the
+// journal is opened again, said in a sentence and a journal_reopened row.
 
 #include <string>
 
@@ -41,12 +61,21 @@ constexpr int DIARIO_VERSION_ESQUEMA = 1;
 // when the last look found none.
 constexpr int DIARIO_PERIODO_MS = 100;
 constexpr int DIARIO_PERIODO_OCIOSO_MS = 900;
-// Events the scan may have waiting for the writer; beyond, they are counted
-// as lost and the count is journaled.
+// Events the producers may have waiting in the queue; past DIARIO_UMBRAL of
+// them the collector is woken.
 constexpr int DIARIO_COLA = 8192;
-// Events kept in memory while the file cannot be written; beyond, the oldest
-// go (and are counted). About 30 MB; some hours of a fast line.
+constexpr int DIARIO_UMBRAL = DIARIO_COLA / 4;
+// Events kept in memory for the writer, while it is behind or the file cannot
+// be written; beyond, the oldest go (and are counted), or, behind a writer
+// that is merely slow, a headless run waits. About 20 MB.
 constexpr int DIARIO_MAX_MEMORIA = 100000;
+// A text longer than this many bytes is cut at a character boundary and ends
+// with "…" (within the bound). Texts up to DIARIO_TEXTO_CORTO bytes travel
+// inside the queue's record; longer ones are copied to the heap.
+constexpr int DIARIO_TEXTO_MAX = 4096;
+constexpr int DIARIO_TEXTO_CORTO = 87;
+// Rows the retention deletes in one transaction.
+constexpr int DIARIO_RETENCION_LOTE = 4000;
 // How often a journal that could not be opened or written is tried again.
 constexpr int DIARIO_REINTENTO_MS = 2000;
 constexpr int DIARIO_DIAS_POR_DEFECTO = 400;
@@ -60,7 +89,8 @@ constexpr int DIARIO_DIAS_POR_DEFECTO = 400;
     X(DIARIO_REPETICION_INICIO, "replay_start") X(DIARIO_REPETICION_FIN, "replay_end")         \
     X(DIARIO_PILA_LLENA, "pile_full") X(DIARIO_PILA_DESCARGA, "pile_unloading")                \
     X(DIARIO_PILA_SALIDA, "pile_at_outfeed") X(DIARIO_PERDIDOS, "events_lost")            \
-    X(DIARIO_ALARMA, "alarm") X(DIARIO_DESBORDE, "scan_overrun")
+    X(DIARIO_ALARMA, "alarm") X(DIARIO_DESBORDE, "scan_overrun")                             \
+    X(DIARIO_RELOJ_ADELANTADO, "clock_ahead") X(DIARIO_REABIERTO, "journal_reopened")
 
 enum diario_tipo {
 #define DIARIO_ENUM(id, nombre) id,
@@ -97,19 +127,29 @@ diario_origen diario_modbus(const char* direccion, int puerto);
 diario_origen diario_escenario(long long linea);
 diario_origen diario_repeticion(long long linea);
 
-// Opens the journal and starts its writer; rows older than `dias` days go.
-// Journals the program's start ("ziral-escenario 2.0 started"), and
-// diario_cerrar its exit.
+// What a producer does when the journal's memory is full: drop and count
+// (the window, whose scan must never wait), or wait for the writer (a
+// headless run, whose journal is then complete at any speed).
+enum diario_espera { DIARIO_SIN_ESPERA, DIARIO_CON_ESPERA };
+
+// Opens the journal and starts its writer; rows older than `dias` days go
+// (counted back from the newest row instead when the clock is more than a
+// day ahead of it, which is said once). Journals the program's start
+// ("ziral-escenario 2.0 started"), and diario_cerrar its exit.
 // Returns "" or the one sentence that says what went wrong (also written to
-// standard error). Whatever it returns, the program goes on: a file that
-// cannot be opened keeps events in memory and is tried again every
-// DIARIO_REINTENTO_MS; one that is not a ziral journal, or is corrupt, is
-// renamed aside and a new one started; one that another process holds is
-// refused, and events are then dropped.
+// standard error); what the writer finds later comes through diario_aviso.
+// Whatever it returns, the program goes on: a file that cannot be opened
+// keeps events in memory and is tried again every DIARIO_REINTENTO_MS; one
+// that is not a ziral journal, or is corrupt, is renamed aside and a new one
+// started; one that another process holds, one of a later schema, and a
+// device, FIFO or socket are refused, and events are then dropped.
 std::string diario_abrir(const std::string& fichero, int dias = DIARIO_DIAS_POR_DEFECTO,
-                         const std::string& programa = "ziral");
-// Writes what is waiting, one last try for a file not yet opened, and stops
-// the writer. Returns "" or the sentence of a failure.
+                         const std::string& programa = "ziral",
+                         diario_espera espera = DIARIO_SIN_ESPERA);
+// Journals the program's exit, writes it and everything before it (waiting
+// for room, whatever the opening chose), finishes the retention, one last try
+// for a file not yet opened, and stops the writer. Returns "" or the
+// sentence of a failure.
 std::string diario_cerrar();
 // Whether events are being kept (in the file or, for now, in memory).
 bool diario_activo();
@@ -123,37 +163,49 @@ bool diario_en_fallo();
 // caller's message log; it was written to standard error already.
 std::string diario_aviso();
 
-// The writer's figures since the journal was opened, for the benchmarks:
-// commits made, events and tiles written, and the commits' durations.
+// The writer's figures since the journal was opened, for the benchmarks and
+// the tests: commits made, events and tiles written, events lost, integrity
+// checks run, rows the retention deleted, whether the file is set up and
+// written to (listo), and the commits' durations.
 struct diario_cifras {
     long long commits = 0;
     long long escritos = 0;
+    long long perdidos = 0;
+    long long comprobaciones = 0;
+    long long borrados = 0;
+    bool listo = false;
     double p50_ms = 0, p99_ms = 0, max_ms = 0;
 };
 diario_cifras diario_medidas();
 
 // The journal's clock: the calendar (UTC now and the local offset), or the
 // virtual clock of a headless run, scan k at ESCANEO_EPOCA_VIRTUAL + k / 10 s,
-// offset 0, so that the same plan gives the same rows.
+// offset 0, so that the same plan gives the same rows. On the virtual clock
+// what a scan sees is timed by the number diario_escanear was handed, and an
+// event between scans k and k + 1 (a command applied before scan k + 1) by
+// k + 1.
 void diario_usar_reloj_virtual(bool virtual_);
 
-// An event, timed now. Never waits; texts longer than the record's room are cut.
+// An event, timed now. Waits only as the opening chose; a text is kept whole
+// up to DIARIO_TEXTO_MAX bytes.
 void diario_anotar(diario_tipo tipo, const diario_origen& origen, const std::string& texto,
                    diario_resultado resultado = RESULTADO_NINGUNO);
 
 // Input lines set by one request of a client (a Modbus write of several
 // coils): one row, kind input, "set fc1 ON, fc2 OFF (coils 1-2)", or "set fc1
 // ON" for one line. `nombre` names the line at an address, for as long as the
-// program runs (the writer thread calls it); `valores` holds line primera + i
-// in bit i. Never waits and formats nothing: the writer does.
+// program runs (the writer thread calls it); `rango` likewise; `valores`
+// holds line primera + i in bit i (up to 64 lines). Formats nothing: the
+// writer does.
 void diario_anotar_entradas(const diario_origen& origen, const char* (*nombre)(int direccion),
                             const char* rango, int primera, int cuantas, unsigned long valores);
 
 // Run by the scan after the counts, with the scan's number: journals each
-// tile taken, each pile full, unloaded and arrived at the outfeed. Does
-// nothing while no journal is open.
+// tile taken, each pile full, unloaded and arrived at the outfeed, timed by
+// that number on the virtual clock. Does nothing while no journal is open.
 void diario_escanear(long long escaneo);
-// No station in a stage: a cold start's stages, seen afresh.
+// No station in a stage and no scan yet: a cold start's stages, seen afresh
+// (the scan's own restart calls it).
 void diario_reiniciar_escaneo();
 
 #endif

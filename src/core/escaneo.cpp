@@ -113,4 +113,5 @@ void escaneo_reiniciar_virtual()
     desfase = 0;
     virtual_activo = true;
     regulacion_fijar_reloj(reloj_virtual);
+    diario_reiniciar_escaneo();
 }

@@ -1,13 +1,10 @@
 #include "diario_ventanas.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <utility>
 
 #include "alarmas.h"
 #include "ventanaprincipal.h"
@@ -22,43 +19,6 @@ void avisar(VentanaPrincipal& ventana, const std::string& aviso)
     if (!aviso.empty())
         ventana.mensaje(Qt::red, QString::fromStdString(aviso));
 }
-
-// Opens the journal once, at the window's first paint or when the wait is
-// over, whichever comes first; then goes.
-class AperturaDiferida : public QObject
-{
-public:
-    AperturaDiferida(VentanaPrincipal& ventana, QString fichero, int dias)
-        : QObject(&ventana), ventana_(ventana), fichero_(std::move(fichero)), dias_(dias)
-    {
-        ventana_.installEventFilter(this);
-        QTimer::singleShot(kDiarioEsperaPinturaMs, this, &AperturaDiferida::abrir);
-    }
-
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        // After the paint is done, not within it.
-        if (objeto == &ventana_ && evento->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, &AperturaDiferida::abrir);
-        return false;
-    }
-
-private:
-    void abrir()
-    {
-        if (abierto_)
-            return;
-        abierto_ = true;
-        ventana_.removeEventFilter(this);
-        diario_ventanas_abrir(ventana_, fichero_, dias_);
-        deleteLater();
-    }
-
-    VentanaPrincipal& ventana_;
-    QString fichero_;
-    int dias_;
-    bool abierto_ = false;
-};
 
 QString abierto;
 
@@ -83,7 +43,7 @@ void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, in
     // there yet on a first run.
     if (fichero.isEmpty())
         QDir().mkpath(QFileInfo(ruta).absolutePath());
-    avisar(ventana, diario_abrir(QFile::encodeName(ruta).toStdString(), dias, "ziral"));
+    avisar(ventana, diario_abrir(QFile::encodeName(ruta).toStdString(), dias, "ziral", DIARIO_SIN_ESPERA));
     auto* avisos = new QTimer(&ventana);
     avisos->setObjectName(QStringLiteral("temporizadorDiario"));
     QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] {
@@ -99,9 +59,4 @@ void diario_ventanas_entrada(const diario_origen& origen, const char* senal, boo
 {
     diario_anotar(DIARIO_ENTRADA, origen,
                   std::string("set ") + senal + (on ? " ON" : " OFF"));
-}
-
-void diario_ventanas_abrir_tras_pintar(VentanaPrincipal& ventana, const QString& fichero, int dias)
-{
-    new AperturaDiferida(ventana, fichero, dias);
 }

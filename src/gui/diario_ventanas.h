@@ -1,9 +1,9 @@
 #ifndef DIARIO_VENTANAS_H
 #define DIARIO_VENTANAS_H
 
-// The journal as the windows write it: opened once the main window exists,
-// its faults in the message log, and the events of the windows with their
-// source. The journal itself is the core's (diario.h).
+// The journal as the windows write it: opened as soon as the main window
+// exists, its faults in the message log, and the events of the windows with
+// their source. The journal itself is the core's (diario.h).
 
 #include <QString>
 
@@ -19,18 +19,13 @@ QString diario_ventanas_fichero_por_defecto();
 QString diario_ventanas_fichero();
 
 // Opens the journal at `fichero` (the default one when empty), keeping
-// `dias` days. A fault is one sentence in the window's log (and, from the
-// journal, on standard error); the program goes on either way. From then on
-// the faults the writer meets go to the log once each.
+// `dias` days, before the first scan: events are kept from the start. The
+// window's thread only reads the file's first pages; the set-up, a check
+// and the retention run on the journal's writer, and the scan never waits
+// for it (DIARIO_SIN_ESPERA). A fault is one sentence in the window's log
+// (and, from the journal, on standard error); the program goes on either
+// way. From then on the faults the writer meets go to the log once each.
 void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias);
-
-// The same, once the window has been painted for the first time (or after
-// kDiarioEsperaPinturaMs, should no paint come): creating a new journal
-// flushes the disk a few times, which is not to hold up the window's first
-// appearance. Events before then are not journaled; the operator has
-// nothing to click yet.
-constexpr int kDiarioEsperaPinturaMs = 1000;
-void diario_ventanas_abrir_tras_pintar(VentanaPrincipal& ventana, const QString& fichero, int dias);
 
 // The journal's state for the alarms: DIARIO present while the journal
 // cannot be written (diario_en_fallo). Run with the faults' look, every

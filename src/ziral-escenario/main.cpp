@@ -338,9 +338,11 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     }
 
     // The journal's faults are told on standard error and leave the run alone.
+    // No real time is at stake: the run waits for the journal's writer rather
+    // than lose an event, however fast it goes.
     if (!o.diario.empty()) {
         diario_usar_reloj_virtual(true);
-        diario_abrir(o.diario, o.dias, kPrograma);
+        diario_abrir(o.diario, o.dias, kPrograma, DIARIO_CON_ESPERA);
     }
     int aprobadas = 0;
     const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
