@@ -191,7 +191,11 @@ int qMain(int argc, char* argv[])
     principal->tiempo().controltiempo_ofrecer_grabaciones();
 
     const int estado = aplicacion.exec();
-    // What the journal could not write it has said on standard error.
+    // Writes acknowledged to a client and not yet applied are journaled
+    // before the journal closes; what it could not write it has said on
+    // standard error.
+    if (enlace)
+        enlace->cerrar();
     diario_cerrar();
     return estado;
 }
