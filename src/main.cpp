@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ajustes_fichero.h"
 #include "configdialog.h"
 #include "controltiempo.h"
 #include "diario.h"
@@ -23,6 +24,7 @@
 #include "mainwindow.h"
 #include "opciones_ziral.h"
 #include "plcopen.h"
+#include "rutas.h"
 #include "opciones_modbus.h"
 #include "senales.h"
 #include "servidor_modbus.h"
@@ -89,7 +91,7 @@ int exportar_plcopen(const std::string& ruta)
     const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
                                      : plcopen_escribir_fichero(ruta, fecha, &error);
     if (!escrito) {
-        std::fprintf(stderr, "ziral: %s\n", error.c_str());
+        std::fprintf(stderr, "ziral: %s\n", rutas_legible_bytes(error).c_str());
         return 1;
     }
     return 0;
@@ -126,9 +128,10 @@ int qMain(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ZIRAL_VERSION));
     // The data folder's name, whatever the program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("ziral"));
+    // File names stay the bytes they were given, whatever the locale says.
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
-        argumentos << QString::fromLocal8Bit(argv[i]);
+        argumentos << rutas_desde_bytes(QByteArray(argv[i]));
     const OrdenZiral orden = orden_leer(argumentos);
     switch (orden.accion) {
     case OrdenZiral::Accion::Ayuda:
@@ -140,10 +143,10 @@ int qMain(int argc, char* argv[])
         }
         return 0;
     case OrdenZiral::Accion::Error:
-        std::fprintf(stderr, "%s\n", orden.texto.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", rutas_legible(orden.texto).toUtf8().constData());
         return orden.estado;
     case OrdenZiral::Accion::Exportar:
-        return exportar_plcopen(orden.plcopen.toLocal8Bit().toStdString());
+        return exportar_plcopen(rutas_a_sistema(orden.plcopen));
     case OrdenZiral::Accion::Informe:
         return informe_programa(orden, argc, argv);
     case OrdenZiral::Accion::Ventanas:
@@ -169,6 +172,9 @@ int qMain(int argc, char* argv[])
     QString aviso_turnos;
     turnos_ajustes_iniciar(orden.turnos, &aviso_turnos);
     principal = new MainWindow(nullptr);
+    // Said on standard error already, when the file was refused.
+    if (!ajustes_rechazo().isEmpty())
+        principal->mensaje(Qt::red, ajustes_rechazo());
     if (!aviso_turnos.isEmpty()) {
         std::fprintf(stderr, "ziral: %s\n", aviso_turnos.toLocal8Bit().constData());
         principal->mensaje(Qt::red, aviso_turnos);
