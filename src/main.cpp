@@ -19,6 +19,7 @@
 #include "diario_ventanas.h"
 #include "datos.h"
 #include "enlace_modbus.h"
+#include "escritura.h"
 #include "idioma.h"
 #include "informe_programa.h"
 #include "mainwindow.h"
@@ -146,8 +147,11 @@ int qMain(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", rutas_legible(orden.texto).toUtf8().constData());
         return orden.estado;
     case OrdenZiral::Accion::Exportar:
+        // A signal leaves no temporary file behind, and ends the command with its status.
+        escritura_senales_limpian();
         return exportar_plcopen(rutas_a_sistema(orden.plcopen));
     case OrdenZiral::Accion::Informe:
+        escritura_senales_limpian();
         return informe_programa(orden, argc, argv);
     case OrdenZiral::Accion::Ventanas:
         break;
