@@ -114,12 +114,12 @@ ziral_usuario=$ziral
 if [ "$(id -u)" -eq 0 ]; then
     usuario=como_nadie
     chmod 711 "$dir"
-    if ! como_nadie "$ziral" --version >/dev/null 2>&1; then
+    if ! como_nadie env "$ziral" --version >/dev/null 2>&1; then
         ziral_usuario="$dir/ziral"
         cp "$ziral" "$ziral_usuario" && chmod 755 "$ziral_usuario" || falla "cannot copy $ziral"
     fi
-    if ! como_nadie "$ziral_usuario" --version >/dev/null 2>&1; then
-        echo "skip: the rows as nobody (nobody cannot run $ziral_usuario: $(como_nadie "$ziral_usuario" --version 2>&1 | head -n 1))"
+    if ! como_nadie env "$ziral_usuario" --version >/dev/null 2>&1; then
+        echo "skip: the rows as nobody (nobody cannot run $ziral_usuario: $(como_nadie env "$ziral_usuario" --version 2>&1 | head -n 1))"
         echo "export: ok"
         exit 0
     fi

@@ -152,7 +152,7 @@ senal_escenario_SIGTERM|senal_escenario_SIGINT|senal_escenario_SIGHUP)
     mkfifo "$dir/t.vcd"
     "$escenario" --csv "$dir/t.csv" --vcd "$dir/t.vcd" "$plan" >/dev/null 2>"$dir/err" </dev/null &
     pid=$!
-    esperar 'ls -A "$dir" | grep -q "^\.t\.csv\.tmp-"'
+    esperar 'ls -A "$dir" | grep -q "^\.t\.csv\."'
     kill -s "$senal" "$pid"
     esperar '! kill -0 "$pid" 2>/dev/null'
     wait "$pid"
