@@ -15,8 +15,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 
 #include <modbus.h>
 #include <sqlite3.h>
@@ -31,13 +29,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "configdialog.h"
 #include "datos.h"
 #include "diario.h"
 #include "enlace_modbus.h"
 #include "mainwindow.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
+#include "ventanas_banco.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -160,25 +158,5 @@ BENCHMARK(BM_inundacion_fc15)->Arg(12500)->Iterations(240)->UseManualTime()->Uni
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication aplicacion(argc, argv);
-    if (!QDir(QStringLiteral("img")).exists())
-        std::fprintf(stderr, "bench_modbus_diario: no ./img here; the pictures will be empty\n");
-
-    datos_inicializar();
-    principal = new MainWindow(nullptr);
-    td = new TarjetaDatos(nullptr);
-    config = new configDialog(nullptr);
-    principal->pausar(true);
-    td->my_timer->stop();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete config;
-    delete td;
-    delete principal;
-    return 0;
+    return ventanas_banco_correr(argc, argv, "bench_modbus_diario");
 }
