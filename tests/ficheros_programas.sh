@@ -120,6 +120,20 @@ ajustes_fifo|ajustes_socket|ajustes_dispositivo)
         falla "not the default shifts: $(sed -n 2p "$dir/r.csv")"
     nada_junto_a_ajustes
     ;;
+ajustes_respaldo_fifo)
+    # QSettings' fallback beside the folder a FIFO: left out, the user's own
+    # file still read.
+    mkfifo "$XDG_CONFIG_HOME/ziral.conf"
+    printf '[turnos]\ninicios=00:00\n' >"$ajustes"
+    diario "$dir/j.sqlite"
+    timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        "$ziral" --report --journal "$dir/j.sqlite" --csv "$dir/r.csv" 2>"$dir/err" </dev/null
+    rc=$?
+    [ "$rc" -eq 0 ] || falla "--report exited $rc"
+    una_frase "ziral: $XDG_CONFIG_HOME/ziral.conf: the settings file is a FIFO, not a regular file: it is neither read nor written, and it is left out."
+    sed -n 2p "$dir/r.csv" | grep -q '^2026-01-01T00:00:00+00:00,2026-01-02T00:00:00+00:00,' ||
+        falla "not the user's shifts: $(sed -n 2p "$dir/r.csv")"
+    ;;
 ajustes_fifo_ventana)
     mkfifo "$ajustes"
     ventana --journal "$dir/j.sqlite"
