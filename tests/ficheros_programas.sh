@@ -59,6 +59,9 @@ latin1_informe)
         falla "--report exited $?"
     [ -s "$dir/err" ] && falla "wrote on standard error"
     [ -s "$dir/r$ff.csv" ] || falla "no report under the name given: $(ls -b "$dir")"
+    sin_pantalla "$ziral" --report --journal "$dir/j$ff.sqlite" --pdf "$dir/r$ff.pdf" 2>"$dir/err" ||
+        falla "--report --pdf exited $?"
+    [ -s "$dir/r$ff.pdf" ] || falla "no PDF under the name given: $(ls -b "$dir")"
     ls "$dir" | grep -q "$(printf '\357\277\275')" && falla "a file under another name: $(ls -b "$dir")"
     ;;
 latin1_plcopen)
