@@ -26,14 +26,7 @@ ventana() {
     QT_QPA_PLATFORM=offscreen "$ziral" "$@" >/dev/null 2>"$dir/err" </dev/null &
     pid=$!
 }
-# Waits up to 30 s for the condition given.
-esperar() {
-    for _ in $(seq 300); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    falla "waited 30 s for: $1"
-}
+. "$(dirname "$0")/esperar.sh"
 # SIGTERM to the windows, which must end by themselves within 30 s, status 0.
 terminar_ventana() {
     kill -TERM "$pid"

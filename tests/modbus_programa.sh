@@ -25,13 +25,7 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$cliente" ] && kill "$c
 export XDG_DATA_HOME="$dir/datos" XDG_CONFIG_HOME="$dir/config"
 unset QT_QPA_PLATFORM
 falla() { echo "FAIL ($caso): $*"; cat "$dir/err" 2>/dev/null; exit 1; }
-esperar() {
-    for _ in $(seq 300); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    falla "waited 30 s for: $1"
-}
+. "$(dirname "$0")/esperar.sh"
 hay_fila() { /usr/bin/python3 -c 'import sqlite3, sys
 try:
     n = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True).execute(sys.argv[2]).fetchone()[0]
