@@ -36,6 +36,7 @@
 #include "regulacion.h"
 #include "simTDdialog.h"
 #include "vistasupervision.h"
+#include "ventanas_banco.h"
 
 MainWindow* principal;
 TarjetaDatos* td;
@@ -467,25 +468,5 @@ BENCHMARK(BM_panel_refresco)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication aplicacion(argc, argv);
-    if (!QDir(QStringLiteral("img")).exists())
-        std::fprintf(stderr, "bench_vista: no ./img here; the pictures will be empty\n");
-
-    datos_inicializar();
-    principal = new MainWindow(nullptr);
-    td = new TarjetaDatos(nullptr);
-    config = new configDialog(nullptr);
-    principal->pausar(true);
-    td->my_timer->stop();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete config;
-    delete td;
-    delete principal;
-    return 0;
+    return ventanas_banco_correr(argc, argv, "bench_vista");
 }

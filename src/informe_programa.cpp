@@ -14,6 +14,7 @@
 #include "idioma.h"
 #include "informe.h"
 #include "informe_pdf.h"
+#include "rutas.h"
 #include "turnos_ajustes.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr std::size_t kEventosPagina = 200;
 
 int fallar(const std::string& frase)
 {
-    std::fprintf(stderr, "ziral: %s%s\n", frase.c_str(),
+    std::fprintf(stderr, "ziral: %s%s\n", rutas_legible_bytes(frase).c_str(),
                  frase.empty() || frase.back() != '.' ? "." : "");
     return 1;
 }
@@ -54,7 +55,7 @@ int escribir_csv(const informe& r, const QString& ruta)
             return 0;
         return fallar("cannot write to standard output");
     }
-    return escritura_fichero(ruta.toLocal8Bit().toStdString(), texto, &error) ? 0 : fallar(error);
+    return escritura_fichero(rutas_a_sistema(ruta), texto, &error) ? 0 : fallar(error);
 }
 
 int escribir_pdf(const OrdenZiral& orden, const std::string& fichero, const informe& r, int argc,
@@ -72,7 +73,7 @@ int escribir_pdf(const OrdenZiral& orden, const std::string& fichero, const info
     QGuiApplication aplicacion(argc, argv);
     idioma_instalar(idioma_de_arranque(orden.idioma, QLocale::system().uiLanguages()));
     const QString fallo = informe_pdf_fichero(r, eventos, orden.pdf, QString(), total);
-    return fallo.isEmpty() ? 0 : fallar(fallo.toStdString());
+    return fallo.isEmpty() ? 0 : fallar(rutas_a_sistema(fallo));
 }
 
 } // namespace
@@ -85,9 +86,7 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
         std::fprintf(stderr, "ziral: %s\n", aviso.toLocal8Bit().constData());
     const turnos& t = turnos_ajustes();
     const std::string fichero =
-        (orden.diario.isEmpty() ? diario_ventanas_fichero_por_defecto() : orden.diario)
-            .toLocal8Bit()
-            .toStdString();
+        rutas_a_sistema(orden.diario.isEmpty() ? diario_ventanas_fichero_por_defecto() : orden.diario);
     long long primero = 0, ultimo = 0;
     std::string error = informe_extremos(fichero, primero, ultimo);
     if (!error.empty())

@@ -12,17 +12,20 @@
 #include <memory>
 #include <string>
 
+#include "ajustes_fichero.h"
 #include "configdialog.h"
 #include "controltiempo.h"
 #include "diario.h"
 #include "diario_ventanas.h"
 #include "datos.h"
 #include "enlace_modbus.h"
+#include "escritura.h"
 #include "idioma.h"
 #include "informe_programa.h"
 #include "mainwindow.h"
 #include "opciones_ziral.h"
 #include "plcopen.h"
+#include "rutas.h"
 #include "opciones_modbus.h"
 #include "senales.h"
 #include "servidor_modbus.h"
@@ -89,7 +92,7 @@ int exportar_plcopen(const std::string& ruta)
     const bool escrito = ruta == "-" ? plcopen_escribir_salida(fecha, &error)
                                      : plcopen_escribir_fichero(ruta, fecha, &error);
     if (!escrito) {
-        std::fprintf(stderr, "ziral: %s\n", error.c_str());
+        std::fprintf(stderr, "ziral: %s\n", rutas_legible_bytes(error).c_str());
         return 1;
     }
     return 0;
@@ -126,9 +129,10 @@ int qMain(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ZIRAL_VERSION));
     // The data folder's name, whatever the program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("ziral"));
+    // File names stay the bytes they were given, whatever the locale says.
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
-        argumentos << QString::fromLocal8Bit(argv[i]);
+        argumentos << rutas_desde_bytes(QByteArray(argv[i]));
     const OrdenZiral orden = orden_leer(argumentos);
     switch (orden.accion) {
     case OrdenZiral::Accion::Ayuda:
@@ -140,11 +144,14 @@ int qMain(int argc, char* argv[])
         }
         return 0;
     case OrdenZiral::Accion::Error:
-        std::fprintf(stderr, "%s\n", orden.texto.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", rutas_legible(orden.texto).toUtf8().constData());
         return orden.estado;
     case OrdenZiral::Accion::Exportar:
-        return exportar_plcopen(orden.plcopen.toLocal8Bit().toStdString());
+        // A signal leaves no temporary file behind, and ends the command with its status.
+        escritura_senales_limpian();
+        return exportar_plcopen(rutas_a_sistema(orden.plcopen));
     case OrdenZiral::Accion::Informe:
+        escritura_senales_limpian();
         return informe_programa(orden, argc, argv);
     case OrdenZiral::Accion::Ventanas:
         break;
@@ -169,6 +176,9 @@ int qMain(int argc, char* argv[])
     QString aviso_turnos;
     turnos_ajustes_iniciar(orden.turnos, &aviso_turnos);
     principal = new MainWindow(nullptr);
+    // Said on standard error already, when the file was refused.
+    if (!ajustes_rechazo().isEmpty())
+        principal->mensaje(Qt::red, ajustes_rechazo());
     if (!aviso_turnos.isEmpty()) {
         std::fprintf(stderr, "ziral: %s\n", aviso_turnos.toLocal8Bit().constData());
         principal->mensaje(Qt::red, aviso_turnos);
@@ -191,7 +201,11 @@ int qMain(int argc, char* argv[])
     principal->tiempo().controltiempo_ofrecer_grabaciones();
 
     const int estado = aplicacion.exec();
-    // What the journal could not write it has said on standard error.
+    // Writes acknowledged to a client and not yet applied are journaled
+    // before the journal closes; what it could not write it has said on
+    // standard error.
+    if (enlace)
+        enlace->cerrar();
     diario_cerrar();
     return estado;
 }

@@ -107,15 +107,27 @@ exportar "$dir/f/enlace" || falla "export through a dangling link"
 
 # The permissions are met as an ordinary user would meet them: as root, the
 # rows run as nobody; otherwise as the user, unless the system lets them
-# write a read-only file anyway.
+# write a read-only file anyway. nobody may not reach the build (a clone in
+# a folder only root may enter): it runs a copy of the program from the
+# test's own folder, or the rows are skipped, saying why.
+ziral_usuario=$ziral
 if [ "$(id -u)" -eq 0 ]; then
     usuario=como_nadie
     chmod 711 "$dir"
+    if ! como_nadie env "$ziral" --version >/dev/null 2>&1; then
+        ziral_usuario="$dir/ziral"
+        cp "$ziral" "$ziral_usuario" && chmod 755 "$ziral_usuario" || falla "cannot copy $ziral"
+    fi
+    if ! como_nadie env "$ziral_usuario" --version >/dev/null 2>&1; then
+        echo "skip: the rows as nobody (nobody cannot run $ziral_usuario: $(como_nadie env "$ziral_usuario" --version 2>&1 | head -n 1))"
+        echo "export: ok"
+        exit 0
+    fi
 else
     usuario=
 fi
 exportar_como_usuario() {
-    $usuario env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SOURCE_DATE_EPOCH=1700000000 "$ziral" --export-plcopen "$@"
+    $usuario env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SOURCE_DATE_EPOCH=1700000000 "$ziral_usuario" --export-plcopen "$@"
 }
 
 fila "read-only file"

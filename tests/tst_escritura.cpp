@@ -8,7 +8,12 @@
 
 #include <sstream>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "escritura.h"
@@ -99,6 +104,10 @@ private slots:
     void lugares_data();
     void lugares();
     void tuberia_por_proc();
+    void abandonados_data();
+    void abandonados();
+    void senal_data();
+    void senal();
 };
 
 void TstEscritura::fichero_data()
@@ -297,6 +306,113 @@ void TstEscritura::tuberia_por_proc()
     close(tubo[0]);
     QVERIFY2(bien, error.c_str());
     QCOMPARE(std::string(leido, n > 0 ? static_cast<std::size_t>(n) : 0), kNuevo);
+}
+
+namespace {
+
+// A process number that no process has now: a child's, once it is gone.
+pid_t proceso_muerto()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
+// What a killed writer left beside the file: the next write to the same file
+// removes the temporaries of a process that is gone and that no one holds,
+// and nothing else.
+void TstEscritura::abandonados_data()
+{
+    QTest::addColumn<QString>("nombre");   // %1: the process's number
+    QTest::addColumn<QString>("proceso");  // muerto, vivo, propio
+    QTest::addColumn<bool>("bloqueado");   // held locked by a writer
+    QTest::addColumn<bool>("quitado");
+
+    QTest::newRow("of a dead process") << ".f.tmp-%1-aB3dE9" << "muerto" << false << true;
+    QTest::newRow("of a live process") << ".f.tmp-%1-aB3dE9" << "vivo" << false << false;
+    QTest::newRow("of this process") << ".f.tmp-%1-aB3dE9" << "propio" << false << false;
+    QTest::newRow("dead, but held locked") << ".f.tmp-%1-aB3dE9" << "muerto" << true << false;
+    QTest::newRow("of another file") << ".g.tmp-%1-aB3dE9" << "muerto" << false << false;
+    QTest::newRow("of a file whose name goes on") << ".f.x.tmp-%1-aB3dE9" << "muerto" << false << false;
+    QTest::newRow("five letters") << ".f.tmp-%1-aB3dE" << "muerto" << false << false;
+    QTest::newRow("seven letters") << ".f.tmp-%1-aB3dE9x" << "muerto" << false << false;
+    QTest::newRow("no number") << ".f.tmp--aB3dE9" << "muerto" << false << false;
+    QTest::newRow("not hidden") << "f.tmp-%1-aB3dE9" << "muerto" << false << false;
+}
+
+void TstEscritura::abandonados()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, proceso);
+    QFETCH(bool, bloqueado);
+    QFETCH(bool, quitado);
+    QTemporaryDir carpeta;
+    const QDir base(carpeta.path());
+    const pid_t pid = proceso == "muerto" ? proceso_muerto() : proceso == "vivo" ? getppid() : getpid();
+    const QString abandonado = nombre.arg(pid);
+    QVERIFY(preparar(base, {"file f 644 viejo", "file " + abandonado + " 600 a-medias"}));
+    const int cerrojo = open(QFile::encodeName(base.filePath(abandonado)).constData(), O_RDONLY);
+    QVERIFY(cerrojo >= 0);
+    if (bloqueado)
+        QCOMPARE(flock(cerrojo, LOCK_EX | LOCK_NB), 0);
+    std::string error;
+    const bool bien = escritura_fichero(base.filePath("f").toStdString(), kNuevo, &error);
+    close(cerrojo);
+    QVERIFY2(bien, error.c_str());
+    QStringList esperado{"f 644 " + QString::fromStdString(kNuevo)};
+    if (!quitado)
+        esperado.prepend(abandonado + " 600 a-medias");
+    esperado.sort();
+    QStringList hay = listar(base);
+    hay.sort();
+    QCOMPARE(hay, esperado);
+}
+
+// A signal while files are being written, in a program with no event loop:
+// the old files are whole, no temporary is left, and the signal ends the
+// program with its own status.
+void TstEscritura::senal_data()
+{
+    QTest::addColumn<int>("senal");
+    QTest::addColumn<int>("ficheros");
+    QTest::newRow("SIGTERM, one file") << int(SIGTERM) << 1;
+    QTest::newRow("SIGINT, two files") << int(SIGINT) << 2;
+    QTest::newRow("SIGHUP, three files, one new") << int(SIGHUP) << 3;
+}
+
+void TstEscritura::senal()
+{
+    QFETCH(int, senal);
+    QFETCH(int, ficheros);
+    QTemporaryDir carpeta;
+    const QDir base(carpeta.path());
+    QVERIFY(preparar(base, {"file a 640 viejo-a", "file b 600 viejo-b"}));
+    const std::string rutas[] = {base.filePath("a").toStdString(), base.filePath("b").toStdString(),
+                                 base.filePath("c").toStdString()};
+    fflush(stdout);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        escritura_senales_limpian();
+        escritura_abierta abiertas[3];
+        for (int i = 0; i < ficheros; ++i) {
+            if (abiertas[i].abrir(rutas[i]) != 0)
+                _exit(1);
+            abiertas[i].flujo() << std::string(1 << 20, 'x');
+            abiertas[i].flujo().flush();
+        }
+        raise(senal);
+        _exit(2);
+    }
+    int estado = 0;
+    QCOMPARE(waitpid(pid, &estado, 0), pid);
+    QVERIFY2(WIFSIGNALED(estado), qPrintable(QStringLiteral("exit status %1").arg(WEXITSTATUS(estado))));
+    QCOMPARE(WTERMSIG(estado), senal);
+    QCOMPARE(listar(base), (QStringList{"a 640 viejo-a", "b 600 viejo-b"}));
 }
 
 QTEST_MAIN(TstEscritura)

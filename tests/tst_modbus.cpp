@@ -12,7 +12,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@
 
 #include "contadores.h"
 #include "controltiempo.h"
+#include "diario.h"
+#include "filas_sqlite.h"
 #include "datos.h"
 #include "enlace_modbus.h"
 #include "escaneo.h"
@@ -551,6 +556,10 @@ private slots:
     void ocupado();
     void antesDeLaPrimeraFoto();
     void fuzz();
+    void inundacionUnaFilaPorPeticion();
+    void salidaConEscriturasPendientes_data();
+    void salidaConEscriturasPendientes();
+    void sinDescriptores();
 
 private:
     void arrancar(bool escritura, int silencio_ms = 60000, std::size_t cola = 8192,
@@ -1390,6 +1399,242 @@ void TstModbus::fuzz()
     // Still serving, to a client we did not write.
     const QJsonArray r = pymodbus(puerto, json({leer("bobinas", 0, 21)}));
     QCOMPARE(bits(lista(r[0][QStringLiteral("valores")])), bits(esperadas_bobinas()));
+}
+
+// A client writing several coils per request as fast as it can while the
+// window scans: every request applied, and journaled as one row that names
+// the range and the values, however many arrive between two scans.
+void TstModbus::inundacionUnaFilaPorPeticion()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    arrancar(true);
+    QCOMPARE(QString::fromStdString(diario_abrir(fichero.toStdString())), QString());
+    permitir(true, true);
+    constexpr int kPeticiones = 600;
+    QJsonArray operaciones;
+    QStringList esperadas;
+    for (int k = 0; k < kPeticiones; ++k) {
+        const int dir = k % 19, n = 1 + k % 3;
+        QJsonArray valores;
+        QString texto = QStringLiteral("set ");
+        for (int i = 0; i < n; ++i) {
+            const bool on = ((k >> i) & 1) != 0;
+            valores.append(int(on));
+            texto += QString::fromLatin1(mapa_nombre_bobina(dir + i)) +
+                     QLatin1String(on ? " ON" : " OFF") + QLatin1String(i + 1 < n ? ", " : "");
+        }
+        if (n > 1)
+            texto += QStringLiteral(" (coils %1-%2)").arg(dir).arg(dir + n - 1);
+        operaciones.append(QJsonObject{{"op", "escribir_bobinas"}, {"dir", dir}, {"valores", valores}});
+        esperadas << texto;
+    }
+    QProcess cliente;
+    cliente.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(ZIRAL_FUENTES "/tests/modbus_cliente.py"), QString::number(puerto),
+                   QString::fromUtf8(QJsonDocument(operaciones).toJson(QJsonDocument::Compact))});
+    QVERIFY(cliente.waitForStarted());
+    int escaneos = 0;
+    while (!cliente.waitForFinished(1)) {
+        ventanas_scan();
+        ++escaneos;
+        QVERIFY2(escaneos < 200000, "the client never ended");
+    }
+    QCOMPARE(cliente.exitCode(), 0);
+    ventanas_scan();
+    const QJsonArray respuestas = QJsonDocument::fromJson(cliente.readAllStandardOutput()).array();
+    QCOMPARE(respuestas.size(), kPeticiones);
+    for (const QJsonValue& r : respuestas)
+        QCOMPARE(r[QStringLiteral("ok")].toInt(), 1);
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(filas(fichero, "SELECT text FROM events WHERE kind = 'input' AND source = 'modbus' "
+                            "ORDER BY id"),
+             esperadas);
+    QCOMPARE(filas(fichero, "SELECT count(*) FROM events WHERE kind <> 'input' AND source = 'modbus'"),
+             QStringList{"0"});
+}
+
+// The program exits with writes acknowledged that no scan has applied: the
+// journal says how many were dropped and why, before its exit row, and so
+// does standard error; none go unsaid.
+void TstModbus::salidaConEscriturasPendientes_data()
+{
+    QTest::addColumn<int>("peticiones");
+    QTest::newRow("ninguna") << 0;
+    QTest::newRow("una") << 1;
+    QTest::newRow("varias") << 40;
+}
+
+void TstModbus::salidaConEscriturasPendientes()
+{
+    QFETCH(int, peticiones);
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    arrancar(true);
+    QCOMPARE(QString::fromStdString(diario_abrir(fichero.toStdString())), QString());
+    permitir(true, true);
+    QJsonArray operaciones;
+    for (int k = 0; k < peticiones; ++k)
+        operaciones.append(
+            QJsonObject{{"op", "escribir_bobinas"}, {"dir", 1}, {"valores", QJsonArray{1, 0, 1}}});
+    if (peticiones > 0) {
+        const QJsonArray r =
+            pymodbus(puerto, QJsonDocument(operaciones).toJson(QJsonDocument::Compact));
+        QCOMPARE(r.size(), peticiones);
+    }
+    enlace->cerrar();
+    // Stopped: a client finds no server any more.
+    QCOMPARE(pymodbus(puerto, json({leer("bobinas", 0, 1)})), QJsonArray());
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    const QString donde = QStringLiteral("127.0.0.1|%1|").arg(puerto);
+    QStringList esperadas;
+    if (peticiones > 0)
+        esperadas << QStringLiteral("modbus_write_dropped|") + donde +
+                         QStringLiteral("%1 coil writes dropped: the program exits").arg(3 * peticiones);
+    QCOMPARE(filas(fichero, "SELECT kind, source_address, source_port, text FROM events "
+                            "WHERE source = 'modbus' ORDER BY id"),
+             esperadas);
+    QCOMPARE(filas(fichero, "SELECT kind FROM events ORDER BY id DESC LIMIT 1"),
+             QStringList{"program_exit"});
+    QCOMPARE(filas(fichero, "SELECT count(*) FROM events WHERE kind = 'input'"), QStringList{"0"});
+}
+
+namespace {
+
+int descriptores_abiertos()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n - 3; // ".", ".." and the folder's own
+}
+
+bool leer_todo(int fd, void* datos, std::size_t largo)
+{
+    auto* p = static_cast<char*>(datos);
+    while (largo > 0) {
+        const ssize_t n = read(fd, p, largo);
+        if (n <= 0)
+            return false;
+        p += n;
+        largo -= std::size_t(n);
+    }
+    return true;
+}
+
+// The server in a child whose descriptors are nearly all taken: it answers
+// the parent with its port, then, told the clients are there, with the CPU
+// it spent in a second and what it said; then, told they are gone, with
+// what it said once it took a connection again.
+[[noreturn]] void servidor_sin_descriptores(int ordenes, int respuestas)
+{
+    rlimit limite{};
+    getrlimit(RLIMIT_NOFILE, &limite);
+    limite.rlim_cur = rlim_t(descriptores_abiertos() + 12);
+    setrlimit(RLIMIT_NOFILE, &limite);
+    ServidorModbus::Ajustes a;
+    a.puerto = 0;
+    a.max_clientes = 64;
+    ServidorModbus servidor(a);
+    std::string error;
+    int puerto = servidor.iniciar(error) ? servidor.puerto() : 0;
+    [[maybe_unused]] ssize_t n = write(respuestas, &puerto, sizeof puerto);
+    char orden = 0;
+    if (!leer_todo(ordenes, &orden, 1))
+        _exit(1);
+    timespec antes{}, despues{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &antes);
+    usleep(1000000);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &despues);
+    const long long cpu_ms = (despues.tv_sec - antes.tv_sec) * 1000LL
+                             + (despues.tv_nsec - antes.tv_nsec) / 1000000;
+    auto enviar = [&](const std::string& texto) {
+        const int largo = int(texto.size());
+        n = write(respuestas, &largo, sizeof largo);
+        n = write(respuestas, texto.data(), texto.size());
+    };
+    n = write(respuestas, &cpu_ms, sizeof cpu_ms);
+    enviar(servidor.aviso());
+    if (!leer_todo(ordenes, &orden, 1))
+        _exit(1);
+    std::string aviso;
+    for (int i = 0; i < 100 && aviso.empty(); ++i) {
+        usleep(50000);
+        aviso = servidor.aviso();
+    }
+    enviar(aviso);
+    _exit(0);
+}
+
+std::string leer_texto(int fd)
+{
+    int largo = 0;
+    if (!leer_todo(fd, &largo, sizeof largo) || largo < 0 || largo > 4096)
+        return "(nothing)";
+    std::string texto(std::size_t(largo), '\0');
+    return leer_todo(fd, texto.data(), texto.size()) ? texto : "(cut)";
+}
+
+} // namespace
+
+// accept() out of descriptors (ulimit -n): the server does not spin on the
+// connection it cannot take; it says once that it is at its limit, and
+// once that it takes connections again when descriptors are free.
+void TstModbus::sinDescriptores()
+{
+    int ordenes[2], respuestas[2];
+    QVERIFY(pipe(ordenes) == 0 && pipe(respuestas) == 0);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t hijo = fork();
+    QVERIFY(hijo >= 0);
+    if (hijo == 0) {
+        close(ordenes[1]);
+        close(respuestas[0]);
+        servidor_sin_descriptores(ordenes[0], respuestas[1]);
+    }
+    close(ordenes[0]);
+    close(respuestas[1]);
+    std::vector<int> conexiones;
+    const auto limpiar = qScopeGuard([&] {
+        for (int fd : conexiones)
+            close(fd);
+        close(ordenes[1]);
+        close(respuestas[0]);
+        kill(hijo, SIGKILL);
+        waitpid(hijo, nullptr, 0);
+    });
+    int puerto_hijo = 0;
+    QVERIFY(leer_todo(respuestas[0], &puerto_hijo, sizeof puerto_hijo));
+    QVERIFY(puerto_hijo > 0);
+    for (int i = 0; i < 40; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(puerto_hijo));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        conexiones.push_back(fd);
+    }
+    QVERIFY(write(ordenes[1], "1", 1) == 1);
+    long long cpu_ms = -1;
+    QVERIFY(leer_todo(respuestas[0], &cpu_ms, sizeof cpu_ms));
+    const QString al_limite = QString::fromStdString(leer_texto(respuestas[0]));
+    QVERIFY2(cpu_ms >= 0 && cpu_ms < 150, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpu_ms)));
+    QCOMPARE(al_limite, QStringLiteral("Modbus TCP server on 127.0.0.1:%1: no file descriptor for "
+                                       "a new connection (Too many open files); new clients wait "
+                                       "until one is free")
+                            .arg(puerto_hijo));
+    for (int fd : conexiones)
+        close(fd);
+    conexiones.clear();
+    QVERIFY(write(ordenes[1], "2", 1) == 1);
+    QCOMPARE(QString::fromStdString(leer_texto(respuestas[0])),
+             QStringLiteral("Modbus TCP server on 127.0.0.1:%1: accepting new connections again")
+                 .arg(puerto_hijo));
 }
 
 QTEST_MAIN(TstModbus)

@@ -1,14 +1,20 @@
 #include "escritura.h"
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
 #include <streambuf>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +82,8 @@ std::string carpeta_de(const std::string& ruta)
     return barra == std::string::npos ? std::string() : ruta.substr(0, barra + 1);
 }
 
+std::string carpeta_o_actual(const std::string& carpeta) { return carpeta.empty() ? "." : carpeta; }
+
 // The file a path names once its symbolic links are followed, even where the
 // last one names a file not made yet; false with errno set (ELOOP past the
 // system's limit of links).
@@ -98,26 +106,146 @@ bool seguir_enlaces(std::string& ruta)
     }
 }
 
-// A new file named prefijo and six random letters, made as open makes a
-// file (0666 less the umask, or the folder's default ACL); its name in
-// nombre. -1 with errno set on failure.
+// --- The temporaries a signal handler may remove: each place holds a folder
+// (open, so that a later chdir or a long path does not matter) and a name.
+// A place is claimed with a compare-and-swap, by its writer to free it or by
+// the handler to remove its file, so that the two never both act on it.
+
+enum : int { kLibre, kTomado, kVivo };
+constexpr int kMaxTemporales = 64;
+
+struct Temporal {
+    std::atomic<int> estado{kLibre};
+    int carpeta = -1;
+    char nombre[NAME_MAX + 1] = {};
+};
+Temporal temporales[kMaxTemporales];
+
+// -1 when there is no room or the folder cannot be held: the file is then
+// written as before, only a signal would leave it behind.
+int registrar(const std::string& ruta)
+{
+    const std::string carpeta = carpeta_de(ruta);
+    const std::string nombre = ruta.substr(carpeta.size());
+    if (nombre.size() > NAME_MAX)
+        return -1;
+    for (int i = 0; i < kMaxTemporales; ++i) {
+        int libre = kLibre;
+        if (!temporales[i].estado.compare_exchange_strong(libre, kTomado))
+            continue;
+        Temporal& t = temporales[i];
+        t.carpeta = open(carpeta_o_actual(carpeta).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (t.carpeta < 0) {
+            t.estado = kLibre;
+            return -1;
+        }
+        std::memcpy(t.nombre, nombre.c_str(), nombre.size() + 1);
+        t.estado = kVivo;
+        return i;
+    }
+    return -1;
+}
+
+void olvidar(int i)
+{
+    if (i < 0)
+        return;
+    int vivo = kVivo;
+    // Lost to a handler: the program is ending, the place stays its.
+    if (!temporales[i].estado.compare_exchange_strong(vivo, kTomado))
+        return;
+    close(temporales[i].carpeta);
+    temporales[i].carpeta = -1;
+    temporales[i].estado = kLibre;
+}
+
+void al_recibir_senal(int senal)
+{
+    const int guardado = errno;
+    escritura_quitar_temporales();
+    errno = guardado;
+    // SA_RESETHAND has put the default back: the signal, again, ends the program.
+    raise(senal);
+}
+
+// ".NAME.tmp-PID-" and six letters or digits: the temporaries of a write to NAME.
+bool es_temporal_de(const char* entrada, const std::string& prefijo, pid_t& pid)
+{
+    if (std::strncmp(entrada, prefijo.c_str(), prefijo.size()) != 0)
+        return false;
+    const char* p = entrada + prefijo.size();
+    char* fin = nullptr;
+    errno = 0;
+    const long n = std::strtol(p, &fin, 10);
+    if (fin == p || *p < '1' || *p > '9' || errno != 0 || n <= 0 || n > INT_MAX || *fin != '-')
+        return false;
+    for (int i = 1; i <= 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(fin[i])))
+            return false;
+    if (fin[7] != '\0')
+        return false;
+    pid = static_cast<pid_t>(n);
+    return true;
+}
+
+// Removes what a dead process left beside destino: a temporary whose process
+// is gone (kill answers ESRCH) and that no one holds locked. A live
+// process's temporary, or one of this process, is left alone.
+void quitar_abandonados(const std::string& destino)
+{
+    const std::string carpeta = carpeta_de(destino);
+    const std::string prefijo = "." + destino.substr(carpeta.size()) + ".tmp-";
+    const int dir = open(carpeta_o_actual(carpeta).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    DIR* lista = fdopendir(dir);
+    if (!lista) {
+        close(dir);
+        return;
+    }
+    while (const dirent* e = readdir(lista)) {
+        pid_t pid = 0;
+        if (!es_temporal_de(e->d_name, prefijo, pid) || pid == getpid())
+            continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dir, e->d_name, 0);
+        close(fd);
+    }
+    closedir(lista);
+}
+
+// A new file named prefijo, the process's number and six random letters,
+// made as open makes a file (0666 less the umask, or the folder's default
+// ACL) and locked for as long as it is open; its name in nombre. -1 with
+// errno set on failure.
 int crear_temporal(const std::string& prefijo, std::string& nombre)
 {
     static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device azar;
+    const std::string propio = prefijo + "tmp-" + std::to_string(getpid()) + "-";
     for (int intento = 0; intento < 100; ++intento) {
-        nombre = prefijo;
+        nombre = propio;
         for (int i = 0; i < 6; ++i)
             nombre += kLetras[azar() % (sizeof kLetras - 1)];
         const int fd = open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            // Only another writer's clean-up takes this lock; it fails on a
+            // file system without locks, which changes nothing.
+            flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
 }
-
-std::string carpeta_o_actual(const std::string& carpeta) { return carpeta.empty() ? "." : carpeta; }
 
 // What a write to ruta does: where, and to what kind of file.
 struct Plan {
@@ -189,6 +317,7 @@ int escritura_abierta::abrir(const std::string& ruta)
             return errno;
     } else {
         const std::string carpeta = carpeta_de(destino);
+        quitar_abandonados(destino);
         fd = crear_temporal(
             (carpeta.empty() ? "./." : carpeta + ".") + destino.substr(carpeta.size()) + ".",
             temporal);
@@ -197,6 +326,7 @@ int escritura_abierta::abrir(const std::string& ruta)
             temporal.clear();
             return codigo;
         }
+        registro = registrar(temporal);
         // A file replaced keeps its permissions; a new one has what open gave it.
         if (plan.existe && fchmod(fd, plan.st.st_mode & 07777) != 0) {
             const int codigo = errno;
@@ -236,6 +366,8 @@ int escritura_abierta::terminar()
         return codigo;
     }
     if (!temporal.empty()) {
+        olvidar(registro);
+        registro = -1;
         temporal.clear();
         // The rename itself on the disk; the file is whole either way.
         const int dir = open(carpeta_o_actual(carpeta_de(destino)).c_str(),
@@ -260,8 +392,31 @@ void escritura_abierta::descartar()
     fd = -1;
     if (!temporal.empty())
         unlink(temporal.c_str());
+    olvidar(registro);
+    registro = -1;
     temporal.clear();
     vaciado = false;
+}
+
+// --- Signals
+
+void escritura_quitar_temporales()
+{
+    for (Temporal& t : temporales) {
+        int vivo = kVivo;
+        if (t.estado.compare_exchange_strong(vivo, kTomado))
+            unlinkat(t.carpeta, t.nombre, 0);
+    }
+}
+
+void escritura_senales_limpian()
+{
+    struct sigaction accion = {};
+    accion.sa_handler = al_recibir_senal;
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(senal, &accion, nullptr);
 }
 
 // --- Checks and places

@@ -11,6 +11,12 @@
 //
 // On failure, error (when given) gets one sentence naming the file and the
 // reason: "cannot write out/run.vcd: No such file or directory."
+//
+// The temporary file is ".NAME.tmp-PID-XXXXXX" beside NAME, and locked
+// (flock) while its process writes it. A process killed before its rename
+// leaves one behind; the next write to the same NAME removes those of a
+// process that no longer exists and that no one holds locked, never those
+// of a process alive. A signal is handled further below.
 
 #include <functional>
 #include <iosfwd>
@@ -59,9 +65,20 @@ public:
 private:
     int fd = -1;
     std::string destino, temporal;  // temporal empty for a special file
+    int registro = -1;              // its place in the signal handler's registry
     escritura_salida* salida = nullptr;
     bool vaciado = false;
 };
+
+// Signals. Every temporary file not yet renamed or removed is kept in a
+// registry that a signal handler may walk: escritura_quitar_temporales
+// removes them all and is async-signal-safe, for a handler of the program's
+// own. escritura_senales_limpian installs one for SIGTERM, SIGINT and SIGHUP
+// in a program with no event loop to end through: it removes the
+// temporaries, then the signal ends the program as its default would, with
+// its status.
+void escritura_quitar_temporales();
+void escritura_senales_limpian();
 
 // Whether a file could be written there, without writing or making anything:
 // the checks abrir makes first. 0 or the errno of what stands in the way.

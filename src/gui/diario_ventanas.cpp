@@ -1,12 +1,12 @@
 #include "diario_ventanas.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "alarmas.h"
+#include "rutas.h"
 #include "ventanaprincipal.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int kIntervaloAvisosMs = 1000;
 void avisar(VentanaPrincipal& ventana, const std::string& aviso)
 {
     if (!aviso.empty())
-        ventana.mensaje(Qt::red, QString::fromStdString(aviso));
+        ventana.mensaje(Qt::red, QString::fromStdString(rutas_legible_bytes(aviso)));
 }
 
 QString abierto;
@@ -31,7 +31,8 @@ QString diario_ventanas_fichero()
 
 QString diario_ventanas_fichero_por_defecto()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+    // The application's data folder, as Qt names it, under the XDG rule's base.
+    return rutas_datos_usuario() + QLatin1Char('/') + QCoreApplication::applicationName()
            + QStringLiteral("/diario.sqlite");
 }
 
@@ -43,7 +44,7 @@ void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, in
     // there yet on a first run.
     if (fichero.isEmpty())
         QDir().mkpath(QFileInfo(ruta).absolutePath());
-    avisar(ventana, diario_abrir(QFile::encodeName(ruta).toStdString(), dias, "ziral", DIARIO_SIN_ESPERA));
+    avisar(ventana, diario_abrir(rutas_a_sistema(ruta), dias, "ziral", DIARIO_SIN_ESPERA));
     auto* avisos = new QTimer(&ventana);
     avisos->setObjectName(QStringLiteral("temporizadorDiario"));
     QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] {

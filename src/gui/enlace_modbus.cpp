@@ -1,15 +1,30 @@
 #include "enlace_modbus.h"
 
 #include "datos.h"
-#include "diario_ventanas.h"
 #include "escaneo.h"
 #include "reglas.h"
 #include "ventanaprincipal.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
 
+#include <cstdio>
+
+namespace {
+
+diario_origen origen_de(const ServidorModbus& servidor)
+{
+    std::string direccion = servidor.donde();
+    direccion = direccion.substr(0, direccion.rfind(':'));
+    if (direccion.size() >= 2 && direccion.front() == '[')
+        direccion = direccion.substr(1, direccion.size() - 2);
+    return diario_modbus(direccion.c_str(), servidor.puerto());
+}
+
+} // namespace
+
 EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObject* parent)
-    : QObject(parent), servidor(s), ventana(v), escritura(e), total_visto(escaneo_total())
+    : QObject(parent), servidor(s), ventana(v), escritura(e), cliente(origen_de(s)),
+      total_visto(escaneo_total())
 {
     connect(&ventana, &VentanaPrincipal::escaneo_empieza, this, &EnlaceModbus::aplicar_escrituras);
     connect(&ventana, &VentanaPrincipal::escaneo_termina, this, &EnlaceModbus::publicar);
@@ -51,66 +66,72 @@ bool EnlaceModbus::arranque_en_frio() const
     return escaneo_total() < total_visto;
 }
 
-// A write is answered from the snapshot's conditions; should the operator
-// have stopped the simulation or left MANU since, even for a moment, or a
-// replay have begun, it no longer plays the machine.
-// The server does not tell one client from another: the journal names the
-// address and port it listens on.
-diario_origen EnlaceModbus::origen() const
-{
-    std::string direccion = servidor.donde();
-    direccion = direccion.substr(0, direccion.rfind(':'));
-    if (direccion.size() >= 2 && direccion.front() == '[')
-        direccion = direccion.substr(1, direccion.size() - 2);
-    return diario_modbus(direccion.c_str(), servidor.puerto());
-}
-
 void EnlaceModbus::descartar(std::size_t cuantas, const char* porque)
 {
-    diario_anotar(DIARIO_MODBUS_DESCARTADA, origen(),
+    diario_anotar(DIARIO_MODBUS_DESCARTADA, cliente,
                   std::to_string(cuantas) + " coil writes dropped: " + porque);
 }
 
+// A write is answered from the snapshot's conditions; should the operator
+// have stopped the simulation or left MANU since, even for a moment, or a
+// replay have begun, it no longer plays the machine.
 void EnlaceModbus::aplicar_escrituras()
 {
     const bool interrumpidas = interrumpida || arranque_en_frio();
     interrumpida = false;
-    const std::vector<ServidorModbus::Escritura> llegadas = servidor.tomar_escrituras();
-    if (llegadas.empty())
+    const std::vector<ServidorModbus::Escritura> peticiones = servidor.tomar_escrituras();
+    if (peticiones.empty())
         return;
+    const std::size_t bobinas = ServidorModbus::bobinas(peticiones);
     if (ventana.mandos_bloqueados()) {
         ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): hay una reproducción "
                                     "en curso")
-                                     .arg(llegadas.size()));
-        descartar(llegadas.size(), "a replay is under way");
+                                     .arg(bobinas));
+        descartar(bobinas, "a replay is under way");
         return;
     }
     if (!escritura_permitida()) {
         ventana.mensaje(
             Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación está parada o el "
                         "selector en AUTO")
-                         .arg(llegadas.size()));
-        descartar(llegadas.size(), "the simulation is stopped or the selector in AUTO");
+                         .arg(bobinas));
+        descartar(bobinas, "the simulation is stopped or the selector in AUTO");
         return;
     }
     if (interrumpidas) {
         ventana.mensaje(Qt::red, tr("Modbus: escrituras descartadas (%1): la simulación se paró "
                                     "o el selector salió de MANUAL antes de aplicarlas")
-                                     .arg(llegadas.size()));
-        descartar(llegadas.size(), "the simulation stopped or the selector left MANU before they "
+                                     .arg(bobinas));
+        descartar(bobinas, "the simulation stopped or the selector left MANU before they "
                                    "were applied");
         return;
     }
-    const diario_origen cliente = origen();
-    for (const ServidorModbus::Escritura& e : llegadas) {
-        mapa_almacenar_bobina(e.direccion, e.on);
-        if (const char* senal = mapa_nombre_bobina(e.direccion))
-            diario_ventanas_entrada(cliente, senal, e.on);
+    // One row per request, its text made by the journal's writer.
+    for (const ServidorModbus::Escritura& e : peticiones) {
+        for (int i = 0; i < e.cuantas; ++i)
+            mapa_almacenar_bobina(e.direccion + i, e.on(i));
+        diario_anotar_entradas(cliente, mapa_nombre_bobina, "coils", e.direccion, e.cuantas,
+                               e.valores);
     }
+}
+
+void EnlaceModbus::cerrar()
+{
+    servidor.detener();
+    const std::size_t bobinas = ServidorModbus::bobinas(servidor.tomar_escrituras());
+    if (bobinas == 0)
+        return;
+    descartar(bobinas, "the program exits");
+    std::fprintf(stderr, "ziral: %zu Modbus coil writes acknowledged but not applied: the "
+                         "program exits.\n",
+                 bobinas);
 }
 
 void EnlaceModbus::publicar()
 {
+    const std::string aviso = servidor.aviso();
+    if (!aviso.empty())
+        ventana.mensaje(Qt::red, QString::fromStdString(aviso));
     const std::uint32_t scans = escaneos();
     if (arranque_en_frio())
         antes_de_arranques += total_visto;

@@ -34,9 +34,13 @@ public:
     // Replay) did to the scan's own count: input registers 21-22.
     std::uint32_t escaneos() const;
 
+    // The program exits: the server stops taking requests, and the writes it
+    // acknowledged that no scan has applied yet are journaled as dropped, and
+    // said on standard error. Run before the journal closes.
+    void cerrar();
+
 private:
     void aplicar_escrituras();
-    diario_origen origen() const;
     // Journals writes dropped, and why.
     void descartar(std::size_t cuantas, const char* porque);
     void publicar();
@@ -46,6 +50,9 @@ private:
     ServidorModbus& servidor;
     VentanaPrincipal& ventana;
     bool escritura;
+    // The server does not tell one client from another: the journal names
+    // the address and port it listens on.
+    diario_origen cliente;
 
     // A Stop, or the selector out of MANU, since the last scan began: what
     // was queued before was taken under a state that has been left, even

@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "escritura.h"
+#include "rutas.h"
 #include "turnos_ajustes.h"
 
 namespace {
@@ -401,7 +402,7 @@ QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>&
             return QString();
         return QStringLiteral("cannot write to standard output.");
     }
-    if (!escritura_fichero(ruta.toLocal8Bit().toStdString(), contenido, &error))
-        return QString::fromStdString(error);
+    if (!escritura_fichero(rutas_a_sistema(ruta), contenido, &error))
+        return rutas_desde_bytes(QByteArray::fromStdString(error));
     return QString();
 }

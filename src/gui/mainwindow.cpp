@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "ajustes_fichero.h"
 #include "alarmas_ventana.h"
 #include "barra_estado.h"
 #include "configdialog.h"
@@ -98,7 +99,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The alarms' limits from the settings, and a log line for each key
     // refused.
-    QSettings ajustes(QStringLiteral("ziral"), QStringLiteral("ziral"));
+    QSettings ajustes = ajustes_abrir();
     for (const QString& error : alarmas_aplicar_ajustes(ajustes))
         mensaje(Qt::red, error);
     alarmas_ = new AlarmasVentana(*this, *ui->statusbar);

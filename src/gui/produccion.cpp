@@ -33,6 +33,7 @@
 #include "informe_pdf.h"
 #include "produccion_eventos.h"
 #include "produccion_grafico.h"
+#include "rutas.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ void VentanaProduccion::releer_periodos()
 {
     long long primero = 0, ultimo = 0;
     if (!fichero_.isEmpty())
-        informe_extremos(QFile::encodeName(fichero_).toStdString(), primero, ultimo);
+        informe_extremos(rutas_a_sistema(fichero_), primero, ultimo);
     const int antes = periodo_->currentIndex();
     bool recortada = false;
     periodos_ = produccion_periodos(turnos_, primero, ahora_(), &recortada);
@@ -410,7 +411,7 @@ void VentanaProduccion::refrescar()
     if (fichero_.isEmpty()) {
         aviso_ = tr("Este programa no tiene diario abierto, así que no hay producción que mostrar.");
     } else {
-        const std::string error = informe_leer(QFile::encodeName(fichero_).toStdString(), turnos_,
+        const std::string error = informe_leer(rutas_a_sistema(fichero_), turnos_,
                                                elegido_.periodo.inicio_ms, elegido_.periodo.fin_ms, informe_);
         if (!error.empty()) {
             informe_ = informe{};
@@ -446,7 +447,7 @@ void VentanaProduccion::leer_eventos(bool desde_el_principio)
         eventos_->reemplazar({});
         return;
     }
-    const std::string fichero = QFile::encodeName(fichero_).toStdString();
+    const std::string fichero = rutas_a_sistema(fichero_);
     const turno& p = elegido_.periodo;
     const std::vector<informe_evento>& tenidos = eventos_->eventos();
     std::vector<informe_evento> leidos;
@@ -502,7 +503,7 @@ QString VentanaProduccion::exportar_csv(const QString& ruta)
     if (!aviso_.isEmpty())
         return aviso_;
     std::string error;
-    if (!escritura_fichero(QFile::encodeName(ruta).toStdString(), informe_csv(informe_), &error))
+    if (!escritura_fichero(rutas_a_sistema(ruta), informe_csv(informe_), &error))
         return QString::fromStdString(error);
     return {};
 }

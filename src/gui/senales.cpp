@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "escritura.h"
+
 namespace {
 
 constexpr int kSenales[] = {SIGTERM, SIGHUP, SIGINT};
@@ -21,7 +23,9 @@ volatile sig_atomic_t recibida = 0;
 void al_recibir(int senal)
 {
     if (recibida) {
-        // The loop has not answered the first: the default, now.
+        // The loop has not answered the first: the default, now, leaving no
+        // temporary file of a write under way behind.
+        escritura_quitar_temporales();
         std::signal(senal, SIG_DFL);
         std::raise(senal);
         return;

@@ -5,7 +5,8 @@
 // loop, so that what closes at exit (the journal's last rows and its
 // program-exit row, a recording's file) is closed, instead of the process
 // dying where it stands. A second such signal while the first is being
-// handled ends it at once, as the signal's default would.
+// handled ends it at once, as the signal's default would, once the atomic
+// writer's temporaries of writes under way are removed.
 
 // Installs the handlers; run once the application object exists. Returns
 // false, changing nothing, when the self-pipe cannot be made.

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "ajustes_fichero.h"
+
 namespace {
 
 const QString kClave = QStringLiteral("turnos/inicios");
@@ -69,7 +71,7 @@ void turnos_ajustes_iniciar(const QString& orden, QString* aviso)
             *aviso = QStringLiteral("--shifts: %1.").arg(QString::fromStdString(error));
         return;
     }
-    QSettings ajustes(QStringLiteral("ziral"), QStringLiteral("ziral"));
+    QSettings ajustes = ajustes_abrir();
     if (!ajustes.contains(kClave))
         return;
     turnos t;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,14 @@ constexpr uint8_t kLeerEntradas = 0x02;
 constexpr uint8_t kLeerRegistrosEntrada = 0x04;
 constexpr uint8_t kEscribirBobina = 0x05;
 constexpr uint8_t kEscribirBobinas = 0x0F;
+
+// What accept() fails with when the process or the system has no descriptor
+// for a new socket: the connection stays in the backlog, so the listening
+// socket stays readable, and trying again at once would only spin.
+bool sin_descriptores(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 int palabra(const uint8_t* p)
 {
@@ -153,7 +162,35 @@ std::vector<ServidorModbus::Escritura> ServidorModbus::tomar_escrituras()
     std::vector<Escritura> llegadas;
     std::lock_guard<std::mutex> cerrojo(mutex_cola);
     llegadas.swap(cola);
+    bobinas_en_cola = 0;
     return llegadas;
+}
+
+std::size_t ServidorModbus::bobinas(const std::vector<Escritura>& escrituras)
+{
+    std::size_t n = 0;
+    for (const Escritura& e : escrituras)
+        n += std::size_t(e.cuantas);
+    return n;
+}
+
+void ServidorModbus::avisar(const std::string& texto)
+{
+    std::fprintf(stderr, "ziral: %s\n", texto.c_str());
+    std::lock_guard<std::mutex> cerrojo(mutex_aviso);
+    avisos += avisos.empty() ? texto : "\n" + texto;
+    con_aviso = true;
+}
+
+std::string ServidorModbus::aviso()
+{
+    if (!con_aviso.load(std::memory_order_relaxed))
+        return {};
+    std::lock_guard<std::mutex> cerrojo(mutex_aviso);
+    con_aviso = false;
+    std::string texto;
+    texto.swap(avisos);
+    return texto;
 }
 
 void ServidorModbus::refrescar_mapa()
@@ -212,11 +249,19 @@ void ServidorModbus::servir()
         n_clientes = int(clientes.size());
     };
 
+    // Out of descriptors: the listening socket is not polled until `reanudar`,
+    // and the server is at its limit until the clients that waited meanwhile
+    // have all been taken.
+    bool al_limite = false;
+    auto reanudar = Reloj::time_point::min();
+    const auto pausa = std::chrono::milliseconds(ajustes.pausa_sin_descriptores_ms);
+
     for (;;) {
+        const bool escuchar = !al_limite || Reloj::now() >= reanudar;
         fds.clear();
         fds.push_back({despertador, POLLIN, 0});
-        fds.push_back({escucha, POLLIN, 0});
-        auto plazo = Reloj::time_point::max();
+        fds.push_back({escuchar ? escucha : -1, POLLIN, 0});
+        auto plazo = escuchar ? Reloj::time_point::max() : reanudar;
         for (Cliente* c : clientes) {
             fds.push_back({c->fd, POLLIN, 0});
             plazo = std::min(plazo, plazo_de(*c));
@@ -236,8 +281,22 @@ void ServidorModbus::servir()
             continue;
         for (;;) {
             const int fd = accept4(escucha, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
+                const int causa = errno;
+                if (sin_descriptores(causa)) {
+                    if (!al_limite)
+                        avisar("Modbus TCP server on " + donde() + ": no file descriptor for a "
+                               "new connection (" + std::strerror(causa) + "); new clients wait "
+                               "until one is free");
+                    al_limite = true;
+                    reanudar = Reloj::now() + pausa;
+                } else if (al_limite) {
+                    // Every client that waited has been taken.
+                    al_limite = false;
+                    avisar("Modbus TCP server on " + donde() + ": accepting new connections again");
+                }
                 break;
+            }
             if (int(clientes.size()) >= ajustes.max_clientes) {
                 // Clients that hung up since the poll are no longer counted.
                 fds.clear();
@@ -353,14 +412,14 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
         if (!escritura_permitida)
             return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
         const int direccion = largo >= 5 ? palabra(pdu + 1) : 0;
-        std::vector<Escritura> nuevas;
+        Escritura nueva{direccion, 1, 0};
         if (funcion == kEscribirBobina) {
             const int valor = largo >= 5 ? palabra(pdu + 3) : -1;
             if (largo != 5 || (valor != 0xFF00 && valor != 0x0000))
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
             if (direccion >= MAPA_BOBINAS)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
-            nuevas.push_back({direccion, valor == 0xFF00});
+            nueva.valores = valor == 0xFF00 ? 1u : 0u;
         } else {
             if (largo < 6)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
@@ -371,15 +430,18 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
             if (direccion + cantidad > MAPA_BOBINAS)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+            nueva.cuantas = cantidad;
             for (int i = 0; i < cantidad; ++i)
-                nuevas.push_back({direccion + i, ((pdu[6 + i / 8] >> (i % 8)) & 1) != 0});
+                nueva.valores |= std::uint32_t((pdu[6 + i / 8] >> (i % 8)) & 1) << i;
         }
         bool llena;
         {
             std::lock_guard<std::mutex> cerrojo(mutex_cola);
-            llena = cola.size() + nuevas.size() > ajustes.max_escrituras;
-            if (!llena)
-                cola.insert(cola.end(), nuevas.begin(), nuevas.end());
+            llena = bobinas_en_cola + std::size_t(nueva.cuantas) > ajustes.max_escrituras;
+            if (!llena) {
+                cola.push_back(nueva);
+                bobinas_en_cola += std::size_t(nueva.cuantas);
+            }
         }
         if (llena)
             return excepcion(adu, MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY);

@@ -34,13 +34,23 @@ public:
         // cannot hold every place for good.
         int trama_max_ms = 5000;
         std::size_t max_escrituras = 8192; // queued coil writes; beyond, exception 06
+        // accept() out of descriptors (EMFILE, ENFILE): the listening socket
+        // is left alone this long before the next try, and new clients wait
+        // in the system's backlog meanwhile.
+        int pausa_sin_descriptores_ms = 250;
     };
 
+    // One accepted write request, as the client sent it: function 5 sets one
+    // coil, function 15 `cuantas` coils from `direccion`; coil direccion + i
+    // takes bit i of `valores`.
     struct Escritura
     {
         int direccion;
-        bool on;
+        int cuantas;
+        std::uint32_t valores;
+        bool on(int i) const { return (valores >> i) & 1u; }
     };
+    static_assert(MAPA_BOBINAS <= 32, "a request's coils fit in Escritura::valores");
 
     explicit ServidorModbus(const Ajustes& ajustes);
     ~ServidorModbus();
@@ -55,10 +65,17 @@ public:
     int puerto() const { return puerto_real; }
     std::string donde() const; // "127.0.0.1:1502", "[::1]:1502"
 
-    // GUI thread: the snapshot of the scan just ended, and the writes that
-    // arrived since the last call, in arrival order.
+    // GUI thread: the snapshot of the scan just ended, and the write requests
+    // that arrived since the last call, in arrival order.
     void publicar(const InstantaneaModbus& foto);
     std::vector<Escritura> tomar_escrituras();
+    // The coils a list of requests sets, counted one by one.
+    static std::size_t bobinas(const std::vector<Escritura>& escrituras);
+
+    // What the server had to say since the last call ("" when nothing): that
+    // it ran out of descriptors for new connections, that it accepts them
+    // again. Each is said once, when it happens, also on standard error.
+    std::string aviso();
 
     // Counters for the message log, the tests and the benchmark.
     std::uint64_t peticiones() const { return n_peticiones.load(); }
@@ -91,6 +108,12 @@ private:
 
     std::mutex mutex_cola;
     std::vector<Escritura> cola;
+    std::size_t bobinas_en_cola = 0;
+
+    void avisar(const std::string& texto);
+    std::mutex mutex_aviso;
+    std::string avisos;
+    std::atomic<bool> con_aviso{false};
 
     std::atomic<std::uint64_t> n_peticiones{0};
     std::atomic<std::uint64_t> n_rechazados{0};

@@ -366,6 +366,8 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
 
 int main(int argc, char* argv[])
 {
+    // A signal leaves no temporary trace file behind, and ends the run with its status.
+    escritura_senales_limpian();
     entrada_cerrada = reservar_estandar();
     std::ios::sync_with_stdio(false);
     escritura_salida resultados(STDOUT_FILENO);

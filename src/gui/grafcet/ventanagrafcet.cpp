@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ajustes_fichero.h"
 #include "alarmas.h"
 #include "diagramas.h"
 #include "escaneo.h"
@@ -38,7 +39,7 @@ const char* const kClaveGeometria = "grafcet/geometria";
 constexpr qreal kPasoZoom = 1.25;
 constexpr int kMuescaRueda = 120;  // angleDelta of one notch
 
-QSettings ajustes() { return QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")); }
+QSettings ajustes() { return ajustes_abrir(); }
 
 } // namespace
 
