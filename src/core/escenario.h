@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "alarmas.h"
+#include "contadores.h"
 #include "diagramas.h"
+#include "planta.h"
 #include "reglas.h"
 #include "regulacion.h"
 
@@ -43,6 +45,12 @@ enum escenario_tipo {
     SENTENCIA_WITHIN,   // within T1 T2 expect
     SENTENCIA_WHY,
     SENTENCIA_ACK,      // at T ack: an action, run before the scan
+    // The plant's, actions too: at T plant on | off | SETTING VALUE, at T
+    // fault ..., at T clear ... | all, at T release SIGNAL | all.
+    SENTENCIA_PLANT,
+    SENTENCIA_FAULT,
+    SENTENCIA_CLEAR,
+    SENTENCIA_RELEASE,
 };
 
 // What `expect alarm ID ...` looks for, in the words the files write.
@@ -69,11 +77,20 @@ struct escenario_sentencia {
     // for a comparison of celda.
     int alarma = -1;
     int condicion_alarma = 0;        // an escenario_condicion_alarma
+    // PLANT: a planta_ajuste and its value, or -1 with `on` for the mode.
+    int ajuste = -1;
+    long long valor_ajuste = 0;
+    // FAULT: the fault; CLEAR: the one to clear (todos: every one);
+    // RELEASE: celda, or todos.
+    planta_fallo fallo;
+    bool todos = false;
 };
 
 // What an expectation compares: a store cell (0 ... DATOS_NUM_CELDAS - 1) or,
-// numbered after them, a production count ("num_PRIMERA": contadores).
+// after them, a production count ("num_PRIMERA": contadores), and
+// after those a figure of the plant ("tiles_arrived": planta_cifra).
 constexpr int ESCENARIO_PRIMER_CONTADOR = DATOS_NUM_CELDAS;
+constexpr int ESCENARIO_PRIMERA_CIFRA = ESCENARIO_PRIMER_CONTADOR + CONTADORES_NUM;
 // Its value now, its name, and a value of it as text.
 int escenario_valor(int comparable);
 const char* escenario_nombre(int comparable);
@@ -112,6 +129,10 @@ escenario_sentencia escenario_grade(long long k, int calidad);
 
 // Whether the program acknowledges or expects alarms (its traces then carry them).
 bool escenario_usa_alarmas(const escenario_programa& programa);
+
+// Runs a plant statement (plant, fault, clear, release) now, journaled with
+// origen; "" or why it cannot run (a fault while the plant is off).
+std::string escenario_planta(const escenario_sentencia& s, const diario_origen& origen);
 
 // Whether a cell is an input line a scenario may play: sensor_calidad,
 // fc1 ... fc7, fc11 ... fc17, fc21 ... fc26.
