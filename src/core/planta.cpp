@@ -66,10 +66,14 @@ struct FalloLinea {
     planta_tipo_fallo tipo = FALLO_FIJO;
     bool on = false;
     long long retardo = 0;
-    // FALLO_TARDE: the step the plant's line last closed and opened (-1: not
-    // since), and its value at the last step.
-    long long sube = -1, baja = -1;
-    bool antes = false;
+    // FALLO_TARDE: the line closes `retardo` steps after the plant's, and
+    // then opens as long after it as the plant's did: the changes still to
+    // show, oldest first, the value shown, and the plant's at the last step.
+    static constexpr int kCambios = 16;
+    long long cuando[kCambios] = {};
+    bool valor[kCambios] = {};
+    int primero = 0, pendientes = 0;
+    bool mostrado = false, antes = false;
 };
 
 struct Forzado {
@@ -212,8 +216,11 @@ void apiladores(Planta& pl)
         }
         switch (a.fase) {
         case APILADOR_ARRIBA:
-            if (a.hecho)
+            // Back up with its motor still on: it rests at the top as at the
+            // bottom, then goes round again.
+            if (a.hecho && ++a.espera < espera)
                 break;
+            a.hecho = false;
             a.fase = APILADOR_BAJANDO;
             a.y = y_reposo(a.pila);
             [[fallthrough]];
@@ -237,6 +244,7 @@ void apiladores(Planta& pl)
                 a.y = GEOMETRIA_Y_APILADOR_ARRIBA;
                 a.fase = APILADOR_ARRIBA;
                 a.hecho = true;
+                a.espera = 0;
             }
             break;
         }
@@ -253,12 +261,15 @@ void evacuacion(Planta& pl)
             e.pilas[j].x = std::max(e.pilas[j].x, std::min(e.pilas[j].x + v, limite));
         }
     }
-    if (e.num_pilas > 0 && e.pilas[0].x >= GEOMETRIA_X_FIN_EVACUACION &&
-        ++e.pilas[0].espera >= pl.ajustes[PLANTA_RETIRADA]) {
-        e.cifras.pilas_retiradas += e.pilas[0].cargas;
-        std::copy(e.pilas + 1, e.pilas + e.num_pilas, e.pilas);
-        --e.num_pilas;
+    if (e.num_pilas == 0 || e.pilas[0].x < GEOMETRIA_X_FIN_EVACUACION)
+        return;
+    if (e.pilas[0].espera < pl.ajustes[PLANTA_RETIRADA]) {
+        ++e.pilas[0].espera;
+        return;
     }
+    e.cifras.pilas_retiradas += e.pilas[0].cargas;
+    std::copy(e.pilas + 1, e.pilas + e.num_pilas, e.pilas);
+    --e.num_pilas;
 }
 
 void cinta(Planta& pl)
@@ -317,22 +328,35 @@ void fisica(Planta& pl)
 bool con_fallo(Planta& pl, int l, bool visto)
 {
     FalloLinea& f = pl.fallos[l];
-    if (f.tipo == FALLO_TARDE) {
-        if (visto && !f.antes) {
-            f.sube = pl.paso;
-            f.baja = -1;
-        } else if (!visto && f.antes && f.sube >= 0) {
-            f.baja = pl.paso;
-        }
-        f.antes = visto;
-    }
     if (!f.activo)
         return visto;
     switch (f.tipo) {
     case FALLO_FIJO: return f.on;
     case FALLO_NUNCA: return false;
     case FALLO_TARDE:
-        return f.sube >= 0 && pl.paso >= f.sube + f.retardo && (f.baja < 0 || pl.paso < f.baja + f.retardo);
+        if (visto != f.antes && !visto && f.pendientes == 0) {
+            // It closes late, but opens when the plant's does: a line shown
+            // closed with no change waiting opens at once.
+            f.mostrado = false;
+            f.antes = false;
+        } else if (visto != f.antes) {
+            // Should more changes wait than it keeps, the oldest is shown now.
+            if (f.pendientes == FalloLinea::kCambios) {
+                f.mostrado = f.valor[f.primero];
+                f.primero = (f.primero + 1) % FalloLinea::kCambios;
+                --f.pendientes;
+            }
+            const int i = (f.primero + f.pendientes++) % FalloLinea::kCambios;
+            f.cuando[i] = pl.paso;
+            f.valor[i] = visto;
+            f.antes = visto;
+        }
+        while (f.pendientes > 0 && f.cuando[f.primero] + f.retardo <= pl.paso) {
+            f.mostrado = f.valor[f.primero];
+            f.primero = (f.primero + 1) % FalloLinea::kCambios;
+            --f.pendientes;
+        }
+        return f.mostrado;
     default: return visto;
     }
 }
@@ -432,15 +456,13 @@ std::string planta_inyectar(const planta_fallo& fallo, const diario_origen& orig
         if (fallo.tipo == FALLO_TARDE && fallo.escaneos < 1)
             return "a late line needs a delay of at least 0.1 s";
         FalloLinea& f = pl.fallos[l];
+        f = FalloLinea{};
         f.activo = true;
         f.tipo = fallo.tipo;
         f.on = fallo.on;
         f.retardo = fallo.escaneos;
-        // A line closed now counts as closed long ago: only what closes from
-        // now on is late.
-        f.antes = pl.fisica[l];
-        f.sube = f.antes ? pl.paso - f.retardo : -1;
-        f.baja = -1;
+        // What the line shows now stays; only what changes from now on is late.
+        f.antes = f.mostrado = pl.fisica[l];
         break;
     }
     case FALLO_ATASCO:

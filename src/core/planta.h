@@ -13,9 +13,9 @@
 //   tile over the inspection point (the grade is the inspection's own draw),
 //   each station's switch sees a tile over its lamp, a pusher going out takes
 //   the tile in front of it, and a tile nobody takes runs off the end;
-// - a stacker whose motor starts goes down to its lower limit, leaves its
-//   pile on the outfeed, rests there a while, comes up to its upper limit and
-//   stays there until its motor stops;
+// - a stacker whose motor runs goes down to its lower limit, leaves its pile
+//   on the outfeed, rests there a while, comes up to its upper limit and
+//   rests there as long; should its motor still run, it goes round again;
 // - piles ride the outfeed while motor2 runs, the first one stops at the end
 //   (fc17) and is taken away after a while.
 //
@@ -160,8 +160,8 @@ enum planta_fase_apilador { APILADOR_ARRIBA, APILADOR_BAJANDO, APILADOR_ABAJO, A
 struct planta_apilador {
     int y;        // the stacker picture's y
     planta_fase_apilador fase;
-    int espera;   // APILADOR_ABAJO: scans rested
-    bool hecho;   // up again with its motor still on: it waits for the motor to stop
+    int espera;   // scans rested at the bottom, or at the top with hecho
+    bool hecho;   // up again with its motor still on
     int pila;     // tiles on it
 };
 
