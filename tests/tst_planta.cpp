@@ -127,6 +127,7 @@ private slots:
     void determinista_data();
     void determinista();
     void manual_no_toca_las_entradas();
+    void repetida_a_mano();
     void ajustes_data();
     void ajustes();
     void textos_de_sentencias_data();
@@ -462,6 +463,35 @@ void TestPlanta::manual_no_toca_las_entradas()
     QCOMPARE(c.salida, QString());
     QCOMPARE(c.fallidas, 0);
     QCOMPARE(planta().num_azulejos, 0);
+}
+
+// A plant run, its input lines played back by hand as set lines in manual
+// mode, gives the same trace byte for byte: the plant writes nothing but the
+// input lines, before the charts, as the set lines do.
+void TestPlanta::repetida_a_mano()
+{
+    const QString marcha = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n";
+    const QString plan = "at 0 plant rate 3\nat 300 fault fc17 never\nat 400 clear all\nend 1200\n";
+    QString sets;
+    int antes[DATOS_NUM_BINARIAS] = {};
+    std::ostringstream con_planta;
+    traza_vcd t1(con_planta);
+    correr("plant on\n" + marcha + plan, false, [&](long long k) {
+        for (int c = 0; c < DATOS_NUM_BINARIAS; ++c) {
+            const int v = datos_consultar(c);
+            if (k > 0 && v != antes[c] && escenario_es_entrada(c))
+                sets += QString("at %1 set %2 %3\n")
+                            .arg(QString::fromStdString(traza_texto_tiempo(k)), datos_celdas[c].nombre,
+                                 v == DATOS_ON ? "ON" : "OFF");
+            antes[c] = v;
+        }
+    }, {&t1});
+    QVERIFY(sets.count('\n') > 100);
+    std::ostringstream a_mano;
+    traza_vcd t2(a_mano);
+    const Corrida c = correr(marcha + sets + "end 1200\n", false, {}, {&t2});
+    QVERIFY2(c.leido, qPrintable(c.errores.join('\n')));
+    QVERIFY(con_planta.str() == a_mano.str());
 }
 
 // --- Settings: read as written, written as read, refused out of range.

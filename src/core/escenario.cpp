@@ -79,13 +79,13 @@ void escenario_maquina_local::imponer_calidad(int calidad) { escaneo_imponer_cal
 std::string escenario_planta(const escenario_sentencia& s, const diario_origen& origen)
 {
     if (s.tipo == SENTENCIA_PLANT) {
-        if (s.ajuste < 0) {
+        if (s.que < 0) {
             planta_activar(s.on, origen);
             return {};
         }
-        planta_fijar_ajuste(s.ajuste, s.valor_ajuste);
+        planta_fijar_ajuste(s.que, s.numero);
         // A seed asks for random arrivals.
-        if (s.ajuste == PLANTA_SEMILLA)
+        if (s.que == PLANTA_SEMILLA)
             planta_fijar_ajuste(PLANTA_LLEGADAS, 1);
         diario_anotar(DIARIO_PLANTA, origen, escenario_texto(s).substr(("at " + escenario_tiempo(s.desde) + " ").size()));
         return {};
@@ -94,11 +94,11 @@ std::string escenario_planta(const escenario_sentencia& s, const diario_origen& 
         return "the plant is off (plant on, or ziral-escenario --plant)";
     switch (s.tipo) {
     case SENTENCIA_FAULT:
-        return planta_inyectar(s.fallo, origen);
+        return planta_inyectar(escenario_fallo(s), origen);
     case SENTENCIA_CLEAR:
         if (s.todos)
             planta_quitar_todos(origen);
-        else if (!planta_quitar(s.fallo, origen))
+        else if (!planta_quitar(escenario_fallo(s), origen))
             return "there is no such fault";
         return {};
     case SENTENCIA_RELEASE:

@@ -64,11 +64,16 @@ enum escenario_condicion_alarma {
 
 struct escenario_sentencia {
     escenario_tipo tipo = SENTENCIA_START;
+    // PLANT: a planta_ajuste, or -1 for plant on / off (on); FAULT, CLEAR: a
+    // planta_tipo_fallo, of the line celda for a line's fault, stuck at on,
+    // or late by numero scans, or on stretch valor for a jam.
+    int que = -1;
     long long linea = 0;
     long long desde = 0, hasta = 0;  // scans; hasta == desde but for during / within
     int boton = 0;                   // SENTENCIA_PRESS: an escenario_boton
     int celda = 0;                   // SET: a datos_celda; EXPECT, DURING, WITHIN: a comparable
     bool on = false;                 // SET
+    bool todos = false;              // CLEAR, RELEASE: all
     int calidad = -1;                // GRADE: a calidad, or -1 for random
     diagrama_op op = OP_IGUAL;       // EXPECT, DURING, WITHIN
     int valor = 0;
@@ -77,14 +82,11 @@ struct escenario_sentencia {
     // for a comparison of celda.
     int alarma = -1;
     int condicion_alarma = 0;        // an escenario_condicion_alarma
-    // PLANT: a planta_ajuste and its value, or -1 with `on` for the mode.
-    int ajuste = -1;
-    long long valor_ajuste = 0;
-    // FAULT: the fault; CLEAR: the one to clear (todos: every one);
-    // RELEASE: celda, or todos.
-    planta_fallo fallo;
-    bool todos = false;
+    long long numero = 0;            // PLANT: the setting's value; FAULT: a delay
 };
+
+// The fault a FAULT or CLEAR statement names.
+planta_fallo escenario_fallo(const escenario_sentencia& s);
 
 // What an expectation compares: a store cell (0 ... DATOS_NUM_CELDAS - 1) or,
 // after them, a production count ("num_PRIMERA": contadores), and

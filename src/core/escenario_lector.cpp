@@ -449,18 +449,17 @@ bool Analizador::fallo(Linea& l, escenario_sentencia& s)
     const std::string_view q = l.tomar();
     if (q.empty())
         return error(std::string("fault: missing fault (") + kFallos + ")");
-    planta_fallo& f = s.fallo;
     if (q == "jam") {
-        f.tipo = FALLO_ATASCO;
+        s.que = FALLO_ATASCO;
         const std::string_view n = l.tomar();
         if (n.empty())
             return error("fault jam: missing stretch (1 ... 7: the one before fc1 ... fc7)");
-        if (!leer_entero(n, f.tramo) || f.tramo < 1 || f.tramo > 7)
+        if (!leer_entero(n, s.valor) || s.valor < 1 || s.valor > 7)
             return error("fault jam: " + citar(n) + " is not a stretch (1 ... 7: the one before fc1 ... fc7)");
         return true;
     }
     if (q == "outfeed") {
-        f.tipo = FALLO_SALIDA;
+        s.que = FALLO_SALIDA;
         const std::string_view b = l.tomar();
         if (b != "blocked")
             return error(b.empty() ? std::string("fault outfeed: missing 'blocked'")
@@ -468,7 +467,7 @@ bool Analizador::fallo(Linea& l, escenario_sentencia& s)
         return true;
     }
     if (q == "flood") {
-        f.tipo = FALLO_AVALANCHA;
+        s.que = FALLO_AVALANCHA;
         return true;
     }
     s.celda = buscar_celda(q);
@@ -476,30 +475,29 @@ bool Analizador::fallo(Linea& l, escenario_sentencia& s)
         return error("unknown fault or signal " + citar(q) + " (" + kFallos + ")");
     if (!escenario_es_entrada(s.celda))
         return error(std::string(datos_celdas[s.celda].nombre) + " is not an input line (" + kEntradas + ")");
-    f.celda = s.celda;
     const std::string nombre = datos_celdas[s.celda].nombre;
     const std::string_view k = l.tomar();
     if (k == "stuck") {
-        f.tipo = FALLO_FIJO;
+        s.que = FALLO_FIJO;
         const std::string_view v = l.tomar();
         int valor;
         if (v.empty())
             return error("fault " + nombre + " stuck: missing value (ON or OFF)");
         if (!leer_valor_senal(s.celda, v, valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" + valores_de_senal(s.celda) + ")");
-        f.on = valor == DATOS_ON;
+        s.on = valor == DATOS_ON;
     } else if (k == "late") {
-        f.tipo = FALLO_TARDE;
+        s.que = FALLO_TARDE;
         const std::string_view t = l.tomar();
         if (t.empty())
             return error("fault " + nombre + " late: missing delay in seconds");
         std::string texto;
-        if (!leer_tiempo(t, f.escaneos, texto))
+        if (!leer_tiempo(t, s.numero, texto))
             return error("fault " + nombre + " late: " + texto);
-        if (f.escaneos < 1)
+        if (s.numero < 1)
             return error("fault " + nombre + " late: the delay must be at least 0.1 s");
     } else if (k == "never") {
-        f.tipo = FALLO_NUNCA;
+        s.que = FALLO_NUNCA;
     } else {
         return error(k.empty() ? "fault " + nombre + ": missing kind (stuck ON|OFF, late T or never)"
                                : "fault " + nombre + ": unknown kind " + citar(k) +
@@ -536,43 +534,44 @@ bool Analizador::planta(std::string_view palabra, Linea& l, escenario_sentencia&
         if (q == "all")
             s.todos = true;
         else if (q == "jam")
-            s.fallo.tipo = FALLO_ATASCO;
+            s.que = FALLO_ATASCO;
         else if (q == "outfeed")
-            s.fallo.tipo = FALLO_SALIDA;
+            s.que = FALLO_SALIDA;
         else if (q == "flood")
-            s.fallo.tipo = FALLO_AVALANCHA;
+            s.que = FALLO_AVALANCHA;
         else {
             s.celda = buscar_celda(q);
             if (s.celda < 0 || !escenario_es_entrada(s.celda))
                 return error("clear: unknown fault " + citar(q) + " (SIGNAL, jam, outfeed, flood or all)");
-            s.fallo.tipo = FALLO_FIJO;
-            s.fallo.celda = s.celda;
+            s.que = FALLO_FIJO;
         }
         return true;
     }
     s.tipo = SENTENCIA_PLANT;
-    std::string ajustes;
-    for (const planta_info_ajuste& a : planta_ajustes)
-        ajustes += std::string(", ") + a.palabra;
-    const std::string lista = " (on, off" + ajustes + ")";
+    const auto lista = [] {
+        std::string r = " (on, off";
+        for (const planta_info_ajuste& a : planta_ajustes)
+            r += std::string(", ") + a.palabra;
+        return r + ")";
+    };
     const std::string_view q = l.tomar();
     if (q.empty())
-        return error("plant: missing on, off or setting" + lista);
+        return error("plant: missing on, off or setting" + lista());
     if (q == "on" || q == "off") {
         s.on = q == "on";
         return true;
     }
-    s.ajuste = -1;
+    s.que = -1;
     for (int a = 0; a < PLANTA_NUM_AJUSTES; ++a)
         if (q == planta_ajustes[a].palabra)
-            s.ajuste = a;
-    if (s.ajuste < 0)
-        return error("plant: unknown setting " + citar(q) + lista);
-    const std::string que = std::string("plant ") + planta_ajustes[s.ajuste].palabra;
+            s.que = a;
+    if (s.que < 0)
+        return error("plant: unknown setting " + citar(q) + lista());
+    const std::string que = std::string("plant ") + planta_ajustes[s.que].palabra;
     const std::string_view v = l.tomar();
     if (v.empty())
         return error(que + ": missing value");
-    const std::string mal = planta_leer_ajuste(s.ajuste, v, s.valor_ajuste);
+    const std::string mal = planta_leer_ajuste(s.que, v, s.numero);
     if (!mal.empty())
         return error(que + ": " + citar(v) + " " + mal);
     return true;

@@ -395,7 +395,7 @@ void planta_activar(bool activa, const diario_origen& origen)
     anotar(DIARIO_PLANTA, origen, activa ? "plant on" : "plant off");
 }
 
-ZIRAL_CALIENTE void planta_paso()
+void planta_paso()
 {
     Planta& pl = p();
     ++pl.paso;

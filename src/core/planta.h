@@ -107,11 +107,11 @@ enum planta_tipo_fallo {
 };
 
 struct planta_fallo {
+    long long escaneos = 0; // TARDE: the delay
     planta_tipo_fallo tipo = FALLO_FIJO;
     int celda = -1;         // FIJO, TARDE, NUNCA: the input line
-    bool on = false;        // FIJO
-    long long escaneos = 0; // TARDE: the delay
     int tramo = 0;          // ATASCO: 1 ... 7, the stretch before fc1 ... fc7
+    bool on = false;        // FIJO
 };
 
 // Injects a fault (replacing one of the same line, or of the same kind for
