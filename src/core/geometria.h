@@ -7,19 +7,30 @@
 // and piles through, so that a picture reaches a limit switch's lamp on the
 // scan in which the plant trips it.
 
-// The limit switches' lamps, in the store's order of the limit switches:
-// fc1 ... fc7 (a tile in front of stacker 1 ... 6 and at the discard pusher),
-// fc11 ... fc16 (stacker down), fc17 (pile at the end of the outfeed),
-// fc21 ... fc26 (stacker up). The top left corner of each lamp.
+// The limit switches' lamps, the top left corner of each: fc1 ... fc7 (a
+// tile in front of stacker 1 ... 6 and at the discard pusher), fc11 ... fc16
+// (stacker down), fc17 (pile at the end of the outfeed), fc21 ... fc26
+// (stacker up).
 struct geometria_punto {
     int x, y;
 };
+inline constexpr geometria_punto geometria_detectores[7] = {
+    {138, 20}, {243, 20}, {383, 20}, {488, 20}, {630, 20}, {735, 20}, {882, 20}};
+inline constexpr geometria_punto geometria_finales_abajo[6] = {
+    {107, 157}, {212, 157}, {354, 157}, {459, 157}, {600, 157}, {704, 157}};
+inline constexpr geometria_punto geometria_fin_salida = {895, 159};
+inline constexpr geometria_punto geometria_finales_arriba[6] = {
+    {106, 51}, {212, 51}, {353, 50}, {458, 50}, {600, 51}, {704, 51}};
+
+// Every lamp in the store's order of the limit switches (fc1 ... fc7,
+// fc11 ... fc17, fc21 ... fc26), 0 ... 19.
 inline constexpr int GEOMETRIA_NUM_LAMPARAS = 20;
-inline constexpr geometria_punto geometria_lamparas[GEOMETRIA_NUM_LAMPARAS] = {
-    {138, 20}, {243, 20}, {383, 20}, {488, 20}, {630, 20}, {735, 20}, {882, 20},
-    {107, 157}, {212, 157}, {354, 157}, {459, 157}, {600, 157}, {704, 157}, {895, 159},
-    {106, 51}, {212, 51}, {353, 50}, {458, 50}, {600, 51}, {704, 51},
-};
+constexpr geometria_punto geometria_lampara(int i)
+{
+    return i < 7 ? geometria_detectores[i] : i < 13 ? geometria_finales_abajo[i - 7]
+           : i == 13                    ? geometria_fin_salida
+                                        : geometria_finales_arriba[i - 14];
+}
 // A lamp is this many units square; a switch sees what covers its lamp's
 // middle.
 inline constexpr int GEOMETRIA_LADO_LAMPARA = 10;
@@ -46,16 +57,15 @@ inline constexpr int GEOMETRIA_Y_APILADOR_ABAJO = 167;   // travel down ends her
 inline constexpr int GEOMETRIA_ALTURA_AZULEJO = 5;       // the stacker sinks one tile per count
 inline constexpr int GEOMETRIA_PILA_LLENA = 10;          // the highest count a pile picture shows
 
-// The outfeed: a full pile rides it at this y, from its stacker's column
-// until it is past this x, where fc17 sees it.
+// The outfeed: a full pile rides it at this y, from its stacker's column to
+// this x, where fc17 sees it (the view's own animation stops once past it).
 inline constexpr int GEOMETRIA_Y_PILA_EVACUACION = 119;
 inline constexpr int GEOMETRIA_X_FIN_EVACUACION = 848;
 
-// The middle of a limit switch's lamp along the line, by its index in
-// geometria_lamparas.
-constexpr int geometria_x_detector(int lampara)
+// Where along the line fc1 ... fc7 (0 ... 6) see a tile: the middle of the lamp.
+constexpr int geometria_x_detector(int estacion)
 {
-    return geometria_lamparas[lampara].x + GEOMETRIA_LADO_LAMPARA / 2;
+    return geometria_detectores[estacion].x + GEOMETRIA_LADO_LAMPARA / 2;
 }
 
 #endif

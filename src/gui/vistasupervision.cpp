@@ -63,8 +63,8 @@ constexpr int kXFinEvacuacion = GEOMETRIA_X_FIN_EVACUACION;         // the outfe
 constexpr int kPasoEvacuacion = 2;
 
 // A lamp's corner, by the limit switch's index in the store's order.
-constexpr int lx(int i) { return geometria_lamparas[i].x; }
-constexpr int ly(int i) { return geometria_lamparas[i].y; }
+constexpr int lx(int i) { return geometria_lampara(i).x; }
+constexpr int ly(int i) { return geometria_lampara(i).y; }
 // A station's pile column and stacker picture.
 constexpr int columna(int n) { return geometria_columnas_pila[n - 1]; }
 constexpr int apilador_x(int n) { return geometria_columnas_pila[n - 1] + GEOMETRIA_DESPLAZAMIENTO_APILADOR; }
