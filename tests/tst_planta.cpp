@@ -421,8 +421,10 @@ void TestPlanta::diario_de_la_planta()
     QCOMPARE(planta_valor_forzado(CELDA_fc4), int(DATOS_ON));
     QCOMPARE(planta_origen_forzado(CELDA_fc4).tipo, ORIGEN_MODBUS);
     QVERIFY(!planta_forzar(CELDA_motor1, true, diario_panel()));
-    // Leaving plant mode releases it.
+    // Leaving plant mode releases it; with the plant off nothing is forced.
     planta_activar(false, diario_panel());
+    QVERIFY(!planta_forzada(CELDA_fc4));
+    QVERIFY(!planta_forzar(CELDA_fc4, true, diario_panel()));
     QVERIFY(!planta_forzada(CELDA_fc4));
 }
 

@@ -4,9 +4,9 @@
 // is stacked, discarded, on the conveyor or run off (none runs off); the
 // production counts are the plant's; every pile is one of eleven tiles, on
 // its stacker, on the outfeed or taken away; every full pile is unloaded; a
-// stacker at rest holds as many tiles as its chart has counted; and no
-// stage's alarm is ever raised. DESCARTES alone may be: it judges the grades
-// drawn, not the plant.
+// stacker at rest holds as many tiles as its chart has counted; no stage's
+// alarm is ever raised (DESCARTES alone may be: it judges the grades drawn,
+// not the plant); and the journal holds every tile and every pile.
 
 #include <QtTest>
 
@@ -17,7 +17,9 @@
 #include "datos.h"
 #include "diagramas.h"
 #include "escaneo.h"
+#include "diario.h"
 #include "estaciones.h"
+#include "filas_sqlite.h"
 #include "planta.h"
 #include "reglas.h"
 #include "regulacion.h"
@@ -48,6 +50,10 @@ private slots:
 
 void TestPlantaSoak::un_millon_de_escaneos()
 {
+    QTemporaryDir dir;
+    const QString diario = dir.filePath("soak.sqlite");
+    diario_usar_reloj_virtual(true);
+    QCOMPARE(diario_abrir(diario.toStdString(), 400, "tst_planta_soak"), std::string());
     escenario_arranque_en_frio();
     planta_ajustes_por_omision();
     planta_activar(true, diario_programa());
@@ -125,6 +131,20 @@ void TestPlantaSoak::un_millon_de_escaneos()
     // The line worked all along: a tile every 100 s, a pile every few hours per stacker.
     QVERIFY(c.llegados >= kEscaneos / 1000);
     QVERIFY(c.pilas_retiradas >= 10);
+    QCOMPARE(diario_cerrar(), std::string());
+    const contadores_tomas& tomas = contadores();
+    // A tile row per take: the stations that took any (stacker 1's pile is
+    // back before the next tile, so stacker 2 never takes one; likewise 4, 6).
+    QStringList porEstacion;
+    for (int s = 0; s < 6; ++s)
+        if (num_apilador(tomas, s) > 0)
+            porEstacion << QString("APL%1|%2").arg(s + 1).arg(num_apilador(tomas, s));
+    porEstacion << QString("DESCARTE|%1").arg(tomas.num_DESCARTE);
+    QCOMPARE(filas(diario, "SELECT station, count(*) FROM tiles GROUP BY station ORDER BY station"), porEstacion);
+    QCOMPARE(filas(diario, "SELECT count(*) FROM events WHERE kind = 'pile_full'"), QStringList{QString::number(llenas)});
+    QCOMPARE(filas(diario, "SELECT count(*) FROM events WHERE kind = 'pile_unloading'"),
+             QStringList{QString::number(c.pilas_descargadas)});
+    QCOMPARE(filas(diario, "SELECT max(pile) FROM tiles"), QStringList{QString::number(kPilaLlena)});
     qInfo("%lld scans in %.2f s: %lld tiles arrived, %lld stacked, %lld discarded, %lld piles unloaded, "
           "%lld taken away; DESCARTES raised %lld times by the grades drawn",
           kEscaneos, segundos, c.llegados, c.apilados, c.descartados, c.pilas_descargadas, c.pilas_retiradas,

@@ -586,7 +586,7 @@ int planta_num_fallos() { return static_cast<int>(planta_fallos().size()); }
 bool planta_forzar(int celda, bool activo_on, const diario_origen& origen)
 {
     const int l = linea_de_celda(celda);
-    if (l < 0)
+    if (l < 0 || !planta_encendida)
         return false;
     Forzado& f = p().forzados[l];
     const int valor = activo_on ? DATOS_ON : DATOS_OFF;

@@ -134,8 +134,9 @@ std::string planta_texto_quitar(const planta_fallo& fallo);
 
 // --- Forcing: an input line held at a value over the plant and its faults.
 
-// false for a cell that is not an input line. Journaled (kind "force") when
-// it changes anything.
+// In plant mode only: false, changing nothing, with the plant off or for a
+// cell that is not an input line. Journaled (kind "force") when it changes
+// anything.
 bool planta_forzar(int celda, bool on, const diario_origen& origen);
 bool planta_liberar(int celda, const diario_origen& origen);
 int planta_liberar_todas(const diario_origen& origen);
