@@ -192,6 +192,13 @@ void dejar_pila(planta_estado& e, int s)
             a.pila = 0;
             return;
         }
+    if (e.num_pilas == PLANTA_MAX_PILAS) {
+        // Never on this outfeed (17 piles side by side at most): kept whole on the last.
+        e.pilas[e.num_pilas - 1].azulejos += a.pila;
+        ++e.pilas[e.num_pilas - 1].cargas;
+        a.pila = 0;
+        return;
+    }
     int j = 0;
     while (j < e.num_pilas && e.pilas[j].x > x)
         ++j;

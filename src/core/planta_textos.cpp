@@ -142,45 +142,48 @@ std::string planta_texto_quitar(const planta_fallo& f)
 
 namespace {
 
-const char* const kCifras[PLANTA_NUM_CIFRAS] = {
-    "tiles_arrived", "tiles_on_conveyor", "tiles_run_off", "tiles_stacked", "tiles_discarded",
-    "piles_unloaded", "piles_on_outfeed", "piles_taken_away",
-    "pile1", "pile2", "pile3", "pile4", "pile5", "pile6",
+long long en_salida(const planta_estado& e)
+{
+    long long n = 0;
+    for (int j = 0; j < e.num_pilas; ++j)
+        n += e.pilas[j].cargas;
+    return n;
+}
+
+template <int apilador>
+long long pila(const planta_estado& e)
+{
+    return e.apiladores[apilador].pila;
+}
+
+struct Cifra {
+    const char* nombre;
+    long long (*valor)(const planta_estado&);
 };
-constexpr int kPrimeraPila = 8;
+
+const Cifra kCifras[PLANTA_NUM_CIFRAS] = {
+    {"tiles_arrived", [](const planta_estado& e) { return e.cifras.llegados; }},
+    {"tiles_on_conveyor", [](const planta_estado& e) { return static_cast<long long>(e.num_azulejos); }},
+    {"tiles_run_off", [](const planta_estado& e) { return e.cifras.salidos; }},
+    {"tiles_stacked", [](const planta_estado& e) { return e.cifras.apilados; }},
+    {"tiles_discarded", [](const planta_estado& e) { return e.cifras.descartados; }},
+    {"piles_unloaded", [](const planta_estado& e) { return e.cifras.pilas_descargadas; }},
+    {"piles_on_outfeed", en_salida},
+    {"piles_taken_away", [](const planta_estado& e) { return e.cifras.pilas_retiradas; }},
+    {"pile1", pila<0>}, {"pile2", pila<1>}, {"pile3", pila<2>},
+    {"pile4", pila<3>}, {"pile5", pila<4>}, {"pile6", pila<5>},
+};
 
 } // namespace
 
 int planta_buscar_cifra(std::string_view nombre)
 {
     for (int c = 0; c < PLANTA_NUM_CIFRAS; ++c)
-        if (nombre == kCifras[c])
+        if (nombre == kCifras[c].nombre)
             return c;
     return -1;
 }
 
-const char* planta_nombre_cifra(int cifra) { return kCifras[cifra]; }
+const char* planta_nombre_cifra(int cifra) { return kCifras[cifra].nombre; }
 
-long long planta_cifra(int cifra)
-{
-    const planta_estado& e = planta();
-    const planta_cifras& c = e.cifras;
-    if (cifra >= kPrimeraPila)
-        return e.apiladores[cifra - kPrimeraPila].pila;
-    switch (cifra) {
-    case 0: return c.llegados;
-    case 1: return e.num_azulejos;
-    case 2: return c.salidos;
-    case 3: return c.apilados;
-    case 4: return c.descartados;
-    case 5: return c.pilas_descargadas;
-    case 6: {
-        long long n = 0;
-        for (int j = 0; j < e.num_pilas; ++j)
-            n += e.pilas[j].cargas;
-        return n;
-    }
-    case 7: return c.pilas_retiradas;
-    default: return 0;
-    }
-}
+long long planta_cifra(int cifra) { return kCifras[cifra].valor(planta()); }
