@@ -362,9 +362,7 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
     if (a.empty())
         return error("at " + escenario_tiempo(s.desde) +
                      ": missing action (start, stop, press, set, grade, ack, expect or why)");
-    if (a == "plant" || a == "fault" || a == "clear" || a == "release") {
-        return planta(a, l, s);
-    } else if (a == "start") {
+    if (a == "start") {
         s.tipo = SENTENCIA_START;
     } else if (a == "stop") {
         s.tipo = SENTENCIA_STOP;
@@ -434,6 +432,8 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
         s.diagrama = buscar_diagrama(d);
         if (s.diagrama < 0)
             return error("unknown chart " + citar(d) + " (M1, APL1 ... APL6, DESCARTE or M2)");
+    } else if (a == "plant" || a == "fault" || a == "clear" || a == "release") {
+        return planta(a, l, s);
     } else {
         return error("unknown action " + citar(a) +
                      " (start, stop, press, set, grade, ack, expect or why)");
