@@ -76,6 +76,16 @@ void escenario_maquina_local::imponer_calidad(int calidad) { escaneo_imponer_cal
 
 // --- The plant's statements
 
+namespace {
+
+// "fault fc13 never": the statement without its "at T ".
+std::string sin_tiempo(const escenario_sentencia& s)
+{
+    return escenario_texto(s).substr(("at " + escenario_tiempo(s.desde) + " ").size());
+}
+
+} // namespace
+
 std::string escenario_planta(const escenario_sentencia& s, const diario_origen& origen)
 {
     if (s.tipo == SENTENCIA_PLANT) {
@@ -87,7 +97,7 @@ std::string escenario_planta(const escenario_sentencia& s, const diario_origen& 
         // A seed asks for random arrivals.
         if (s.que == PLANTA_SEMILLA)
             planta_fijar_ajuste(PLANTA_LLEGADAS, 1);
-        diario_anotar(DIARIO_PLANTA, origen, escenario_texto(s).substr(("at " + escenario_tiempo(s.desde) + " ").size()));
+        diario_anotar(DIARIO_PLANTA, origen, sin_tiempo(s));
         return {};
     }
     if (!planta_activa())
@@ -226,8 +236,7 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     case SENTENCIA_RELEASE:
         rechazo = escenario_planta(s, origen);
         if (!rechazo.empty())
-            fallar(s, escenario_texto(s).substr(("at " + escenario_tiempo(s.desde) + " ").size()) +
-                          " at " + escenario_instante(scan) + ": " + rechazo);
+            fallar(s, sin_tiempo(s) + " at " + escenario_instante(scan) + ": " + rechazo);
         return;
     default:
         return;
@@ -240,9 +249,8 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
                   : porque.empty()         ? RESULTADO_ACEPTADO
                                            : RESULTADO_RECHAZADO);
     if (!rechazo.empty())
-        // "start", "press marcha": the statement without its "at T ".
-        fallar(s, texto.substr(("at " + escenario_tiempo(s.desde) + " ").size()) + " at " +
-                      escenario_instante(scan) + ": " + rechazo);
+        // "start", "press marcha".
+        fallar(s, sin_tiempo(s) + " at " + escenario_instante(scan) + ": " + rechazo);
 }
 
 void escenario_motor::antes(long long k)
