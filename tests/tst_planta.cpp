@@ -128,6 +128,7 @@ private slots:
     void determinista();
     void manual_no_toca_las_entradas();
     void repetida_a_mano();
+    void cambios_para_la_vista();
     void ajustes_data();
     void ajustes();
     void textos_de_sentencias_data();
@@ -494,6 +495,20 @@ void TestPlanta::repetida_a_mano()
     const Corrida c = correr(marcha + sets + "end 1200\n", false, {}, {&t2});
     QVERIFY2(c.leido, qPrintable(c.errores.join('\n')));
     QVERIFY(con_planta.str() == a_mano.str());
+}
+
+// A view redraws when the plant's count of changes moves: never while the
+// line stands, on every scan while a tile travels, and for a forcing.
+void TestPlanta::cambios_para_la_vista()
+{
+    std::vector<unsigned> cambios;
+    correr("plant on\nat 0 start\nat 0.5 press paro\nat 5 press marcha\nat 8 set fc4 ON\nend 9\n", false,
+           [&](long long) { cambios.push_back(planta().cambios); });
+    QCOMPARE(cambios.size(), std::size_t(91));
+    QCOMPARE(cambios[49], cambios[1]);          // stopped: nothing moves
+    for (int k = 52; k < 80; ++k)               // a tile on its way from scan 51
+        QCOMPARE(cambios[k], cambios[k - 1] + 1);
+    QCOMPARE(cambios[80], cambios[79] + 2);     // and fc4 forced before scan 80
 }
 
 // --- Settings: read as written, written as read, refused out of range.

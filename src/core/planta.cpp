@@ -152,9 +152,11 @@ void quitar_azulejo(planta_estado& e, int i)
     --e.num_azulejos;
 }
 
-// A pusher going out takes the tile over its station's switch.
-void empujes(Planta& pl)
+// A pusher going out takes the tile over its station's switch. Each phase
+// says whether it moved anything.
+bool empujes(Planta& pl)
 {
+    bool movido = false;
     planta_estado& e = pl.estado;
     for (int s = 0; s < kEstaciones; ++s) {
         const bool fuera = on(CELDA_ext1 + s);
@@ -165,6 +167,7 @@ void empujes(Planta& pl)
         for (int i = 0; i < e.num_azulejos; ++i)
             if (cubre(e.azulejos[i].x, GEOMETRIA_ANCHO_AZULEJO, x_estacion(s))) {
                 quitar_azulejo(e, i);
+                movido = true;
                 if (s < 6) {
                     ++e.apiladores[s].pila;
                     ++e.cifras.apilados;
@@ -175,6 +178,7 @@ void empujes(Planta& pl)
                 break;
             }
     }
+    return movido;
 }
 
 // The pile a stacker leaves at its column; on a pile already there it joins it.
@@ -208,17 +212,20 @@ void dejar_pila(planta_estado& e, int s)
     a.pila = 0;
 }
 
-void apiladores(Planta& pl)
+bool apiladores(Planta& pl)
 {
     planta_estado& e = pl.estado;
+    bool movido = false;
     const int v = static_cast<int>(pl.ajustes[PLANTA_VELOCIDAD_APILADOR]);
     const long long espera = pl.ajustes[PLANTA_ESPERA_ABAJO];
     for (int s = 0; s < 6; ++s) {
         planta_apilador& a = e.apiladores[s];
+        const planta_apilador antes = a;
         if (!on(CELDA_motor11 + s)) {
             a.hecho = false;
             if (a.fase == APILADOR_ARRIBA)
                 a.y = y_reposo(a.pila);
+            movido = movido || a.y != antes.y;
             continue;
         }
         switch (a.fase) {
@@ -255,33 +262,40 @@ void apiladores(Planta& pl)
             }
             break;
         }
+        movido = movido || a.y != antes.y || a.fase != antes.fase || a.pila != antes.pila;
     }
+    return movido;
 }
 
-void evacuacion(Planta& pl)
+bool evacuacion(Planta& pl)
 {
     planta_estado& e = pl.estado;
+    bool movido = false;
     if (on(CELDA_motor2) && !pl.salida_bloqueada) {
         const int v = static_cast<int>(pl.ajustes[PLANTA_VELOCIDAD_SALIDA]);
         for (int j = 0; j < e.num_pilas; ++j) {
             const int limite = j == 0 ? GEOMETRIA_X_FIN_EVACUACION : e.pilas[j - 1].x - GEOMETRIA_ANCHO_PILA;
-            e.pilas[j].x = std::max(e.pilas[j].x, std::min(e.pilas[j].x + v, limite));
+            const int x = std::max(e.pilas[j].x, std::min(e.pilas[j].x + v, limite));
+            movido = movido || x != e.pilas[j].x;
+            e.pilas[j].x = x;
         }
     }
     if (e.num_pilas == 0 || e.pilas[0].x < GEOMETRIA_X_FIN_EVACUACION)
-        return;
+        return movido;
     if (e.pilas[0].espera < pl.ajustes[PLANTA_RETIRADA]) {
         ++e.pilas[0].espera;
-        return;
+        return movido;
     }
     e.cifras.pilas_retiradas += e.pilas[0].cargas;
     std::copy(e.pilas + 1, e.pilas + e.num_pilas, e.pilas);
     --e.num_pilas;
+    return true;
 }
 
-void cinta(Planta& pl)
+bool cinta(Planta& pl)
 {
     planta_estado& e = pl.estado;
+    bool movido = false;
     const int v = static_cast<int>(pl.ajustes[PLANTA_VELOCIDAD_CINTA]);
     const int xj = pl.atasco ? x_atasco(pl.tramo_atasco) : INT_MAX;
     for (int i = 0; i < e.num_azulejos; ++i) {
@@ -296,6 +310,7 @@ void cinta(Planta& pl)
             t.atascado = true;
             pl.atasco_hecho = true;
         }
+        movido = movido || x != t.x;
         t.x = x;
         if (t.calidad < 0 && t.x > GEOMETRIA_X_INSPECCION)
             t.calidad = datos_consultar_calidad();
@@ -303,6 +318,7 @@ void cinta(Planta& pl)
     while (e.num_azulejos > 0 && e.azulejos[0].x >= GEOMETRIA_X_FIN_CINTA) {
         quitar_azulejo(e, 0);
         ++e.cifras.salidos;
+        movido = true;
     }
     if (pl.hasta_llegada > 0)
         --pl.hasta_llegada;
@@ -311,7 +327,9 @@ void cinta(Planta& pl)
         e.azulejos[e.num_azulejos++] = planta_azulejo{kXEntrada, -1, false};
         ++e.cifras.llegados;
         pl.hasta_llegada = intervalo(pl);
+        movido = true;
     }
+    return movido;
 }
 
 // What each line sees of the machine.
@@ -383,8 +401,10 @@ void escribir(Planta& pl)
 
 std::string texto_linea(int l) { return datos_celdas[celda_de_linea(l)].nombre; }
 
+// Every change of the mode, a fault or a forcing: journaled, and news for a view.
 void anotar(diario_tipo tipo, const diario_origen& origen, const std::string& texto)
 {
+    ++p().estado.cambios;
     diario_anotar(tipo, origen, texto);
 }
 
@@ -406,11 +426,12 @@ void planta_paso()
 {
     Planta& pl = p();
     ++pl.paso;
-    empujes(pl);
-    apiladores(pl);
-    evacuacion(pl);
+    bool movido = empujes(pl);
+    movido = apiladores(pl) || movido;
+    movido = evacuacion(pl) || movido;
     if (on(CELDA_motor1))
-        cinta(pl);
+        movido = cinta(pl) || movido;
+    pl.estado.cambios += movido ? 1u : 0u;
     fisica(pl);
     escribir(pl);
 }

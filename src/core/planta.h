@@ -191,6 +191,10 @@ struct planta_estado {
     int num_pilas = 0;
     planta_pila pilas[PLANTA_MAX_PILAS];  // the farthest along first
     planta_cifras cifras;
+    // Bumped in every step in which a tile, a stacker or a pile moved, came
+    // or went, and by every fault and forcing: with the count seen before,
+    // a view has nothing new to draw.
+    unsigned cambios = 0;
 };
 const planta_estado& planta();
 
