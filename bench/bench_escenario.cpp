@@ -11,6 +11,10 @@
 // vigilancias: 100 `during 0 T expect` lines that hold all along, the whole
 // run and the same scans with no statement side by side, so that what the checks cost shows
 // as ns_por_comprobacion; at T = 1,000,000 s, the longest run, once.
+// turno_planta: the 8-hour shift in plant mode (ziral-escenario --plant with
+// a start, PARO, MARCHA and the end), with a VCD file, beside the same shift
+// played by the input lines it made as set lines in manual mode (the same
+// trace), one after the other in each iteration: the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include "datos.h"
 #include "escaneo.h"
 #include "escenario.h"
+#include "planta.h"
 #include "regulacion.h"
 #include "traza.h"
 
@@ -154,6 +159,68 @@ void relacion(benchmark::State& estado)
     std::remove(kTraza);
 }
 
+// The plant's shift, and the same shift as the set lines of the input lines
+// it played.
+struct TurnoPlanta {
+    std::string planta, sets;
+};
+
+TurnoPlanta turno_planta(long long scans)
+{
+    const std::string marcha = "at 0 start\nat 0.5 press paro\nat 1 press marcha\n";
+    const std::string fin = "end " + tiempo(scans - 1) + "\n";
+    TurnoPlanta t{"plant on\n" + marcha + fin, marcha};
+    class Grabador final : public traza_escritor {
+    public:
+        explicit Grabador(std::string& s) : s(s) {}
+        void escribir(long long k, const traza_muestra&) override
+        {
+            for (int c = 0; c < DATOS_NUM_BINARIAS; ++c) {
+                const int v = datos_consultar(c);
+                if (k > 0 && v != antes[c] && escenario_es_entrada(c))
+                    s += "at " + tiempo(k) + " set " + datos_celdas[c].nombre + (v == DATOS_ON ? " ON\n" : " OFF\n");
+                antes[c] = v;
+            }
+        }
+        void terminar(long long) override {}
+
+    private:
+        std::string& s;
+        int antes[DATOS_NUM_BINARIAS] = {};
+    } grabador(t.sets);
+    std::istringstream entrada(t.planta);
+    escenario_programa p;
+    std::vector<std::string> errores;
+    escenario_analizar("planta.esc", entrada, p, errores);
+    std::ostringstream salida;
+    escenario_ejecutar(p, salida, false, {&grabador});
+    planta_activar(false, diario_programa());
+    t.sets += fin;
+    return t;
+}
+
+void turno_planta(benchmark::State& estado)
+{
+    const long long scans = estado.range(0);
+    const TurnoPlanta t = turno_planta(scans);
+    double con_planta = 0, con_sets = 0;
+    for (auto _ : estado) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(correr_turno(t.planta));
+        planta_activar(false, diario_programa());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(correr_turno(t.sets));
+        const auto t2 = std::chrono::steady_clock::now();
+        con_planta += std::chrono::duration<double>(t1 - t0).count();
+        con_sets += std::chrono::duration<double>(t2 - t1).count();
+    }
+    estado.counters["sentencias_set"] = static_cast<double>(contar_lineas(t.sets) - 1);
+    estado.counters["planta_ms"] = 1000 * con_planta / estado.iterations();
+    estado.counters["sets_ms"] = 1000 * con_sets / estado.iterations();
+    estado.counters["relacion"] = con_planta / con_sets;
+    std::remove(kTraza);
+}
+
 // 100 checks after every scan, each holding, over a run of T s.
 void vigilancias(benchmark::State& estado)
 {
@@ -195,4 +262,5 @@ constexpr long long kHora = 36000;
 BENCHMARK(escaneos)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(turno_con_vcd)->Arg(kHora)->Arg(4 * kHora)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(relacion)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(turno_planta)->Arg(8 * kHora)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(vigilancias)->Arg(kHora / 10)->Arg(ESCENARIO_MAX_SEGUNDOS)->Unit(benchmark::kMillisecond)->Iterations(1);

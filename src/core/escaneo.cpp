@@ -6,6 +6,7 @@
 #include "contadores.h"
 #include "datos.h"
 #include "diario.h"
+#include "planta.h"
 #include "regulacion.h"
 
 namespace {
@@ -47,6 +48,8 @@ const calidad kSorteos[4] = {DESCARTE, CALIDAD_1, CALIDAD_2, CALIDAD_3};
 ZIRAL_CALIENTE void escaneo_regulacion()
 {
     ++siguiente;
+    // The plant writes the inputs first, as a PLC reads its input image.
+    planta_escanear();
     regulacion_evaluar_scan();
     contadores_escanear();
     alarmas_evaluar();

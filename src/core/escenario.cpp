@@ -17,6 +17,8 @@
 
 int escenario_valor(int comparable)
 {
+    if (comparable >= ESCENARIO_PRIMERA_CIFRA)
+        return static_cast<int>(planta_cifra(comparable - ESCENARIO_PRIMERA_CIFRA));
     return comparable < ESCENARIO_PRIMER_CONTADOR
                ? datos_consultar(comparable)
                : contadores_valor(comparable - ESCENARIO_PRIMER_CONTADOR);
@@ -72,6 +74,54 @@ void escenario_maquina_local::fijar_entrada(int celda, bool on)
 
 void escenario_maquina_local::imponer_calidad(int calidad) { escaneo_imponer_calidad(calidad); }
 
+// --- The plant's statements
+
+namespace {
+
+// "fault fc13 never": the statement without its "at T ".
+std::string sin_tiempo(const escenario_sentencia& s)
+{
+    return escenario_texto(s).substr(("at " + escenario_tiempo(s.desde) + " ").size());
+}
+
+} // namespace
+
+std::string escenario_planta(const escenario_sentencia& s, const diario_origen& origen)
+{
+    if (s.tipo == SENTENCIA_PLANT) {
+        if (s.que < 0) {
+            planta_activar(s.on, origen);
+            return {};
+        }
+        planta_fijar_ajuste(s.que, s.numero);
+        // A seed asks for random arrivals.
+        if (s.que == PLANTA_SEMILLA)
+            planta_fijar_ajuste(PLANTA_LLEGADAS, 1);
+        diario_anotar(DIARIO_PLANTA, origen, sin_tiempo(s));
+        return {};
+    }
+    if (!planta_activa())
+        return "the plant is off (plant on, or ziral-escenario --plant)";
+    switch (s.tipo) {
+    case SENTENCIA_FAULT:
+        return planta_inyectar(escenario_fallo(s), origen);
+    case SENTENCIA_CLEAR:
+        if (s.todos)
+            planta_quitar_todos(origen);
+        else if (!planta_quitar(escenario_fallo(s), origen))
+            return "there is no such fault";
+        return {};
+    case SENTENCIA_RELEASE:
+        if (s.todos)
+            planta_liberar_todas(origen);
+        else
+            planta_liberar(s.celda, origen);
+        return {};
+    default:
+        return {};
+    }
+}
+
 // --- The engine
 
 namespace {
@@ -95,7 +145,7 @@ escenario_motor::escenario_motor(const escenario_programa& p, escenario_maquina&
     : programa(p), maquina(m), salida(s), explicar(e)
 {
     for (int i = 0; i < static_cast<int>(p.sentencias.size()); ++i)
-        (p.sentencias[i].tipo <= SENTENCIA_GRADE || p.sentencias[i].tipo == SENTENCIA_ACK
+        (p.sentencias[i].tipo <= SENTENCIA_GRADE || p.sentencias[i].tipo >= SENTENCIA_ACK
              ? acciones
              : controles)
             .push_back(i);
@@ -159,6 +209,11 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
             regla = "PARO is engaged";
         break;
     case SENTENCIA_SET:
+        // In plant mode a line played is forced over the plant (journaled as such).
+        if (planta_activa()) {
+            planta_forzar(s.celda, s.on, origen);
+            return;
+        }
         maquina.fijar_entrada(s.celda, s.on);
         break;
     case SENTENCIA_GRADE:
@@ -175,6 +230,14 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
         alarmas_diario_fijar_acto(acto);
         break;
     }
+    case SENTENCIA_PLANT:
+    case SENTENCIA_FAULT:
+    case SENTENCIA_CLEAR:
+    case SENTENCIA_RELEASE:
+        rechazo = escenario_planta(s, origen);
+        if (!rechazo.empty())
+            fallar(s, sin_tiempo(s) + " at " + escenario_instante(scan) + ": " + rechazo);
+        return;
     default:
         return;
     }
@@ -186,9 +249,8 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
                   : porque.empty()         ? RESULTADO_ACEPTADO
                                            : RESULTADO_RECHAZADO);
     if (!rechazo.empty())
-        // "start", "press marcha": the statement without its "at T ".
-        fallar(s, texto.substr(("at " + escenario_tiempo(s.desde) + " ").size()) + " at " +
-                      escenario_instante(scan) + ": " + rechazo);
+        // "start", "press marcha".
+        fallar(s, sin_tiempo(s) + " at " + escenario_instante(scan) + ": " + rechazo);
 }
 
 void escenario_motor::antes(long long k)

@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "alarmas.h"
+#include "contadores.h"
 #include "diagramas.h"
+#include "planta.h"
 #include "reglas.h"
 #include "regulacion.h"
 
@@ -43,6 +45,12 @@ enum escenario_tipo {
     SENTENCIA_WITHIN,   // within T1 T2 expect
     SENTENCIA_WHY,
     SENTENCIA_ACK,      // at T ack: an action, run before the scan
+    // The plant's, actions too: at T plant on | off | SETTING VALUE, at T
+    // fault ..., at T clear ... | all, at T release SIGNAL | all.
+    SENTENCIA_PLANT,
+    SENTENCIA_FAULT,
+    SENTENCIA_CLEAR,
+    SENTENCIA_RELEASE,
 };
 
 // What `expect alarm ID ...` looks for, in the words the files write.
@@ -56,11 +64,16 @@ enum escenario_condicion_alarma {
 
 struct escenario_sentencia {
     escenario_tipo tipo = SENTENCIA_START;
+    // PLANT: a planta_ajuste, or -1 for plant on / off (on); FAULT, CLEAR: a
+    // planta_tipo_fallo, of the line celda for a line's fault, stuck at on,
+    // or late by numero scans, or on stretch valor for a jam.
+    int que = -1;
     long long linea = 0;
     long long desde = 0, hasta = 0;  // scans; hasta == desde but for during / within
     int boton = 0;                   // SENTENCIA_PRESS: an escenario_boton
     int celda = 0;                   // SET: a datos_celda; EXPECT, DURING, WITHIN: a comparable
     bool on = false;                 // SET
+    bool todos = false;              // CLEAR, RELEASE: all
     int calidad = -1;                // GRADE: a calidad, or -1 for random
     diagrama_op op = OP_IGUAL;       // EXPECT, DURING, WITHIN
     int valor = 0;
@@ -69,11 +82,17 @@ struct escenario_sentencia {
     // for a comparison of celda.
     int alarma = -1;
     int condicion_alarma = 0;        // an escenario_condicion_alarma
+    long long numero = 0;            // PLANT: the setting's value; FAULT: a delay
 };
 
+// The fault a FAULT or CLEAR statement names.
+planta_fallo escenario_fallo(const escenario_sentencia& s);
+
 // What an expectation compares: a store cell (0 ... DATOS_NUM_CELDAS - 1) or,
-// numbered after them, a production count ("num_PRIMERA": contadores).
+// after them, a production count ("num_PRIMERA": contadores), and
+// after those a figure of the plant ("tiles_arrived": planta_cifra).
 constexpr int ESCENARIO_PRIMER_CONTADOR = DATOS_NUM_CELDAS;
+constexpr int ESCENARIO_PRIMERA_CIFRA = ESCENARIO_PRIMER_CONTADOR + CONTADORES_NUM;
 // Its value now, its name, and a value of it as text.
 int escenario_valor(int comparable);
 const char* escenario_nombre(int comparable);
@@ -112,6 +131,10 @@ escenario_sentencia escenario_grade(long long k, int calidad);
 
 // Whether the program acknowledges or expects alarms (its traces then carry them).
 bool escenario_usa_alarmas(const escenario_programa& programa);
+
+// Runs a plant statement (plant, fault, clear, release) now, journaled with
+// origen; "" or why it cannot run (a fault while the plant is off).
+std::string escenario_planta(const escenario_sentencia& s, const diario_origen& origen);
 
 // Whether a cell is an input line a scenario may play: sensor_calidad,
 // fc1 ... fc7, fc11 ... fc17, fc21 ... fc26.

@@ -206,7 +206,10 @@ int buscar_comparable(std::string_view p)
         return celda;
     std::string nombre;
     const int n = nombre_c(p, nombre) ? contadores_buscar(nombre.c_str()) : -1;
-    return n < 0 ? -1 : ESCENARIO_PRIMER_CONTADOR + n;
+    if (n >= 0)
+        return ESCENARIO_PRIMER_CONTADOR + n;
+    const int c = planta_buscar_cifra(p);
+    return c < 0 ? -1 : ESCENARIO_PRIMERA_CIFRA + c;
 }
 
 int buscar_valor(int celda, std::string_view p)
@@ -270,6 +273,8 @@ private:
     bool accion(Linea& l, escenario_sentencia& s);
     bool comparacion(Linea& l, escenario_sentencia& s);
     bool condicion_alarma(Linea& l, escenario_sentencia& s);
+    bool planta(std::string_view palabra, Linea& l, escenario_sentencia& s);
+    bool fallo(Linea& l, escenario_sentencia& s);
 
     escenario_programa& programa;
     std::vector<Error>& errores;
@@ -427,10 +432,148 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
         s.diagrama = buscar_diagrama(d);
         if (s.diagrama < 0)
             return error("unknown chart " + citar(d) + " (M1, APL1 ... APL6, DESCARTE or M2)");
+    } else if (a == "plant" || a == "fault" || a == "clear" || a == "release") {
+        return planta(a, l, s);
     } else {
         return error("unknown action " + citar(a) +
                      " (start, stop, press, set, grade, ack, expect or why)");
     }
+    return true;
+}
+
+const char* const kEntradas = "sensor_calidad, fc1 ... fc7, fc11 ... fc17 or fc21 ... fc26";
+const char* const kFallos = "SIGNAL stuck ON|OFF, SIGNAL late T, SIGNAL never, jam N, outfeed blocked or flood";
+
+bool Analizador::fallo(Linea& l, escenario_sentencia& s)
+{
+    const std::string_view q = l.tomar();
+    if (q.empty())
+        return error(std::string("fault: missing fault (") + kFallos + ")");
+    if (q == "jam") {
+        s.que = FALLO_ATASCO;
+        const std::string_view n = l.tomar();
+        if (n.empty())
+            return error("fault jam: missing stretch (1 ... 7: the one before fc1 ... fc7)");
+        if (!leer_entero(n, s.valor) || s.valor < 1 || s.valor > 7)
+            return error("fault jam: " + citar(n) + " is not a stretch (1 ... 7: the one before fc1 ... fc7)");
+        return true;
+    }
+    if (q == "outfeed") {
+        s.que = FALLO_SALIDA;
+        const std::string_view b = l.tomar();
+        if (b != "blocked")
+            return error(b.empty() ? std::string("fault outfeed: missing 'blocked'")
+                                   : "fault outfeed: unexpected " + citar(b) + " (blocked)");
+        return true;
+    }
+    if (q == "flood") {
+        s.que = FALLO_AVALANCHA;
+        return true;
+    }
+    s.celda = buscar_celda(q);
+    if (s.celda < 0)
+        return error("unknown fault or signal " + citar(q) + " (" + kFallos + ")");
+    if (!escenario_es_entrada(s.celda))
+        return error(std::string(datos_celdas[s.celda].nombre) + " is not an input line (" + kEntradas + ")");
+    const std::string nombre = datos_celdas[s.celda].nombre;
+    const std::string_view k = l.tomar();
+    if (k == "stuck") {
+        s.que = FALLO_FIJO;
+        const std::string_view v = l.tomar();
+        int valor;
+        if (v.empty())
+            return error("fault " + nombre + " stuck: missing value (ON or OFF)");
+        if (!leer_valor_senal(s.celda, v, valor))
+            return error("unknown value " + citar(v) + " for " + nombre + " (" + valores_de_senal(s.celda) + ")");
+        s.on = valor == DATOS_ON;
+    } else if (k == "late") {
+        s.que = FALLO_TARDE;
+        const std::string_view t = l.tomar();
+        if (t.empty())
+            return error("fault " + nombre + " late: missing delay in seconds");
+        std::string texto;
+        if (!leer_tiempo(t, s.numero, texto))
+            return error("fault " + nombre + " late: " + texto);
+        if (s.numero < 1)
+            return error("fault " + nombre + " late: the delay must be at least 0.1 s");
+    } else if (k == "never") {
+        s.que = FALLO_NUNCA;
+    } else {
+        return error(k.empty() ? "fault " + nombre + ": missing kind (stuck ON|OFF, late T or never)"
+                               : "fault " + nombre + ": unknown kind " + citar(k) +
+                                     " (stuck ON|OFF, late T or never)");
+    }
+    return true;
+}
+
+bool Analizador::planta(std::string_view palabra, Linea& l, escenario_sentencia& s)
+{
+    if (palabra == "fault") {
+        s.tipo = SENTENCIA_FAULT;
+        return fallo(l, s);
+    }
+    if (palabra == "release") {
+        s.tipo = SENTENCIA_RELEASE;
+        const std::string_view q = l.tomar();
+        if (q == "all") {
+            s.todos = true;
+            return true;
+        }
+        if (q.empty())
+            return error(std::string("release: missing signal or all (") + kEntradas + ")");
+        s.celda = buscar_celda(q);
+        if (s.celda < 0 || !escenario_es_entrada(s.celda))
+            return error("release: " + citar(q) + " is not an input line (" + kEntradas + " or all)");
+        return true;
+    }
+    if (palabra == "clear") {
+        s.tipo = SENTENCIA_CLEAR;
+        const std::string_view q = l.tomar();
+        if (q.empty())
+            return error("clear: missing fault (SIGNAL, jam, outfeed, flood or all)");
+        if (q == "all")
+            s.todos = true;
+        else if (q == "jam")
+            s.que = FALLO_ATASCO;
+        else if (q == "outfeed")
+            s.que = FALLO_SALIDA;
+        else if (q == "flood")
+            s.que = FALLO_AVALANCHA;
+        else {
+            s.celda = buscar_celda(q);
+            if (s.celda < 0 || !escenario_es_entrada(s.celda))
+                return error("clear: unknown fault " + citar(q) + " (SIGNAL, jam, outfeed, flood or all)");
+            s.que = FALLO_FIJO;
+        }
+        return true;
+    }
+    s.tipo = SENTENCIA_PLANT;
+    const auto lista = [] {
+        std::string r = " (on, off";
+        for (const planta_info_ajuste& a : planta_ajustes)
+            r += std::string(", ") + a.palabra;
+        return r + ")";
+    };
+    const std::string_view q = l.tomar();
+    if (q.empty())
+        return error("plant: missing on, off or setting" + lista());
+    if (q == "on" || q == "off") {
+        s.on = q == "on";
+        return true;
+    }
+    s.que = -1;
+    for (int a = 0; a < PLANTA_NUM_AJUSTES; ++a)
+        if (q == planta_ajustes[a].palabra)
+            s.que = a;
+    if (s.que < 0)
+        return error("plant: unknown setting " + citar(q) + lista());
+    const std::string que = std::string("plant ") + planta_ajustes[s.que].palabra;
+    const std::string_view v = l.tomar();
+    if (v.empty())
+        return error(que + ": missing value");
+    const std::string mal = planta_leer_ajuste(s.que, v, s.numero);
+    if (!mal.empty())
+        return error(que + ": " + citar(v) + " " + mal);
     return true;
 }
 
@@ -475,6 +618,9 @@ void Analizador::linea(long long numero, std::string_view texto)
                 bien = error("unknown action " + citar(e) + " after " + p + " (expect)");
         }
         bien = bien && comparacion(l, s);
+    } else if (palabra == "plant") {
+        // A setting of the whole run: at 0.
+        bien = planta(palabra, l, s);
     } else if (palabra == "end") {
         long long k;
         if (!tiempo(l, "end", k))

@@ -35,6 +35,8 @@ std::string escenario_instante(long long scan)
 
 const char* escenario_nombre(int comparable)
 {
+    if (comparable >= ESCENARIO_PRIMERA_CIFRA)
+        return planta_nombre_cifra(comparable - ESCENARIO_PRIMERA_CIFRA);
     return comparable < ESCENARIO_PRIMER_CONTADOR
                ? datos_celdas[comparable].nombre
                : contadores_nombre(comparable - ESCENARIO_PRIMER_CONTADOR);
@@ -81,8 +83,29 @@ std::string escenario_texto(const escenario_sentencia& s)
         return at + "why " + diagramas[s.diagrama].nombre;
     case SENTENCIA_ACK:
         return at + "ack " + (s.alarma < 0 ? std::string("all") : alarmas_definicion(s.alarma).nombre);
+    case SENTENCIA_PLANT:
+        if (s.que < 0)
+            return at + (s.on ? "plant on" : "plant off");
+        return at + "plant " + planta_ajustes[s.que].palabra + " " + planta_texto_ajuste(s.que, s.numero);
+    case SENTENCIA_FAULT:
+        return at + "fault " + planta_texto_fallo(escenario_fallo(s));
+    case SENTENCIA_CLEAR:
+        return at + "clear " + (s.todos ? std::string("all") : planta_texto_quitar(escenario_fallo(s)));
+    case SENTENCIA_RELEASE:
+        return at + "release " + (s.todos ? std::string("all") : datos_celdas[s.celda].nombre);
     }
     return {};
+}
+
+planta_fallo escenario_fallo(const escenario_sentencia& s)
+{
+    planta_fallo f;
+    f.tipo = static_cast<planta_tipo_fallo>(s.que);
+    f.celda = s.celda;
+    f.on = s.on;
+    f.escaneos = s.numero;
+    f.tramo = s.valor;
+    return f;
 }
 
 std::string escenario_texto_fin(long long fin) { return "end " + escenario_tiempo(fin); }

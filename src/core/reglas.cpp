@@ -6,6 +6,7 @@
 #include "alarmas.h"
 #include "datos.h"
 #include "escaneo.h"
+#include "planta.h"
 #include "regulacion.h"
 
 escenario_rechazo escenario_pulsar(escenario_boton boton)
@@ -39,6 +40,7 @@ void escenario_arranque_en_frio()
     regulacion_reiniciar();
     contadores_reiniciar();
     alarmas_reiniciar();
+    planta_reiniciar();
     escaneo_reiniciar_virtual();
     // The program's own draw is rand() never seeded, which is the sequence of
     // seed 1: every run draws the same grades.

@@ -8,6 +8,7 @@
 #include "contadores.h"
 #include "datos.h"
 #include "escaneo.h"
+#include "geometria.h"
 #include "teclado.h"
 #include "ui_mainwindow.h"
 
@@ -45,19 +46,28 @@ void poner_cara(QPushButton* boton, const char* fichero)
         boton->setIcon(cara);
 }
 
-// Scene landmarks, in scene units (one per picture pixel, y downwards).
-constexpr qreal kYCinta = 39;            // the tile on the infeed band
-constexpr int kYPila = 44;               // top of a pile on its stacker
-constexpr int kYApiladorArriba = 43;     // stacker at its upper rest, travel up ends here
-constexpr int kYApiladorAbajo = 167;     // travel down ends here
-constexpr int kAlturaAzulejo = 5;        // the stacker sinks one tile per count
-constexpr int kBajadaApilador = 94;      // stacker y = step counter + 94 going down
-constexpr int kSubidaApilador = 164;     // stacker y = step counter + 164 going up
-constexpr qreal kYPilaEvacuacion = 119;  // full pile on the outfeed rollers
-constexpr int kXFinEvacuacion = 848;     // the outfeed pile stops once past this x
+// Scene landmarks, in scene units (one per picture pixel, y downwards): the
+// machine's geometry is the core's table, which the plant model moves by too.
+constexpr qreal kYCinta = GEOMETRIA_Y_CINTA;                        // the tile on the infeed band
+constexpr int kYPila = GEOMETRIA_Y_PILA;                            // top of a pile on its stacker
+constexpr int kYApiladorArriba = GEOMETRIA_Y_APILADOR_ARRIBA;       // stacker at its upper rest
+constexpr int kYApiladorAbajo = GEOMETRIA_Y_APILADOR_ABAJO;         // travel down ends here
+constexpr int kAlturaAzulejo = GEOMETRIA_ALTURA_AZULEJO;            // the stacker sinks one tile per count
+constexpr int kPilaLlena = GEOMETRIA_PILA_LLENA;
+// Stacker y = step counter + this going down: from the full pile's height.
+constexpr int kBajadaApilador = kYPila + kAlturaAzulejo * kPilaLlena;
+// Stacker y = step counter + this going up: from just above the bottom.
+constexpr int kSubidaApilador = kYApiladorAbajo - 3;
+constexpr qreal kYPilaEvacuacion = GEOMETRIA_Y_PILA_EVACUACION;     // full pile on the outfeed rollers
+constexpr int kXFinEvacuacion = GEOMETRIA_X_FIN_EVACUACION;         // the outfeed pile stops once past this x
 constexpr int kPasoEvacuacion = 2;
-constexpr int kPilaLlena = 10;
 
+// A lamp's corner, by the limit switch's index in the store's order.
+constexpr int lx(int i) { return geometria_lampara(i).x; }
+constexpr int ly(int i) { return geometria_lampara(i).y; }
+// A station's pile column and stacker picture.
+constexpr int columna(int n) { return geometria_columnas_pila[n - 1]; }
+constexpr int apilador_x(int n) { return geometria_columnas_pila[n - 1] + GEOMETRIA_DESPLAZAMIENTO_APILADOR; }
 
 // --- Scene set-up: one row per item, in creation order.
 
@@ -78,40 +88,40 @@ const ElementoEscena kEscena[] = {
     {"./img/estructura.png", &MW::img_estructura, nullptr, 41, 0, 1, kVisible},
     {QT_TRANSLATE_NOOP("MainWindow", "Calidad azulejo: ..."), nullptr, &MW::txt_calidad, 0, -50, 0,
      kPorDefecto},
-    {"./img/azulejo.png", &MW::img_azulejo, nullptr, 0, 39, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc1, nullptr, 138, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc2, nullptr, 243, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc3, nullptr, 383, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc4, nullptr, 488, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc5, nullptr, 630, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc6, nullptr, 735, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc7, nullptr, 882, 20, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc11, nullptr, 107, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc12, nullptr, 212, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc13, nullptr, 354, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc14, nullptr, 459, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc15, nullptr, 600, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc16, nullptr, 704, 157, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc17, nullptr, 895, 159, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc21, nullptr, 106, 51, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc22, nullptr, 212, 51, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc23, nullptr, 353, 50, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc24, nullptr, 458, 50, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc25, nullptr, 600, 51, 0, kOculto},
-    {"./img/fc_ON.png", &MW::img_fc26, nullptr, 704, 51, 0, kOculto},
-    {"./img/apilador.png", &MW::img_apilador1, nullptr, 104, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos1, nullptr, 97, 44, 0, kOculto},
-    {"./img/apilador.png", &MW::img_apilador2, nullptr, 209, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos2, nullptr, 202, 44, 0, kVisible},
-    {"./img/apilador.png", &MW::img_apilador3, nullptr, 350, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos3, nullptr, 343, 44, 0, kOculto},
-    {"./img/apilador.png", &MW::img_apilador4, nullptr, 455, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos4, nullptr, 448, 44, 0, kOculto},
-    {"./img/apilador.png", &MW::img_apilador5, nullptr, 597, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos5, nullptr, 590, 44, 0, kOculto},
-    {"./img/apilador.png", &MW::img_apilador6, nullptr, 702, 43, 0, kVisible},
-    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos6, nullptr, 695, 44, 0, kOculto},
-    {"./img/pila_azulejos10.png", &MW::img_pila_azulejosM2, nullptr, 97, 119, 0, kOculto},
+    {"./img/azulejo.png", &MW::img_azulejo, nullptr, GEOMETRIA_X_INSPECCION, kYCinta, 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc1, nullptr, lx(0), ly(0), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc2, nullptr, lx(1), ly(1), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc3, nullptr, lx(2), ly(2), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc4, nullptr, lx(3), ly(3), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc5, nullptr, lx(4), ly(4), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc6, nullptr, lx(5), ly(5), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc7, nullptr, lx(6), ly(6), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc11, nullptr, lx(7), ly(7), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc12, nullptr, lx(8), ly(8), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc13, nullptr, lx(9), ly(9), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc14, nullptr, lx(10), ly(10), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc15, nullptr, lx(11), ly(11), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc16, nullptr, lx(12), ly(12), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc17, nullptr, lx(13), ly(13), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc21, nullptr, lx(14), ly(14), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc22, nullptr, lx(15), ly(15), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc23, nullptr, lx(16), ly(16), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc24, nullptr, lx(17), ly(17), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc25, nullptr, lx(18), ly(18), 0, kOculto},
+    {"./img/fc_ON.png", &MW::img_fc26, nullptr, lx(19), ly(19), 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador1, nullptr, apilador_x(1), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos1, nullptr, columna(1), kYPila, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador2, nullptr, apilador_x(2), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos2, nullptr, columna(2), kYPila, 0, kVisible},
+    {"./img/apilador.png", &MW::img_apilador3, nullptr, apilador_x(3), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos3, nullptr, columna(3), kYPila, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador4, nullptr, apilador_x(4), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos4, nullptr, columna(4), kYPila, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador5, nullptr, apilador_x(5), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos5, nullptr, columna(5), kYPila, 0, kOculto},
+    {"./img/apilador.png", &MW::img_apilador6, nullptr, apilador_x(6), kYApiladorArriba, 0, kVisible},
+    {"./img/pila_azulejos1.png", &MW::img_pila_azulejos6, nullptr, columna(6), kYPila, 0, kOculto},
+    {"./img/pila_azulejos10.png", &MW::img_pila_azulejosM2, nullptr, columna(1), kYPilaEvacuacion, 0, kOculto},
     {"./img/ext_OFF.png", &MW::img_ext1, nullptr, 112, 22, 0, kVisible},
     {"./img/ext_OFF.png", &MW::img_ext2, nullptr, 217, 22, 0, kVisible},
     {"./img/ext_OFF.png", &MW::img_ext3, nullptr, 358, 22, 0, kVisible},
@@ -168,12 +178,12 @@ using EA = EstadoAnimacion;
 // The stages at which each station pushes, travels and is carried away are
 // the chart tables' (estaciones).
 const Estacion kEstaciones[ESTACIONES_APILADORES] = {
-    ESTACION(1, 97, 104, fc11, fc21),
-    ESTACION(2, 202, 209, fc12, fc22),
-    ESTACION(3, 343, 350, fc13, fc23),
-    ESTACION(4, 448, 455, fc14, fc24),
-    ESTACION(5, 590, 597, fc15, fc25),
-    ESTACION(6, 695, 702, fc16, fc26),
+    ESTACION(1, columna(1), apilador_x(1), fc11, fc21),
+    ESTACION(2, columna(2), apilador_x(2), fc12, fc22),
+    ESTACION(3, columna(3), apilador_x(3), fc13, fc23),
+    ESTACION(4, columna(4), apilador_x(4), fc14, fc24),
+    ESTACION(5, columna(5), apilador_x(5), fc15, fc25),
+    ESTACION(6, columna(6), apilador_x(6), fc16, fc26),
 };
 #undef ESTACION
 

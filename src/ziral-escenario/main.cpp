@@ -19,6 +19,7 @@
 #include "diario.h"
 #include "escenario.h"
 #include "escritura.h"
+#include "planta.h"
 #include "traza.h"
 
 namespace {
@@ -43,15 +44,25 @@ const char* const kAyuda =
     "  at T ack ALARM | all                   acknowledge an alarm, or every one\n"
     "  at T expect alarm ALARM STATE          STATE active | inactive | unacked | acked | shelved,\n"
     "                                         also after during / within\n"
+    "  at T plant on | off                    the plant model plays the input lines, or not\n"
+    "  at T plant SETTING VALUE               rate, arrivals, seed, belt, stacker, bottom,\n"
+    "                                         outfeed, takeaway ('plant ...' alone: at 0)\n"
+    "  at T fault SIGNAL stuck ON | OFF       also SIGNAL late T, SIGNAL never, jam N (1-7),\n"
+    "                                         outfeed blocked, flood\n"
+    "  at T clear SIGNAL | jam | outfeed | flood | all   clear a fault, or every one\n"
+    "  at T release SIGNAL | all              release a line forced by 'set' in plant mode\n"
     "  end T                                  the last scan (default: latest time + 1 s)\n"
     "OP is one of = != < <= > >=. ALARM is CHART.En of a supervised stage (APL3.E33),\n"
-    "DESCARTES, TARJETA or DIARIO.\n"
+    "DESCARTES, TARJETA or DIARIO. CELL may also be a plant figure: tiles_arrived,\n"
+    "tiles_on_conveyor, tiles_run_off, tiles_stacked, tiles_discarded, piles_unloaded,\n"
+    "piles_on_outfeed, piles_taken_away, pile1 ... pile6.\n"
     "\n"
     "Options:\n"
     "  --vcd FILE   write a Value Change Dump of the run (GTKWave)\n"
     "  --csv FILE   write the run as CSV, one row per scan in which something changed\n"
     "  --explain    print every firing as it happens, with its condition, and every\n"
     "               change of an alarm's state\n"
+    "  --plant      start in plant mode: the plant model plays the input lines\n"
     "  --journal FILE     journal the run's events and tiles into the SQLite FILE,\n"
     "                     timed on the virtual clock (scan 0 at 2026-01-01 00:00:00 UTC)\n"
     "  --journal-days N   keep N days of the journal (default 400)\n"
@@ -82,6 +93,7 @@ struct Opciones {
     std::string fichero;
     Traza vcd{"--vcd", {}}, csv{"--csv", {}};
     bool explicar = false;
+    bool planta = false;
     std::string diario;
     int dias = DIARIO_DIAS_POR_DEFECTO;
     bool hay_dias = false;
@@ -105,6 +117,8 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
             return 0;
         } else if (!solo_ficheros && a == "--explain") {
             o.explicar = true;
+        } else if (!solo_ficheros && a == "--plant") {
+            o.planta = true;
         } else if (!solo_ficheros && (a == "--vcd" || a == "--csv" || a.rfind("--vcd=", 0) == 0 ||
                                        a.rfind("--csv=", 0) == 0)) {
             const std::string nombre = a.substr(0, 5);
@@ -345,6 +359,7 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
         diario_abrir(o.diario, o.dias, kPrograma, DIARIO_CON_ESPERA);
     }
     int aprobadas = 0;
+    planta_activar(o.planta, diario_programa());
     const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
     if (!o.diario.empty())
         diario_cerrar();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometria.h"
+
 // The picture set of ziral: every file of img/, its pixel size, and the
 // drawing that makes it. The drawing program walks this table to write the
 // files and img/img.qrc; the picture tests walk it to check them.
@@ -51,25 +53,23 @@
 // Where the moving parts stand on the machine drawing, in the machine
 // picture's pixels (the supervision scene's units). maquina.png is drawn
 // to these, and the composed views place the parts at them.
+// The machine's geometry is the core's table (geometria.h), which the view
+// and the plant model read too.
 namespace planta {
 
-struct Punto
-{
-    int x;
-    int y;
-};
+using Punto = geometria_punto;
 
 // Left edge of each stacker's pile column; the stacker stands 7 to the right.
-inline constexpr int columnas[6] = {97, 202, 343, 448, 590, 695};
+inline constexpr const auto& columnas = geometria_columnas_pila;
 inline constexpr int anchoPila = 47;
-inline constexpr int desplazamientoApilador = 7;
-inline constexpr int yApiladorArriba = 43;
-inline constexpr int yApiladorAbajo = 167;
-inline constexpr int yPila = 44;
-inline constexpr int yPilaSalida = 119;
+inline constexpr int desplazamientoApilador = GEOMETRIA_DESPLAZAMIENTO_APILADOR;
+inline constexpr int yApiladorArriba = GEOMETRIA_Y_APILADOR_ARRIBA;
+inline constexpr int yApiladorAbajo = GEOMETRIA_Y_APILADOR_ABAJO;
+inline constexpr int yPila = GEOMETRIA_Y_PILA;
+inline constexpr int yPilaSalida = GEOMETRIA_Y_PILA_EVACUACION;
 
 // The infeed conveyor's band, rows yBanda .. yBanda + altoBanda - 1.
-inline constexpr int yBanda = 39;
+inline constexpr int yBanda = GEOMETRIA_Y_CINTA;
 inline constexpr int altoBanda = 5;
 
 // Pushers of the six stackers and of the discard, mounted at y = 22.
@@ -77,14 +77,11 @@ inline constexpr int empujadores[7] = {112, 217, 358, 463, 604, 709, 857};
 inline constexpr int yEmpujador = 22;
 
 // Lamps of the limit switches (10 x 10), each on its sensor head.
-inline constexpr Punto sensoresAzulejo[7] = {
-    {138, 20}, {243, 20}, {383, 20}, {488, 20}, {630, 20}, {735, 20}, {882, 20}};
-inline constexpr Punto limitesAbajo[6] = {
-    {107, 157}, {212, 157}, {354, 157}, {459, 157}, {600, 157}, {704, 157}};
-inline constexpr Punto finSalida = {895, 159};
-inline constexpr Punto limitesArriba[6] = {
-    {106, 51}, {212, 51}, {353, 50}, {458, 50}, {600, 51}, {704, 51}};
-inline constexpr int ladoLampara = 10;
+inline constexpr const auto& sensoresAzulejo = geometria_detectores;
+inline constexpr const auto& limitesAbajo = geometria_finales_abajo;
+inline constexpr Punto finSalida = geometria_fin_salida;
+inline constexpr const auto& limitesArriba = geometria_finales_arriba;
+inline constexpr int ladoLampara = GEOMETRIA_LADO_LAMPARA;
 
 // The pillar picture's place on the machine drawing.
 inline constexpr int xEstructura = 41;
