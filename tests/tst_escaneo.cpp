@@ -403,17 +403,17 @@ void TstEscaneo::cadenciaMediaExacta_data()
     QTest::addColumn<double>("periodo");
     QTest::addColumn<int>("retraso_max_us");
     QTest::addColumn<bool>("desborda");
-    QTest::newRow("8x, timer late up to 0.4 ms") << 12.5 << 400 << false;
+    QTest::newRow("8x, timer late up to 0.9 ms") << 12.5 << 900 << false;
     QTest::newRow("8x, on the dot") << 12.5 << 0 << false;
     QTest::newRow("8x, timer late up to 5 ms") << 12.5 << 5000 << true;
-    QTest::newRow("0.5x") << 200.0 << 400 << false;
-    QTest::newRow("a third of 100 ms") << 100.0 / 3 << 400 << false;
+    QTest::newRow("0.5x") << 200.0 << 900 << false;
+    QTest::newRow("a third of 100 ms") << 100.0 / 3 << 900 << false;
 }
 
-// Driven the way the window drives it: the timer set to the wait rounded to
-// the millisecond, firing up to some jitter later; over many scans the mean
-// period is the nominal one, not the rounded one: late timers overrun, but
-// their lateness does not add up.
+// Driven the way the window drives it: the timer set to the wait's whole
+// milliseconds, firing up to some jitter later, the rest of a due deadline
+// slept; over many scans the mean period is the nominal one, not the rounded
+// one: late timers overrun, but their lateness does not add up.
 void TstEscaneo::cadenciaMediaExacta()
 {
     QFETCH(double, periodo);
@@ -427,12 +427,13 @@ void TstEscaneo::cadenciaMediaExacta()
     cadencia_ns primero = -1, ultimo = 0;
     int escaneos = 0;
     while (escaneos < kEscaneos) {
-        const cadencia_ns espera_ms = (c.espera() + 500000) / 1000000;
+        const cadencia_ns espera_ms = c.espera() / 1000000;
         reloj->ahora += espera_ms * 1000000;
         if (retraso_max_us > 0)
             reloj->ahora += cadencia_ns(std::rand() % retraso_max_us) * 1000;
         if (!c.vencido())
             continue;
+        reloj->ahora += c.espera();
         c.empezar();
         ++escaneos;
         if (primero < 0)

@@ -374,8 +374,8 @@ void TstTiempo::velocidades()
                           "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)"}));
     if (indice == 4) {
         // 12.5 ms: each scan's deadline exactly 12.5 ms after the last one
-        // (unless a stall skipped some), the timer set to the nearest
-        // millisecond of the wait; eight deadlines are 100 ms.
+        // (unless a stall skipped some), the timer set to the wait's whole
+        // milliseconds; eight deadlines are 100 ms.
         struct Tic {
             cadencia_ns plazo;
             long long saltados;
@@ -396,8 +396,8 @@ void TstTiempo::velocidades()
         disconnect(conexion);
         int seguidos = 0;
         for (int i = 1; i < vistos.size(); ++i) {
-            QVERIFY(vistos[i].intervalo <= 13);
-            QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 500000 + 1000000);
+            QVERIFY(vistos[i].intervalo <= 12);
+            QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 2000000);
             if (vistos[i].saltados != vistos[i - 1].saltados)
                 continue;
             QCOMPARE(vistos[i].plazo - vistos[i - 1].plazo, cadencia_ns(12500000));
@@ -462,7 +462,7 @@ void TstTiempo::plazosDelTemporizador()
     principal->mainwindow_plazo();
     QCOMPARE(escaneo_total(), k + 1);
     QCOMPARE(principal->cadencia().plazo(), a_ms(25));
-    QCOMPARE(timer->interval(), 13);  // 13.4 ms to the next deadline
+    QCOMPARE(timer->interval(), 13);  // 13.4 ms to the next deadline, rounded down
     QCOMPARE(principal->cadencia().total().desbordes, 0LL);
 
     *ahora = a_ms(65);  // 40 ms after the deadline of 25
@@ -470,7 +470,7 @@ void TstTiempo::plazosDelTemporizador()
     QCOMPARE(escaneo_total(), k + 2);
     QCOMPARE(principal->cadencia().total(), (cadencia_desbordes{1, 3, a_ms(40)}));
     QCOMPARE(principal->cadencia().plazo(), a_ms(77.5));
-    QCOMPARE(timer->interval(), 13);
+    QCOMPARE(timer->interval(), 12);
     QCOMPARE(campo->toolTip(), "Un escaneo cada " + local.toString(12.5) + " ms; desbordes: 1, el peor "
                                    + local.toString(40.0, 'f', 1) + " ms tarde; plazos saltados: 3." + regla);
     QCOMPARE(campo->toolTip(), BarraEstado::texto_desbordes(principal->cadencia().total(), 12.5));

@@ -12,6 +12,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "alarmas_ventana.h"
 #include "barra_estado.h"
@@ -271,8 +273,9 @@ void MainWindow::usar_reloj_de_escaneo(cadencia_reloj reloj)
     seguir_desbordes();
 }
 
-// The wait rounded to the nearest millisecond, the timer's unit: it fires at
-// most half a millisecond early, within the cadence's tolerance.
+// The timer counts whole milliseconds: the wait rounded down, so that it
+// fires less than a millisecond before the deadline, never after it because
+// of the rounding.
 void MainWindow::aplicar_periodo()
 {
     if (cadencia_.en_pausa()) {
@@ -280,15 +283,21 @@ void MainWindow::aplicar_periodo()
         return;
     }
     constexpr cadencia_ns kMs = 1000000;
-    timer->start(int((cadencia_.espera() + kMs / 2) / kMs));
+    timer->start(int(cadencia_.espera() / kMs));
 }
 
 ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()
 {
     if (cadencia_.en_pausa())
         return;
-    // Fired a millisecond or more early: the deadline is still to come.
+    // Fired a millisecond or more early: the deadline is still to come. Less
+    // early, the scan is due: the fraction of a millisecond left is slept, so
+    // that the scan starts on its deadline rather than up to a millisecond
+    // off it.
     if (cadencia_.vencido()) {
+        const cadencia_ns resto = cadencia_.espera();
+        if (resto > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(resto));
         cadencia_.empezar();
         mainwindow_timerActualizar();
     }
