@@ -34,8 +34,9 @@
 
 namespace {
 
-// The probe's warm-up before it dates ticks: its default.
-constexpr double kDesdeS = 2;
+// The probe's wait before it dates scans: past the start-up, the journal's
+// opening included, so that the steady state is measured.
+constexpr double kDesdeS = 4;
 // Runs of one case tried before giving up (a port taken, say).
 constexpr int kIntentos = 3;
 
@@ -116,6 +117,7 @@ bool medir(const std::string& programa, const std::string& sonda, const Caso& ca
         setenv("LD_PRELOAD", sonda.c_str(), 1);
         setenv("ZIRAL_SONDA_VELOCIDAD", std::to_string(caso.velocidad).c_str(), 1);
         setenv("ZIRAL_SONDA_SEGUNDOS", std::to_string(segundos).c_str(), 1);
+        setenv("ZIRAL_SONDA_DESDE", std::to_string(kDesdeS).c_str(), 1);
         setenv("ZIRAL_SONDA_SALIDA", salida.c_str(), 1);
         setenv("XDG_DATA_HOME", (std::string(carpeta) + "/datos").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(carpeta) + "/config").c_str(), 1);
