@@ -21,6 +21,8 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "sonda_buscar.h"
+
 namespace {
 
 double sonda_ms(clockid_t reloj)
@@ -71,15 +73,6 @@ public:
     }
     bool visto = false;
 };
-
-template <typename T>
-T* sonda_buscar(const char* nombre)
-{
-    for (QWidget* ventana : QApplication::topLevelWidgets())
-        if (T* hallado = ventana->findChild<T*>(QString::fromLatin1(nombre)))
-            return hallado;
-    return nullptr;
-}
 
 void sonda_poner_en_marcha()
 {

@@ -227,6 +227,21 @@
         <source>Modbus %1, clientes: %2</source>
         <translation>Modbus %1, clients: %2</translation>
     </message>
+    <message>
+        <location line="+22"/>
+        <source>Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.</source>
+        <translation>An overrun is a scan that starts %1 ms or more after its deadline.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Un escaneo cada %1 ms, sin desbordes.</source>
+        <translation>A scan every %1 ms, no overruns.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Un escaneo cada %1 ms; desbordes: %2, el peor %3 ms tarde; plazos saltados: %4.</source>
+        <translation>A scan every %1 ms; overruns: %2, the worst %3 ms late; deadlines skipped: %4.</translation>
+    </message>
 </context>
 <context>
     <name>ControlTiempo</name>
@@ -308,8 +323,8 @@
     </message>
     <message>
         <location line="+1"/>
-        <source>Reloj de las etapas temporizadas: calendario</source>
-        <translation>Clock of the timed stages: calendar</translation>
+        <source>Reloj de las etapas temporizadas: tiempo real</source>
+        <translation>Clock of the timed stages: real time</translation>
     </message>
     <message>
         <location line="+14"/>
@@ -872,7 +887,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+399"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+415"/>
         <location filename="../src/gui/teclado.cpp" line="+62"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1052,12 +1067,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-340"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-355"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+121"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1088,17 +1103,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-145"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-150"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+120"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+202"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>

@@ -120,6 +120,7 @@ private slots:
     void repeticion_y_grabacion();
     void alarma_de_una_repeticion();
     void modbus();
+    void desbordes();
     void fichero_por_defecto();
     void diario_que_no_se_abre();
     void abierto_desde_el_principio();
@@ -226,6 +227,42 @@ void TestDiarioVentanas::alarma_de_una_repeticion()
 
 // A line played by a Modbus client, with the server's address and port, and
 // a write dropped with the selector in AUTO.
+// Scan overruns reach the journal as one row a minute at most, saying how
+// many since the last row and the worst; what is left goes at the exit.
+void TestDiarioVentanas::desbordes()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    diario_ventanas_abrir(*principal, fichero, DIARIO_DIAS_POR_DEFECTO);
+    auto ahora = std::make_shared<std::int64_t>(0);
+    principal->usar_reloj_de_escaneo([ahora] { return *ahora; });
+    auto tic_en = [&](double ms) {
+        *ahora = std::llround(ms * 1e6);
+        principal->mainwindow_plazo();
+        ventanas_temporizador()->stop();
+    };
+    ventanas_temporizador()->stop();
+    tic_en(100);
+    tic_en(203.5);      // the first overrun: a row at once
+    tic_en(300);
+    tic_en(10450);      // 102 deadlines skipped
+    tic_en(10560);      // 10 ms late, within the minute of the first row
+    // On time from there; the first scan a minute after the first row gives
+    // the second.
+    for (double t = 10650; t < 60300; t += 100)
+        tic_en(t);
+    tic_en(60367.25);   // 17.25 ms late, within the minute: left for the exit
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(::filas(fichero, kConsulta),
+             (QStringList{"scan_overrun|program|-|1 scan overrun since the last row, the worst 3.5 ms late; "
+                          "0 deadlines skipped",
+                          "scan_overrun|program|-|2 scan overruns since the last row, the worst 10050.0 ms "
+                          "late; 100 deadlines skipped",
+                          "scan_overrun|program|-|1 scan overrun since the last row, the worst 17.2 ms late; "
+                          "0 deadlines skipped"}));
+}
+
 void TestDiarioVentanas::modbus()
 {
     QTemporaryDir carpeta;

@@ -157,9 +157,12 @@ void TstMainWindow::arranque()
     QVERIFY(td->isHidden());
     QVERIFY(config->isHidden());
 
+    // Set anew to each deadline of the 100 ms cadence.
     QVERIFY(ventanas_temporizador()->isActive());
-    QCOMPARE(ventanas_temporizador()->interval(), 100);
-    QVERIFY(!ventanas_temporizador()->isSingleShot());
+    QVERIFY(ventanas_temporizador()->isSingleShot());
+    QCOMPARE(ventanas_temporizador()->timerType(), Qt::PreciseTimer);
+    QCOMPARE(principal->cadencia().periodo_ms(), 100.0);
+    QVERIFY(ventanas_temporizador()->interval() <= 100);
 
     QVERIFY(accion("actionIconStart")->isEnabled());
     QVERIFY(accion("actionIconConfig")->isEnabled());

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "barra_estado.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "escenario.h"
@@ -217,6 +219,7 @@ private slots:
     void velocidades_data();
     void velocidades();
     void cuatroPorCien();
+    void plazosDelTemporizador();
     void relojArrastraElSegundo();
     void grabarReproducirYEscenario();
     void reproduccionRechazaAlOperador();
@@ -273,7 +276,7 @@ void TstTiempo::barraTiempo()
                                  "Grabar", "Reproducir", "Exportar traza"}));
     QVERIFY(accion("actionVelocidad1")->isChecked());
     QVERIFY(!accion("actionPausa")->isChecked());
-    QCOMPARE(ventanas_temporizador()->interval(), 100);
+    QCOMPARE(principal->cadencia().periodo_ms(), 100.0);
     QVERIFY(ventanas_temporizador()->isActive());
     QVERIFY(!escaneo_reloj_virtual());
 }
@@ -333,7 +336,7 @@ void TstTiempo::pausaCongela()
     const int desde = lineas();
     pulsar_tiempo("actionPausa");
     QVERIFY(ventanas_temporizador()->isActive());
-    QCOMPARE(lineas_desde(desde), (QStringList{"Escaneo en marcha a 1×", "Reloj de las etapas temporizadas: calendario"}));
+    QCOMPARE(lineas_desde(desde), (QStringList{"Escaneo en marcha a 1×", "Reloj de las etapas temporizadas: tiempo real"}));
     QTRY_VERIFY(escaneo_total() > k);
     QTRY_VERIFY(ventanas_animacion().Xazulejo > x);
 }
@@ -342,60 +345,83 @@ void TstTiempo::velocidades_data()
 {
     QTest::addColumn<int>("indice");
     QTest::addColumn<QString>("texto");
-    QTest::addColumn<int>("intervalo");
+    QTest::addColumn<double>("periodo");
     QTest::addColumn<bool>("virtual_");
-    QTest::newRow("0.5x") << 0 << "0.5×" << 200 << true;
-    QTest::newRow("2x") << 2 << "2×" << 50 << true;
-    QTest::newRow("4x") << 3 << "4×" << 25 << true;
-    QTest::newRow("8x") << 4 << "8×" << 12 << true;
+    QTest::newRow("0.5x") << 0 << "0.5×" << 200.0 << true;
+    QTest::newRow("2x") << 2 << "2×" << 50.0 << true;
+    QTest::newRow("4x") << 3 << "4×" << 25.0 << true;
+    QTest::newRow("8x") << 4 << "8×" << 12.5 << true;
 }
 
 // At speed s a scan every 100 / s ms, on the virtual clock; back at 1x on the
-// calendar clock, every change in the log.
+// real-time clock, every change in the log.
 void TstTiempo::velocidades()
 {
     QFETCH(int, indice);
     QFETCH(QString, texto);
-    QFETCH(int, intervalo);
+    QFETCH(double, periodo);
     QFETCH(bool, virtual_);
     const int desde = lineas();
     pulsar_tiempo(qPrintable(QString("actionVelocidad%1").arg(indice)));
     QVERIFY(accion(qPrintable(QString("actionVelocidad%1").arg(indice)))->isChecked());
     QCOMPARE(tiempo()->controltiempo_velocidad(), ControlTiempo::kVelocidades[indice]);
-    QCOMPARE(ventanas_temporizador()->interval(), intervalo);
+    QCOMPARE(principal->cadencia().periodo_ms(), periodo);
+    QVERIFY(ventanas_temporizador()->isActive());
+    QVERIFY(ventanas_temporizador()->interval() <= int(periodo + 0.5));
     QCOMPARE(escaneo_reloj_virtual(), virtual_);
     QCOMPARE(lineas_desde(desde),
              (QStringList{QString("Velocidad de escaneo: %1 (un escaneo cada %2 ms)").arg(texto).arg(100.0 / ControlTiempo::kVelocidades[indice]),
                           "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)"}));
     if (indice == 4) {
-        // 12.5 ms: 12 and 13 in turn, eight scans in 100 ms.
-        QList<int> vistos;
-        connect(ventanas_temporizador(), &QTimer::timeout, this, [&vistos] { vistos << ventanas_temporizador()->interval(); });
-        QTRY_VERIFY(vistos.size() >= 8);
-        ventanas_temporizador()->stop();
-        int suma = 0;
-        for (int i = 0; i < 8; ++i)
-            suma += vistos[i];
-        QCOMPARE(suma, 100);
-        QVERIFY(vistos.contains(12) && vistos.contains(13));
+        // 12.5 ms: each scan's deadline exactly 12.5 ms after the last one
+        // (unless a stall skipped some), the timer set to the wait's whole
+        // milliseconds; eight deadlines are 100 ms.
+        struct Tic {
+            cadencia_ns plazo;
+            long long saltados;
+            int intervalo;
+            cadencia_ns espera;
+        };
+        QList<Tic> vistos;
+        long long k = escaneo_total();
+        auto mirar = [&] {
+            if (escaneo_total() == k)
+                return;  // fired early: set again, no scan
+            k = escaneo_total();
+            const Cadencia& c = principal->cadencia();
+            vistos << Tic{c.plazo(), c.total().saltados, ventanas_temporizador()->interval(), c.espera()};
+        };
+        const auto conexion = connect(ventanas_temporizador(), &QTimer::timeout, this, mirar);
+        QTRY_VERIFY(vistos.size() >= 9);
+        disconnect(conexion);
+        int seguidos = 0;
+        for (int i = 1; i < vistos.size(); ++i) {
+            QVERIFY(vistos[i].intervalo <= 12);
+            QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 2000000);
+            if (vistos[i].saltados != vistos[i - 1].saltados)
+                continue;
+            QCOMPARE(vistos[i].plazo - vistos[i - 1].plazo, cadencia_ns(12500000));
+            ++seguidos;
+        }
+        QVERIFY(seguidos > 0);
     }
     const int vuelta = lineas();
     pulsar_tiempo("actionVelocidad1");
-    QCOMPARE(ventanas_temporizador()->interval(), 100);
+    QCOMPARE(principal->cadencia().periodo_ms(), 100.0);
     QVERIFY(!escaneo_reloj_virtual());
     QCOMPARE(lineas_desde(vuelta), (QStringList{"Velocidad de escaneo: 1× (un escaneo cada 100 ms)",
-                                               "Reloj de las etapas temporizadas: calendario"}));
+                                               "Reloj de las etapas temporizadas: tiempo real"}));
 }
 
-// 4x: every tick of the scan timer is one scan, and the virtual clock gains
+// 4x: every deadline of the scan timer is one scan, and the virtual clock gains
 // one second every ten scans whatever the wall clock does, so 100 ms of the
 // machine's time are four ticks of 25 ms. Counted, not timed.
 void TstTiempo::cuatroPorCien()
 {
     pulsar_tiempo("actionVelocidad3");
-    QCOMPARE(ventanas_temporizador()->interval(), 25);
+    QCOMPARE(principal->cadencia().periodo_ms(), 25.0);
     int tics = 0;
-    connect(ventanas_temporizador(), &QTimer::timeout, this, [&tics] { ++tics; });
+    connect(principal, &VentanaPrincipal::escaneo_termina, this, [&tics] { ++tics; });
     const long long k0 = escaneo_total();
     const time_t s0 = escaneo_ahora();
     QTRY_VERIFY_WITH_TIMEOUT(tics >= 40, 20000);
@@ -403,6 +429,65 @@ void TstTiempo::cuatroPorCien()
     QCOMPARE(escaneo_total() - k0, (long long)tics);
     // The second shown at the switch lasts ten scans from there on.
     QCOMPARE(escaneo_ahora() - s0, time_t((escaneo_total() - k0 - 1) / 10));
+}
+
+// The window's timer against its cadence, on a clock the test moves: a tick
+// a millisecond or more early sets the timer again and scans nothing, one
+// less early scans on time, one late past several deadlines scans once, counts
+// the overrun and the deadlines skipped, shows them in the scan field's
+// tooltip and re-anchors; a pause scans nothing.
+void TstTiempo::plazosDelTemporizador()
+{
+    auto ahora = std::make_shared<cadencia_ns>(0);
+    auto a_ms = [](double ms) { return cadencia_ns(std::llround(ms * 1e6)); };
+    principal->usar_reloj_de_escaneo([ahora] { return *ahora; });
+    pulsar_tiempo("actionVelocidad4");
+    QCOMPARE(principal->cadencia().plazo(), a_ms(12.5));
+    QLabel* campo = principal->findChild<QLabel*>(QStringLiteral("estadoEscaneo"));
+    QVERIFY(campo);
+    const QLocale local;
+    const QString regla = QString("\nUn desborde es un escaneo que empieza 1 ms o más tarde de su plazo.");
+    QCOMPARE(campo->toolTip(), "Un escaneo cada " + local.toString(12.5) + " ms, sin desbordes." + regla);
+    QTimer* timer = ventanas_temporizador();
+    timer->stop();
+
+    const long long k = escaneo_total();
+    *ahora = a_ms(11.4);
+    principal->mainwindow_plazo();
+    QCOMPARE(escaneo_total(), k);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1);
+
+    *ahora = a_ms(11.6);
+    principal->mainwindow_plazo();
+    QCOMPARE(escaneo_total(), k + 1);
+    QCOMPARE(principal->cadencia().plazo(), a_ms(25));
+    QCOMPARE(timer->interval(), 13);  // 13.4 ms to the next deadline, rounded down
+    QCOMPARE(principal->cadencia().total().desbordes, 0LL);
+
+    *ahora = a_ms(65);  // 40 ms after the deadline of 25
+    principal->mainwindow_plazo();
+    QCOMPARE(escaneo_total(), k + 2);
+    QCOMPARE(principal->cadencia().total(), (cadencia_desbordes{1, 3, a_ms(40)}));
+    QCOMPARE(principal->cadencia().plazo(), a_ms(77.5));
+    QCOMPARE(timer->interval(), 12);
+    QCOMPARE(campo->toolTip(), "Un escaneo cada " + local.toString(12.5) + " ms; desbordes: 1, el peor "
+                                   + local.toString(40.0, 'f', 1) + " ms tarde; plazos saltados: 3." + regla);
+    QCOMPARE(campo->toolTip(), BarraEstado::texto_desbordes(principal->cadencia().total(), 12.5));
+    *ahora = a_ms(77.5);
+    principal->mainwindow_plazo();
+    QCOMPARE(escaneo_total(), k + 3);
+    QCOMPARE(principal->cadencia().total().desbordes, 1LL);
+
+    pulsar_tiempo("actionPausa");
+    QVERIFY(!timer->isActive());
+    *ahora = a_ms(500);
+    principal->mainwindow_plazo();
+    QCOMPARE(escaneo_total(), k + 3);
+    QVERIFY(!timer->isActive());
+    pulsar_tiempo("actionPausa");
+    QCOMPARE(principal->cadencia().plazo(), a_ms(512.5));
+    QCOMPARE(principal->cadencia().total().desbordes, 1LL);
 }
 
 // A change of clock carries the second over either way.
@@ -589,7 +674,7 @@ void TstTiempo::expectativasFallidas()
     QVERIFY2(fallos[0].startsWith(fichero + ":5: "), qPrintable(fallos[0]));
     QVERIFY2(fallos[1].startsWith(fichero + ":6: "), qPrintable(fallos[1]));
     QVERIFY(log.contains("Reproducción terminada: superadas 1, fallidas 2"));
-    QCOMPARE(log.last(), QString("Reloj de las etapas temporizadas: calendario"));
+    QCOMPARE(log.last(), QString("Reloj de las etapas temporizadas: tiempo real"));
 }
 
 void TstTiempo::escenarioMalo_data()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "alarmas.h"
+#include "cadencia.h"
 #include "contadores.h"
 #include "datos.h"
 #include "diario.h"
@@ -19,8 +20,12 @@ bool virtual_activo;
 // Virtual clock: base at scan primero, one second more every ten scans.
 time_t base;
 long long primero;
-// Calendar clock: time() plus what the virtual clock had gained on it.
+// Real-time clock: the monotonic seconds plus what the virtual clock had
+// gained on them.
 time_t desfase;
+std::int64_t (*monotono)() = cadencia_reloj_estable;
+
+time_t segundos_monotonos() { return static_cast<time_t>(monotono() / 1000000000); }
 
 time_t reloj_virtual(time_t* t)
 {
@@ -32,9 +37,9 @@ time_t reloj_virtual(time_t* t)
     return r;
 }
 
-time_t reloj_calendario(time_t* t)
+time_t reloj_real(time_t* t)
 {
-    const time_t r = time(nullptr) + desfase;
+    const time_t r = segundos_monotonos() + desfase;
     if (t)
         *t = r;
     return r;
@@ -86,16 +91,18 @@ int escaneo_sorteo_de_calidad(int calidad)
     return -1;
 }
 
-time_t escaneo_ahora() { return virtual_activo ? reloj_virtual(nullptr) : reloj_calendario(nullptr); }
+time_t escaneo_ahora() { return virtual_activo ? reloj_virtual(nullptr) : reloj_real(nullptr); }
+
+void escaneo_fijar_monotono(std::int64_t (*reloj_ns)()) { monotono = reloj_ns ? reloj_ns : cadencia_reloj_estable; }
 
 bool escaneo_reloj_virtual() { return virtual_activo; }
 
 void escaneo_usar_calendario()
 {
     if (virtual_activo)
-        desfase = reloj_virtual(nullptr) - time(nullptr);
+        desfase = reloj_virtual(nullptr) - segundos_monotonos();
     virtual_activo = false;
-    regulacion_fijar_reloj(desfase == 0 ? nullptr : reloj_calendario);
+    regulacion_fijar_reloj(reloj_real);
 }
 
 void escaneo_usar_virtual()

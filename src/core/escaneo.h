@@ -6,9 +6,13 @@
 // scan timer, the scenario runner and the tests all run scans through here.
 //
 // Scans are numbered from 0. The timed stages read one of two clocks: the
-// calendar clock (the application's default) or a virtual clock that counts
-// scans, ten to the second, so that a run does not depend on how fast it goes.
+// real-time clock (the application's default), whole seconds of a clock that
+// never goes back (CLOCK_MONOTONIC), so that a wall clock set back or forward
+// neither holds nor cuts short a stage; or a virtual clock that counts scans,
+// ten to the second, so that a run does not depend on how fast it goes. The
+// calendar only names moments (the journal's times, the shifts).
 
+#include <cstdint>
 #include <ctime>
 
 // The virtual clock's second at scan 0 of a headless run: 2026-01-01 00:00:00 UTC.
@@ -40,15 +44,22 @@ int escaneo_calidad_de_sorteo(int sorteo);
 // The draw that yields a calidad, the inverse of the above.
 int escaneo_sorteo_de_calidad(int calidad);
 
-// The calendar clock (time(), moved by whatever the virtual clock had gained
-// when it was left), or the virtual clock. Either switch carries the current
-// second over: the clock reads on from the second it showed, so no timed
-// stage is cut short, nor held more than a second longer.
+// The real-time clock (the monotonic seconds, moved by whatever the virtual
+// clock had gained when it was left), or the virtual clock. Either switch
+// carries the current second over: the clock reads on from the second it
+// showed, so no timed stage is cut short, nor held more than a second longer.
+// A moment of the calendar is carried to this clock by its distance from now
+// (an alarm shelved to a shift's end).
 void escaneo_usar_calendario();
 void escaneo_usar_virtual();
 bool escaneo_reloj_virtual();
 // The second the timed stages read now.
 time_t escaneo_ahora();
+
+// Where the real-time clock reads its nanoseconds: a clock that never goes
+// back; nullptr for std::chrono::steady_clock, the default. For tests; the
+// clock in use takes it from the next escaneo_usar_calendario() on.
+void escaneo_fijar_monotono(std::int64_t (*reloj_ns)());
 
 // A fresh headless run: the scan count back to 0, the program's own draw, and
 // the virtual clock at ESCANEO_EPOCA_VIRTUAL plus one second every ten scans.

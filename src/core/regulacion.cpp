@@ -1,5 +1,7 @@
 #include "regulacion.h"
 
+#include <chrono>
+
 #include "datos.h"
 #include "diagramas.h"
 
@@ -14,7 +16,17 @@ static int* const contadores[6] = {&contador1, &contador2, &contador3,
                                    &contador4, &contador5, &contador6};
 static grafcet_timer* const temporizadores[7] = {&TIM1, &TIM2, &TIM3, &TIM4, &TIM5, &TIM6, &TIM7};
 
-static regulacion_reloj reloj = time;
+time_t regulacion_reloj_monotono(time_t* t)
+{
+    const auto r = static_cast<time_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    if (t)
+        *t = r;
+    return r;
+}
+
+static regulacion_reloj reloj = regulacion_reloj_monotono;
 
 // M2's stop within its last evaluation call: no start may follow it.
 static bool parada;
@@ -25,7 +37,7 @@ static unsigned cambios_marcas;
 
 ZIRAL_CALIENTE unsigned regulacion_cambios_marcas() { return cambios_marcas; }
 
-void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : time; }
+void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : regulacion_reloj_monotono; }
 
 void regulacion_fijar_observador(regulacion_observador* nuevo) { observador = nuevo; }
 

@@ -33,11 +33,15 @@ void regulacion_evaluar_M2();
 // APL1 ... APL6, DESCARTE and M2.
 void regulacion_evaluar_scan();
 
-// The calendar clock read by the timed stages. It defaults to the standard
-// time(); tests install their own to step across whole seconds. Passing
-// nullptr restores time().
+// The clock read by the timed stages, in whole seconds. It defaults to
+// regulacion_reloj_monotono, never the calendar's time(): a stage's duration
+// must not follow the wall clock when it is set back or forward. The scan
+// installs its own (escaneo.h); tests install theirs to step across whole
+// seconds. Passing nullptr restores the default.
 typedef time_t (*regulacion_reloj)(time_t*);
 void regulacion_fijar_reloj(regulacion_reloj reloj);
+// Whole seconds of std::chrono::steady_clock (CLOCK_MONOTONIC).
+time_t regulacion_reloj_monotono(time_t* t);
 
 // The timer stamp of TIM1 ... TIM7 (indice 0 ... 6).
 grafcet_timer regulacion_temporizador(int indice);

@@ -87,3 +87,22 @@ void BarraEstado::mostrar(const EstadoBarra& estado)
     mostrado = estado;
     primera = false;
 }
+
+QString BarraEstado::texto_desbordes(const cadencia_desbordes& d, double periodo_ms)
+{
+    const QLocale local;
+    const QString periodo = local.toString(periodo_ms);
+    const QString regla = tr("Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.")
+                              .arg(local.toString(double(CADENCIA_TOLERANCIA_NS) / 1e6));
+    if (d.desbordes == 0)
+        return tr("Un escaneo cada %1 ms, sin desbordes.").arg(periodo) + QLatin1Char('\n') + regla;
+    return tr("Un escaneo cada %1 ms; desbordes: %2, el peor %3 ms tarde; plazos saltados: %4.")
+               .arg(periodo, local.toString(d.desbordes), local.toString(double(d.peor_ns) / 1e6, 'f', 1),
+                    local.toString(d.saltados))
+           + QLatin1Char('\n') + regla;
+}
+
+void BarraEstado::mostrar_desbordes(const cadencia_desbordes& desbordes, double periodo_ms)
+{
+    etiquetas[ESCANEO]->setToolTip(texto_desbordes(desbordes, periodo_ms));
+}

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "cadencia.h"
+
 class QLabel;
 class QStatusBar;
 
@@ -44,6 +46,11 @@ public:
     // Touches the labels only when the state differs from the one shown:
     // called at every scan, it costs a comparison.
     void mostrar(const EstadoBarra& estado);
+
+    // The scan field's tooltip: its period and the overruns counted so far.
+    // Called only when they change.
+    void mostrar_desbordes(const cadencia_desbordes& desbordes, double periodo_ms);
+    static QString texto_desbordes(const cadencia_desbordes& desbordes, double periodo_ms);
 
     // Each field's text for that state, in the installed language; empty
     // for a field that has nothing to say (no recording, no server).

@@ -243,7 +243,7 @@ void ControlTiempo::actualizar_reloj()
     reloj_virtual = quiere_virtual;
     principal.mensaje(
         Qt::blue, quiere_virtual ? tr("Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)")
-                                 : tr("Reloj de las etapas temporizadas: calendario"));
+                                 : tr("Reloj de las etapas temporizadas: tiempo real"));
 }
 
 void ControlTiempo::controltiempo_pausar(bool pausar)

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -11,6 +12,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "ajustes_fichero.h"
 #include "alarmas_ventana.h"
@@ -82,8 +85,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("temporizadorEscaneo"));
-    connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_timerActualizar);
-    timer->start(100);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_plazo);
+    aplicar_periodo();
 
     tiempo_ = new ControlTiempo(*this);
     tiempo_teclado(*this);
@@ -96,6 +101,9 @@ MainWindow::MainWindow(QWidget* parent)
         connect(accion, &QAction::triggered, this, &MainWindow::actualizar_barra, Qt::QueuedConnection);
     }
     actualizar_barra();
+    seguir_desbordes();
+    // Overruns not yet journaled are, on the way out, while the journal is open.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { seguir_desbordes(true); });
 
     // The alarms' limits from the settings, and a log line for each key
     // refused.
@@ -237,49 +245,77 @@ void MainWindow::pausar(bool pausa)
         else
             reloj_modbus->stop();
     }
-    if (pausa) {
-        timer->stop();
-        return;
-    }
+    if (pausa)
+        cadencia_.pausar();
+    else
+        cadencia_.reanudar();
     aplicar_periodo();
-    timer->start();
 }
 
-bool MainWindow::en_pausa() const { return !timer->isActive(); }
+bool MainWindow::en_pausa() const { return cadencia_.en_pausa(); }
 
 void MainWindow::fijar_periodo(double ms)
 {
-    if (ms == periodo)
+    if (ms == cadencia_.periodo_ms() || !cadencia_.fijar_periodo(ms))
         return;
-    periodo = ms;
-    impar = false;
     aplicar_periodo();
-    seguir_alternancia();
+    desbordes_mostrados = -1;
+    seguir_desbordes();
 }
 
+void MainWindow::usar_reloj_de_escaneo(cadencia_reloj reloj)
+{
+    const bool pausa = cadencia_.en_pausa();
+    cadencia_ = Cadencia(cadencia_.periodo_ms(), std::move(reloj));
+    if (pausa)
+        cadencia_.pausar();
+    aplicar_periodo();
+    desbordes_mostrados = -1;
+    seguir_desbordes();
+}
+
+// The timer counts whole milliseconds: the wait rounded down, so that it
+// fires less than a millisecond before the deadline, never after it because
+// of the rounding.
 void MainWindow::aplicar_periodo()
 {
-    int ms = int(periodo);
-    // 12.5 ms: 12 and 13 in turn.
-    if (periodo != ms) {
-        impar = !impar;
-        ms += impar ? 0 : 1;
+    if (cadencia_.en_pausa()) {
+        timer->stop();
+        return;
     }
-    if (timer->interval() != ms)
-        timer->setInterval(ms);
+    constexpr cadencia_ns kMs = 1000000;
+    timer->start(int(cadencia_.espera() / kMs));
 }
 
-// A period of whole milliseconds is set once, and the tick needs no second
-// receiver; one that alternates is set anew after every tick.
-void MainWindow::seguir_alternancia()
+ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()
 {
-    const bool alterna = periodo != int(periodo);
-    if (alterna && !alternancia)
-        alternancia = connect(timer, &QTimer::timeout, this, &MainWindow::aplicar_periodo);
-    else if (!alterna && alternancia) {
-        disconnect(alternancia);
-        alternancia = QMetaObject::Connection();
+    if (cadencia_.en_pausa())
+        return;
+    // Fired a millisecond or more early: the deadline is still to come. Less
+    // early, the scan is due: the fraction of a millisecond left is slept, so
+    // that the scan starts on its deadline rather than up to a millisecond
+    // off it.
+    if (cadencia_.vencido()) {
+        const cadencia_ns resto = cadencia_.espera();
+        if (resto > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(resto));
+        cadencia_.empezar();
+        mainwindow_timerActualizar();
     }
+    aplicar_periodo();
+    if (cadencia_.total().desbordes != desbordes_mostrados || cadencia_.informe_pendiente())
+        seguir_desbordes();
+}
+
+void MainWindow::seguir_desbordes(bool forzar)
+{
+    if (barra_estado && cadencia_.total().desbordes != desbordes_mostrados) {
+        desbordes_mostrados = cadencia_.total().desbordes;
+        barra_estado->mostrar_desbordes(cadencia_.total(), cadencia_.periodo_ms());
+    }
+    cadencia_desbordes informe;
+    if (cadencia_.informe_pendiente() && cadencia_.tomar_informe(informe, forzar))
+        diario_anotar(DIARIO_DESBORDE, diario_programa(), cadencia_texto_informe(informe));
 }
 
 // --- The panel, for the time control's replay

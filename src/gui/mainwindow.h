@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cadencia.h"
 #include "diario.h"
 #include "ventanaprincipal.h"
 
@@ -71,9 +72,18 @@ public:
     // The status bar brought up to date; it changes only what differs.
     void actualizar_barra();
 
+    // The scan's deadlines, kept by the scan timer.
+    const Cadencia& cadencia() const { return cadencia_; }
+    // The deadlines on another clock (tests), anchored afresh on it, at the
+    // same period and pause; the overruns counted so far start again.
+    void usar_reloj_de_escaneo(cadencia_reloj reloj);
+
 public slots:
     void mainwindow_inicializar();
     void mainwindow_timerActualizar();
+    // The scan timer's tick: the scan when its deadline has come, then the
+    // timer set to the next one.
+    void mainwindow_plazo();
     void mainwindow_setupSupervision();
     void mainwindow_simprocesoStart();
     void mainwindow_simprocesoStop();
@@ -98,18 +108,21 @@ protected:
     void disconnectNotify(const QMetaMethod& senal) override;
 
 private:
+    // The scan timer set to fire at the next deadline, or stopped in a pause.
     void aplicar_periodo();
-    void seguir_alternancia();
+    // Overruns to the status bar's tooltip and, once a minute at most, to the
+    // journal (forzar: whatever the minute).
+    void seguir_desbordes(bool forzar = false);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<VistaSupervision> vista_;
 
-    // Scan cycle: 100 ms, never stopped but by the time control's pause.
+    // Scan cycle: 100 ms, never stopped but by the time control's pause. A
+    // single-shot precise timer set anew to each of the cadence's deadlines.
     // Its object name is "temporizadorEscaneo".
     QTimer* timer{};
-    double periodo = 100;
-    bool impar = false;                   // 12.5 ms alternates 12 and 13
-    QMetaObject::Connection alternancia;  // the tick to aplicar_periodo, when it alternates
+    Cadencia cadencia_{100};
+    long long desbordes_mostrados = -1;  // the overruns the tooltip shows
 
     std::unique_ptr<BarraEstado> barra_estado;
     std::function<int()> clientes_modbus;
