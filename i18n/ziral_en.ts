@@ -739,7 +739,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="../src/gui/enlace_modbus.cpp" line="+21"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+36"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -749,7 +749,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Modbus TCP server on %1: read only</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+48"/>
         <source>Modbus: escrituras descartadas (%1): hay una reproducción en curso</source>
         <translation>Modbus: writes discarded (%1): a replay is in progress</translation>
     </message>
@@ -767,7 +767,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+63"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+64"/>
         <source>Primera</source>
         <translation>First</translation>
     </message>
@@ -887,7 +887,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+415"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+436"/>
         <location filename="../src/gui/teclado.cpp" line="+62"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1067,7 +1067,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-355"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-373"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
@@ -1077,7 +1077,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location filename="../src/gui/vistasupervision.cpp" line="+79"/>
+        <location filename="../src/gui/vistasupervision.cpp" line="+89"/>
         <location line="+288"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
@@ -1113,7 +1113,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+202"/>
+        <location line="+220"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -1383,7 +1383,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaGrafcet</name>
     <message>
-        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+65"/>
+        <location filename="../src/gui/grafcet/ventanagrafcet.cpp" line="+66"/>
         <source>Grafcet</source>
         <translation>Grafcet</translation>
     </message>
@@ -1571,7 +1571,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion.cpp" line="+41"/>
+        <location filename="../src/gui/produccion.cpp" line="+43"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
@@ -1631,12 +1631,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+59"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
     <message>
-        <location line="-48"/>
+        <location line="-51"/>
         <source>Periodo</source>
         <translation>Period</translation>
     </message>
@@ -1712,7 +1712,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Current shift, live: %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Día %1</source>
         <translation>Day %1</translation>
     </message>
