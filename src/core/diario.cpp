@@ -250,13 +250,35 @@ std::string fecha_utc(long long ms)
 
 // --- The file
 
+// Rows one statement inserts while a batch lasts; the batch's remainder
+// goes through the table's one-row statement.
+constexpr int kFilasPorInsercion = 32;
+
+// The inserts into one table: its one-row and its kFilasPorInsercion-row
+// statements, and the rows bound to the latter so far, with the texts the
+// writer made for them (kept until the statement runs, their room reused).
+struct insercion {
+    sqlite3_stmt* una = nullptr;
+    sqlite3_stmt* varias = nullptr;
+    int ligadas = 0;
+    const registro* filas[kFilasPorInsercion] = {};
+    std::string hechos[kFilasPorInsercion];
+
+    void cerrar()
+    {
+        sqlite3_finalize(una);
+        sqlite3_finalize(varias);
+        una = varias = nullptr;
+        ligadas = 0;
+    }
+};
+
 // One open journal file: its lock, its connection, its statements, and the
 // identities of the file and its write-ahead log as they were opened.
 struct fichero_diario {
     int cerrojo = -1;
     sqlite3* db = nullptr;
-    sqlite3_stmt* evento = nullptr;
-    sqlite3_stmt* baldosa = nullptr;
+    insercion eventos, baldosas;
     bool nuevo = false;      // no tables yet: the writer makes them
     bool comprobar = false;  // the last exit was not clean: check it first
     bool preparado = false;  // set up for writing (WAL, schema, statements)
@@ -268,10 +290,9 @@ struct fichero_diario {
 
     void cerrar()
     {
-        sqlite3_finalize(evento);
-        sqlite3_finalize(baldosa);
+        eventos.cerrar();
+        baldosas.cerrar();
         sqlite3_close(db);
-        evento = baldosa = nullptr;
         db = nullptr;
         // Only now: closing a descriptor of the file drops the process's
         // POSIX locks on it, SQLite's among them.
@@ -419,6 +440,33 @@ apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string
     return ABIERTO;
 }
 
+// A table's insert: its columns, how many, one row's "(?,...)".
+struct tabla_insercion {
+    const char* cabeza;
+    int columnas;
+};
+const tabla_insercion kInsercionEventos = {
+    "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,source_address,source_port,"
+    "source_line,text) VALUES",
+    9};
+const tabla_insercion kInsercionBaldosas = {
+    "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES", 5};
+
+bool preparar_insercion(sqlite3* db, const tabla_insercion& t, insercion& i)
+{
+    std::string fila = "(?";
+    for (int c = 1; c < t.columnas; ++c)
+        fila += ",?";
+    fila += ")";
+    std::string varias = t.cabeza + fila;
+    for (int n = 1; n < kFilasPorInsercion; ++n)
+        varias += "," + fila;
+    i.ligadas = 0;
+    return sqlite3_prepare_v2(db, (t.cabeza + fila).c_str(), -1, &i.una, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v3(db, varias.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &i.varias,
+                              nullptr) == SQLITE_OK;
+}
+
 // Sets an opened file up for writing, on the writer's thread: its
 // write-ahead log, a new file's schema, the integrity check when its last
 // exit was not clean, the statements. `comprobado` tells whether the check ran.
@@ -453,15 +501,11 @@ apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::str
         }
         f.nuevo = false;
     }
-    if (sqlite3_prepare_v2(f.db,
-                           "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,"
-                           "source_address,source_port,source_line,text)"
-                           " VALUES(?,?,?,?,?,?,?,?,?)",
-                           -1, &f.evento, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(f.db,
-                           "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile)"
-                           " VALUES(?,?,?,?,?)",
-                           -1, &f.baldosa, nullptr) != SQLITE_OK) {
+    // The writer's pages stay in memory between its commits: the tables'
+    // and the indexes' last pages are those the next batch appends to.
+    ejecutar(f.db, "PRAGMA cache_size=-16384");
+    if (!preparar_insercion(f.db, kInsercionEventos, f.eventos) ||
+        !preparar_insercion(f.db, kInsercionBaldosas, f.baldosas)) {
         porque = error_sqlite(f.db);
         return FALLO;
     }
@@ -490,10 +534,17 @@ std::string nombre_aparte(const std::string& nombre)
     return aparte;
 }
 
-// What a request set, line by line: "set fc1 ON, fc2 OFF (coils 1-2)".
-std::string texto_entradas(const registro& r)
+void anadir_entero(std::string& t, long long n)
 {
-    std::string t = "set ";
+    char cifras[24];
+    const int largo = std::snprintf(cifras, sizeof cifras, "%lld", n);
+    t.append(cifras, static_cast<std::size_t>(largo));
+}
+
+// What a request set, line by line: "set fc1 ON, fc2 OFF (coils 1-2)".
+void texto_entradas(const registro& r, std::string& t)
+{
+    t.assign("set ");
     for (int i = 0; i < r.cuantas; ++i) {
         const char* nombre = r.nombre_entrada(r.primera + i);
         if (i > 0)
@@ -501,54 +552,112 @@ std::string texto_entradas(const registro& r)
         t += nombre ? nombre : "?";
         t += (r.valores >> i) & 1u ? " ON" : " OFF";
     }
-    if (r.cuantas > 1)
-        t += " (" + std::string(r.rango ? r.rango : "lines") + " " + std::to_string(r.primera) +
-             "-" + std::to_string(r.primera + r.cuantas - 1) + ")";
-    return t;
+    if (r.cuantas > 1) {
+        t += " (";
+        t += r.rango ? r.rango : "lines";
+        t += ' ';
+        anadir_entero(t, r.primera);
+        t += '-';
+        anadir_entero(t, r.primera + r.cuantas - 1);
+        t += ')';
+    }
 }
 
 // What a stacker's pile did: "stacker 2: pile full, going down".
-std::string texto_pila(const registro& r)
+void texto_pila(const registro& r, std::string& t)
 {
     const char* que = r.tipo == DIARIO_PILA_LLENA      ? "pile full, going down"
                       : r.tipo == DIARIO_PILA_DESCARGA ? "pile left on the outfeed, going up"
                                                        : "pile carried by the outfeed";
-    return "stacker " + std::to_string(r.estacion + 1) + ": " + que;
+    t.assign("stacker ");
+    anadir_entero(t, r.estacion + 1);
+    t += ": ";
+    t += que;
 }
 
-bool insertar(fichero_diario& f, desfases& zona, const registro& r)
+void ligar_texto(sqlite3_stmt* st, int columna, const char* t)
 {
-    sqlite3_stmt* st = r.clase == BALDOSA ? f.baldosa : f.evento;
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    sqlite3_bind_int64(st, 1, r.ms);
-    sqlite3_bind_int(st, 2, zona.de(r));
+    if (t)
+        sqlite3_bind_text(st, columna, t, -1, SQLITE_STATIC);
+    else
+        sqlite3_bind_null(st, columna);
+}
+
+// A row's columns bound from `primera` on, every one of them (NULL where
+// the row has none), its text made into `hecho` when the writer makes it.
+void ligar(sqlite3_stmt* st, int primera, desfases& zona, const registro& r, std::string& hecho)
+{
+    sqlite3_bind_int64(st, primera, r.ms);
+    sqlite3_bind_int(st, primera + 1, zona.de(r));
     if (r.clase == BALDOSA) {
-        if (r.calidad >= 0 && r.calidad < 4)
-            sqlite3_bind_text(st, 3, kCalidades[r.calidad], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, kEstaciones[r.estacion], -1, SQLITE_STATIC);
+        ligar_texto(st, primera + 2, r.calidad >= 0 && r.calidad < 4 ? kCalidades[r.calidad] : nullptr);
+        sqlite3_bind_text(st, primera + 3, kEstaciones[r.estacion], -1, SQLITE_STATIC);
         if (r.pila != SIN_PILA)
-            sqlite3_bind_int(st, 5, r.pila);
-        return sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_bind_int(st, primera + 4, r.pila);
+        else
+            sqlite3_bind_null(st, primera + 4);
+        return;
     }
-    sqlite3_bind_text(st, 3, kTipos[r.tipo], -1, SQLITE_STATIC);
-    if (kResultados[r.resultado])
-        sqlite3_bind_text(st, 4, kResultados[r.resultado], -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 5, kOrigenes[r.origen], -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, primera + 2, kTipos[r.tipo], -1, SQLITE_STATIC);
+    ligar_texto(st, primera + 3, kResultados[r.resultado]);
+    sqlite3_bind_text(st, primera + 4, kOrigenes[r.origen], -1, SQLITE_STATIC);
     if (r.origen == ORIGEN_MODBUS) {
-        sqlite3_bind_text(st, 6, r.direccion, -1, SQLITE_STATIC);
-        sqlite3_bind_int(st, 7, r.puerto);
+        sqlite3_bind_text(st, primera + 5, r.direccion, -1, SQLITE_STATIC);
+        sqlite3_bind_int(st, primera + 6, r.puerto);
+    } else {
+        sqlite3_bind_null(st, primera + 5);
+        sqlite3_bind_null(st, primera + 6);
     }
     if (r.origen == ORIGEN_ESCENARIO || r.origen == ORIGEN_REPETICION)
-        sqlite3_bind_int64(st, 8, r.linea);
-    std::string hecho;
+        sqlite3_bind_int64(st, primera + 7, r.linea);
+    else
+        sqlite3_bind_null(st, primera + 7);
     if (r.clase == ENTRADAS || r.clase == PILA) {
-        hecho = r.clase == ENTRADAS ? texto_entradas(r) : texto_pila(r);
-        sqlite3_bind_text(st, 9, hecho.c_str(), static_cast<int>(hecho.size()), SQLITE_STATIC);
+        if (r.clase == ENTRADAS)
+            texto_entradas(r, hecho);
+        else
+            texto_pila(r, hecho);
+        sqlite3_bind_text(st, primera + 8, hecho.data(), static_cast<int>(hecho.size()), SQLITE_STATIC);
     } else {
-        sqlite3_bind_text(st, 9, r.cadena(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, primera + 8, r.cadena(), -1, SQLITE_STATIC);
     }
-    return sqlite3_step(st) == SQLITE_DONE;
+}
+
+bool paso(sqlite3_stmt* st)
+{
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    return ok;
+}
+
+// A row into its table's statement of many rows, which runs once it holds
+// kFilasPorInsercion of them; the row stays the caller's until then.
+bool insertar(fichero_diario& f, desfases& zona, const registro& r)
+{
+    insercion& i = r.clase == BALDOSA ? f.baldosas : f.eventos;
+    const int columnas = r.clase == BALDOSA ? kInsercionBaldosas.columnas : kInsercionEventos.columnas;
+    i.filas[i.ligadas] = &r;
+    ligar(i.varias, 1 + i.ligadas * columnas, zona, r, i.hechos[i.ligadas]);
+    if (++i.ligadas < kFilasPorInsercion)
+        return true;
+    i.ligadas = 0;
+    return paso(i.varias);
+}
+
+// The rows bound and not yet inserted, one by one, table by table (each
+// table's rows keep their order); the texts made for them made again.
+bool terminar_inserciones(fichero_diario& f, desfases& zona)
+{
+    for (insercion* i : {&f.eventos, &f.baldosas}) {
+        const int n = i->ligadas;
+        i->ligadas = 0;
+        for (int k = 0; k < n; ++k) {
+            ligar(i->una, 1, zona, *i->filas[k], i->hechos[k]);
+            if (!paso(i->una))
+                return false;
+        }
+    }
+    return true;
 }
 
 // --- The writer
@@ -883,12 +992,13 @@ void escribir(diario_estado& e, std::vector<registro>& nuevos)
     if ((e.pendientes.empty() && nuevos.empty()) || !disponible(e) || !identidad(e))
         return guardar();
     const auto inicio = std::chrono::steady_clock::now();
+    e.f.eventos.ligadas = e.f.baldosas.ligadas = 0;
     bool ok = ejecutar(e.f.db, "BEGIN");
     for (std::size_t i = 0; ok && i < e.pendientes.size(); ++i)
         ok = insertar(e.f, e.zona, e.pendientes[i]);
     for (std::size_t i = 0; ok && i < nuevos.size(); ++i)
         ok = insertar(e.f, e.zona, nuevos[i]);
-    ok = ok && ejecutar(e.f.db, "COMMIT");
+    ok = ok && terminar_inserciones(e.f, e.zona) && ejecutar(e.f.db, "COMMIT");
     if (!ok) {
         const std::string porque = error_sqlite(e.f.db);
         ejecutar(e.f.db, "ROLLBACK");
