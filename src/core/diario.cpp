@@ -160,8 +160,10 @@ private:
         registro r;
     };
     celda celdas[DIARIO_COLA];
-    std::atomic<std::size_t> cabeza{0};
-    std::atomic<std::size_t> cola{0};
+    // Each on a cache line of its own: the producers' pushes and the
+    // consumer's takes do not take the same line from each other.
+    alignas(64) std::atomic<std::size_t> cabeza{0};
+    alignas(64) std::atomic<std::size_t> cola{0};
 };
 
 const char* const kTipos[DIARIO_NUM_TIPOS] = {
@@ -273,12 +275,20 @@ struct insercion {
     }
 };
 
+// The write-ahead log's frames past which its pages are copied into the file.
+constexpr int kPaginasCopia = 1000;
+
 // One open journal file: its lock, its connection, its statements, and the
 // identities of the file and its write-ahead log as they were opened.
+// The log is copied into the file (checkpointed) on a connection and a
+// thread of its own, the copier's, so that the writer goes on inserting
+// meanwhile; m_copia keeps the two from using that connection at once.
 struct fichero_diario {
     int cerrojo = -1;
     sqlite3* db = nullptr;
     insercion eventos, baldosas;
+    std::mutex m_copia;
+    sqlite3* copia = nullptr;
     bool nuevo = false;      // no tables yet: the writer makes them
     bool comprobar = false;  // the last exit was not clean: check it first
     bool preparado = false;  // set up for writing (WAL, schema, statements)
@@ -292,6 +302,12 @@ struct fichero_diario {
     {
         eventos.cerrar();
         baldosas.cerrar();
+        {
+            std::lock_guard<std::mutex> l(m_copia);
+            sqlite3_close(copia);
+            copia = nullptr;
+        }
+        // The last connection: what the log holds goes into the file.
         sqlite3_close(db);
         db = nullptr;
         // Only now: closing a descriptor of the file drops the process's
@@ -440,6 +456,11 @@ apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string
     return ABIERTO;
 }
 
+// Told after each commit of the writer how many frames the log holds
+// (replacing SQLite's own copy at that point): past kPaginasCopia, the
+// copier is woken.
+int pedir_copia(void*, sqlite3*, const char*, int paginas);
+
 // A table's insert: its columns, how many, one row's "(?,...)".
 struct tabla_insercion {
     const char* cabeza;
@@ -501,9 +522,19 @@ apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::str
         }
         f.nuevo = false;
     }
-    // The writer's pages stay in memory between its commits: the tables'
-    // and the indexes' last pages are those the next batch appends to.
-    ejecutar(f.db, "PRAGMA cache_size=-16384");
+    // The copier's connection; without it the writer copies the log itself,
+    // as SQLite does by default.
+    {
+        std::lock_guard<std::mutex> l(f.m_copia);
+        if (sqlite3_open_v2(nombre.c_str(), &f.copia, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            !ejecutar(f.copia, "PRAGMA synchronous=FULL")) {
+            sqlite3_close(f.copia);
+            f.copia = nullptr;
+        }
+    }
+    if (f.copia)
+        sqlite3_wal_hook(f.db, pedir_copia, nullptr);
     if (!preparar_insercion(f.db, kInsercionEventos, f.eventos) ||
         !preparar_insercion(f.db, kInsercionBaldosas, f.baldosas)) {
         porque = error_sqlite(f.db);
@@ -677,7 +708,12 @@ struct diario_estado {
     bool despertar_escritor = false;
     bool parar_escritor = false;
     std::atomic<bool> parar_recogedor{false};
-    std::thread escritor, recogedor;
+    std::thread escritor, recogedor, copista;
+    // The copier's: woken by the writer's commits, stopped at the exit.
+    std::mutex m_copista;
+    std::condition_variable cv_copista;
+    bool copia_pedida = false;
+    bool parar_copista = false;
 
     // The writer's alone (and diario_abrir's before it starts, diario_cerrar's after).
     fichero_diario f;
@@ -719,6 +755,18 @@ cola_acotada* cola = nullptr;
 // queue, for a producer may still be pushing when the journal closes.
 sem_t* aviso_recogedor = nullptr;
 diario_estado* estado = nullptr;
+
+int pedir_copia(void*, sqlite3*, const char*, int paginas)
+{
+    if (paginas >= kPaginasCopia && estado) {
+        {
+            std::lock_guard<std::mutex> l(estado->m_copista);
+            estado->copia_pedida = true;
+        }
+        estado->cv_copista.notify_one();
+    }
+    return SQLITE_OK;
+}
 
 void despertar_recogedor()
 {
@@ -950,6 +998,7 @@ bool identidad(diario_estado& e)
                 " rows written to it since it was opened are not in it now; it is opened again.";
     } else {
         long long log = -1, copiadas = -1;
+        std::lock_guard<std::mutex> l(e.f.m_copia);
         sqlite3_stmt* st = nullptr;
         bool copiado = sqlite3_prepare_v2(e.f.db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st,
                                           nullptr) == SQLITE_OK &&
@@ -1091,7 +1140,10 @@ void escritor(diario_estado& e)
         bool parar = false;
         {
             std::unique_lock<std::mutex> l(e.m_lote);
-            const bool prisa = primero || (e.f.db && !e.f.preparado) ||
+            // A headless run, which waits for the writer, is written as it
+            // goes: whatever came while the last batch was written is the next.
+            const bool seguido = con_espera && ocupado && (!e.lote.empty() || cola->llenas() > 0);
+            const bool prisa = primero || seguido || (e.f.db && !e.f.preparado) ||
                                (e.retencion_pendiente && e.f.preparado);
             if (!prisa && !e.parar_escritor && !e.despertar_escritor &&
                 e.lote.size() < kLoteDespertar) {
@@ -1173,6 +1225,24 @@ void recogedor(diario_estado& e)
         }
         if (parar && cola->llenas() == 0)
             break;
+    }
+}
+
+// The copier: the log's committed pages into the file, beside the writer
+// (a passive checkpoint: it never waits for the writer nor holds it up).
+void copista(diario_estado& e)
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(e.m_copista);
+            e.cv_copista.wait(l, [&e] { return e.copia_pedida || e.parar_copista; });
+            if (e.parar_copista)
+                return;
+            e.copia_pedida = false;
+        }
+        std::lock_guard<std::mutex> l(e.f.m_copia);
+        if (e.f.copia)
+            sqlite3_wal_checkpoint_v2(e.f.copia, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
 
@@ -1355,6 +1425,7 @@ std::string diario_abrir(const std::string& fichero, int dias, const std::string
     if (activo) {
         estado->recogedor = std::thread(recogedor, std::ref(*estado));
         estado->escritor = std::thread(escritor, std::ref(*estado));
+        estado->copista = std::thread(copista, std::ref(*estado));
     }
     diario_anotar(DIARIO_INICIO, diario_programa(), programa + " " + ZIRAL_VERSION + " started");
     return aviso;
@@ -1380,6 +1451,14 @@ std::string diario_cerrar()
         }
         e.cv_escritor.notify_one();
         e.escritor.join();
+    }
+    if (e.copista.joinable()) {
+        {
+            std::lock_guard<std::mutex> l(e.m_copista);
+            e.parar_copista = true;
+        }
+        e.cv_copista.notify_one();
+        e.copista.join();
     }
     // Whatever is left (a file that could not be written): one last try.
     std::vector<registro> resto;
