@@ -300,13 +300,7 @@ double mediana(std::vector<double> v)
 double correr_turno(const std::string& texto, const std::string& vcd, const std::string& diario)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    std::istringstream entrada(texto);
-    escenario_programa p;
-    std::vector<std::string> errores;
-    if (!escenario_analizar("turno.esc", entrada, p, errores)) {
-        std::fprintf(stderr, "%s\n", errores.front().c_str());
-        std::abort();
-    }
+    const escenario_programa p = analizar_turno(texto);
     std::ofstream f;
     std::vector<traza_escritor*> trazas;
     std::unique_ptr<traza_vcd> traza;

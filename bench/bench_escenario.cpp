@@ -43,13 +43,7 @@ const char* const kTraza = "/tmp/bench_escenario.vcd";
 // Parse and run with a VCD file; returns the failures (none expected).
 int correr_turno(const std::string& texto)
 {
-    std::istringstream entrada(texto);
-    escenario_programa p;
-    std::vector<std::string> errores;
-    if (!escenario_analizar("turno.esc", entrada, p, errores)) {
-        std::fprintf(stderr, "%s\n", errores.front().c_str());
-        std::abort();
-    }
+    const escenario_programa p = analizar_turno(texto);
     std::ofstream f(kTraza, std::ios::binary | std::ios::trunc);
     traza_vcd vcd(f);
     std::ostringstream salida;

@@ -7,8 +7,13 @@
 // stacker unloaded once a minute (its limit switches and the end of the
 // outfeed) and an expectation every 10 s, about 10,000 statements an hour.
 
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "escenario.h"
 #include "traza.h"
 
 inline std::string tiempo(long long scan) { return traza_texto_tiempo(scan); }
@@ -46,6 +51,19 @@ inline std::string turno(long long scans)
         linea(t, "expect etapa_M1 >= 0");
     s += "end " + tiempo(scans - 1) + "\n";
     return s;
+}
+
+// The shift parsed; a text that does not parse ends the benchmark.
+inline escenario_programa analizar_turno(const std::string& texto)
+{
+    std::istringstream entrada(texto);
+    escenario_programa p;
+    std::vector<std::string> errores;
+    if (!escenario_analizar("turno.esc", entrada, p, errores)) {
+        std::fprintf(stderr, "%s\n", errores.front().c_str());
+        std::abort();
+    }
+    return p;
 }
 
 #endif
