@@ -12,6 +12,14 @@
 // folder; the caller's longest time in diario_abrir, and how long until an
 // event written after it is in the file, after a clean exit and after an
 // unclean one (a row after the last program_exit, as a crash leaves).
+//
+// The shift: the 8-hour shift of turno.h (288,000 scans) run as
+// ziral-escenario runs it, parsed and run with and without a VCD trace, with
+// its journal (the virtual clock, waiting for the writer, closed at the end)
+// and without, alternated; the medians, their ratio (the goal: 1.5 at most),
+// the rows written and the writer's rows a second of the difference. It
+// aborts unless the journal is complete: every tile the counts counted,
+// every row the writer counted, none lost, program_exit last.
 // Only the journal's long-standing calls are used, so that the same file
 // builds against an older journal for a side-by-side run.
 
@@ -22,17 +30,25 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <sqlite3.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "contadores.h"
 #include "datos.h"
 #include "diario.h"
 #include "escaneo.h"
+#include "escenario.h"
 #include "reglas.h"
+#include "traza.h"
+#include "turno.h"
 
 namespace {
 
@@ -267,6 +283,110 @@ void BM_escritor_desnudo(benchmark::State& state)
     quitar(f);
 }
 BENCHMARK(BM_escritor_desnudo)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+
+// --- The shift
+
+constexpr long long kTurno = 8 * 36000;  // 8 hours of scans
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The run as ziral-escenario makes it: parsed, run with the trace when asked
+// (to `vcd`), the journal around it when `diario` is not empty; its seconds.
+double correr_turno(const std::string& texto, const std::string& vcd, const std::string& diario)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const escenario_programa p = analizar_turno(texto);
+    std::ofstream f;
+    std::vector<traza_escritor*> trazas;
+    std::unique_ptr<traza_vcd> traza;
+    if (!vcd.empty()) {
+        f.open(vcd, std::ios::binary | std::ios::trunc);
+        traza = std::make_unique<traza_vcd>(f);
+        trazas.push_back(traza.get());
+    }
+    if (!diario.empty()) {
+        diario_usar_reloj_virtual(true);
+        diario_abrir(diario, DIARIO_DIAS_POR_DEFECTO, "ziral-escenario", DIARIO_CON_ESPERA);
+    }
+    std::ostringstream salida;
+    const int fallos = escenario_ejecutar(p, salida, false, trazas);
+    if (!diario.empty())
+        diario_cerrar();
+    f.close();
+    const auto t1 = std::chrono::steady_clock::now();
+    diario_usar_reloj_virtual(false);
+    if (fallos != 0) {
+        std::fprintf(stderr, "the shift failed %d expectations\n", fallos);
+        std::abort();
+    }
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_turno(benchmark::State& state)
+{
+    const bool con_vcd = state.range(0) != 0;
+    constexpr int kVeces = 7;
+    const std::string carpeta = carpeta_temporal();
+    const std::string f = carpeta + "/diario.sqlite";
+    const std::string vcd = con_vcd ? carpeta + "/turno.vcd" : "";
+    const std::string texto = turno(kTurno);
+    // Every start, press, set and grade of the scenario is a row with its line.
+    long long sentencias = 0;
+    {
+        std::istringstream lineas(texto);
+        for (std::string l; std::getline(lineas, l);)
+            for (const char* orden : {" start", " press ", " set ", " grade "})
+                sentencias += l.rfind("at ", 0) == 0 && l.find(orden) != std::string::npos;
+    }
+    std::vector<double> sin, con;
+    long long eventos = 0, baldosas = 0, escritos = 0, perdidos = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kVeces; ++i) {
+            sin.push_back(correr_turno(texto, vcd, ""));
+            for (const char* resto : {"", "-wal", "-shm"})
+                unlink((f + resto).c_str());
+            con.push_back(correr_turno(texto, vcd, f));
+            const contadores_tomas& t = contadores();
+            const long long tomadas = t.num_APL1 + t.num_APL2 + t.num_APL3 + t.num_APL4 + t.num_APL5 +
+                                      t.num_APL6 + t.num_DESCARTE;
+            eventos = filas(f, "SELECT count(*) FROM events");
+            baldosas = filas(f, "SELECT count(*) FROM tiles");
+            perdidos = filas(f, "SELECT count(*) FROM events WHERE kind='events_lost'");
+            const long long del_escenario = filas(f, "SELECT count(*) FROM events WHERE source='scenario'"
+                                                     " AND source_line IS NOT NULL");
+            const long long fin = filas(f, "SELECT kind='program_exit' FROM events ORDER BY id DESC LIMIT 1");
+            const long long inicio = filas(f, "SELECT kind='program_start' FROM events ORDER BY id LIMIT 1");
+            escritos = eventos + baldosas;
+            if (baldosas != tomadas || tomadas == 0 || del_escenario != sentencias || perdidos != 0 ||
+                fin != 1 || inicio != 1) {
+                std::fprintf(stderr,
+                             "the shift's journal is not complete: %lld tiles of %lld, %lld scenario rows of %lld,"
+                             " %lld events_lost rows, program_start first %s, program_exit last %s\n",
+                             baldosas, tomadas, del_escenario, sentencias, perdidos, inicio == 1 ? "yes" : "no",
+                             fin == 1 ? "yes" : "no");
+                std::abort();
+            }
+        }
+    }
+    const double s = mediana(sin), c = mediana(con);
+    state.counters["without_ms"] = 1000 * s;
+    state.counters["with_ms"] = 1000 * c;
+    state.counters["ratio"] = c / s;
+    state.counters["events"] = static_cast<double>(eventos);
+    state.counters["tiles"] = static_cast<double>(baldosas);
+    state.counters["scenario_rows"] = static_cast<double>(sentencias);
+    state.counters["rows_per_s"] = static_cast<double>(escritos) / std::max(1e-9, c - s);
+    quitar(f);
+    if (con_vcd)
+        unlink(vcd.c_str());
+    rmdir(carpeta.c_str());
+}
+BENCHMARK(BM_turno)->ArgName("vcd")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Opening
 

@@ -108,6 +108,8 @@ private slots:
     void inundacion();
     void entradas_data();
     void entradas();
+    void lotes_data();
+    void lotes();
     void ataques_data();
     void ataques();
 
@@ -605,6 +607,71 @@ void TstDiario::entradas()
     QCOMPARE(filas(fichero(), "SELECT kind,source,source_address,source_port,text FROM events"
                               " WHERE kind='input'"),
              QStringList{"input|modbus|192.0.2.7|40512|" + texto});
+}
+
+void TstDiario::lotes_data()
+{
+    // Rounds of three events and a tile each, from below one statement's
+    // rows to several statements and a remainder in each table; the
+    // window's writer and a headless run's.
+    QTest::addColumn<int>("rondas");
+    QTest::addColumn<bool>("con_espera");
+    for (const int n : {5, 40, 150})
+        for (const bool espera : {false, true})
+            QTest::addRow("%d rounds, %s", n, espera ? "headless" : "window") << n << espera;
+}
+
+// Rows of every shape, many at once: each row's columns are its own, NULL
+// where it has none, in the order they were journaled.
+void TstDiario::lotes()
+{
+    QFETCH(int, rondas);
+    QFETCH(bool, con_espera);
+    QCOMPARE(diario_abrir(fichero().toStdString(), DIARIO_DIAS_POR_DEFECTO, "ziral",
+                          con_espera ? DIARIO_CON_ESPERA : DIARIO_SIN_ESPERA),
+             std::string());
+    QStringList eventos, baldosas;
+    for (int i = 0; i < rondas; ++i) {
+        const QString n = QString::number(i);
+        diario_anotar(DIARIO_START, diario_panel(), ("Start " + n).toStdString(), RESULTADO_ACEPTADO);
+        eventos << "start|accepted|operator_panel|-|-|-|Start " + n;
+        diario_anotar(DIARIO_MARCHA, diario_escenario(100 + i), "press marcha: PARO is engaged",
+                      RESULTADO_RECHAZADO);
+        eventos << "marcha|refused|scenario|-|-|" + QString::number(100 + i) + "|press marcha: PARO is engaged";
+        diario_anotar_entradas(diario_modbus("192.0.2.7", 40000 + i), nombre_de_linea, "coils", 1, 2,
+                               static_cast<unsigned long>(i & 3));
+        eventos << "input|-|modbus|192.0.2.7|" + QString::number(40000 + i) + "|-|set fc1 " +
+                       (i & 1 ? "ON" : "OFF") + ", fc2 " + (i & 2 ? "ON" : "OFF") + " (coils 1-2)";
+        datos_almacenar_calidad(static_cast<calidad>(i % 4));
+        static const char* const kGrados[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE"};
+        if (i % 2 == 0) {  // a stacker's push, its pile count, then out of it
+            datos_almacenar(CELDA_cnt1, i % 10);
+            for (const int etapa : {10, 11, 12}) {
+                datos_almacenar_etapa_APL1(etapa);
+                escaneo_regulacion();
+            }
+            baldosas << QString(kGrados[i % 4]) + "|APL1|" + QString::number(i % 10 + 1);
+        } else {  // the discard: no pile
+            for (const int etapa : {71, 70}) {
+                datos_almacenar_etapa_DESCARTE(etapa);
+                escaneo_regulacion();
+            }
+            baldosas << QString(kGrados[i % 4]) + "|DESCARTE|-";
+        }
+    }
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT kind,outcome,source,source_address,source_port,source_line,text"
+                              " FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"),
+             eventos);
+    QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
+    // The virtual clock's times, never going back, offset 0, in both tables.
+    for (const char* tabla : {"events", "tiles"}) {
+        const QByteArray t(tabla);
+        QCOMPARE(contar(fichero(), ("SELECT count(*) FROM " + t + " WHERE offset_min<>0").constData()), 0LL);
+        QCOMPARE(contar(fichero(), ("SELECT count(*) FROM " + t + " a JOIN " + t +
+                                    " b ON b.id=a.id+1 WHERE b.utc_ms<a.utc_ms").constData()),
+                 0LL);
+    }
 }
 
 void TstDiario::ataques_data()

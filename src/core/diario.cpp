@@ -160,8 +160,10 @@ private:
         registro r;
     };
     celda celdas[DIARIO_COLA];
-    std::atomic<std::size_t> cabeza{0};
-    std::atomic<std::size_t> cola{0};
+    // Each on a cache line of its own: the producers' pushes and the
+    // consumer's takes do not take the same line from each other.
+    alignas(64) std::atomic<std::size_t> cabeza{0};
+    alignas(64) std::atomic<std::size_t> cola{0};
 };
 
 const char* const kTipos[DIARIO_NUM_TIPOS] = {
@@ -250,13 +252,43 @@ std::string fecha_utc(long long ms)
 
 // --- The file
 
+// Rows one statement inserts while a batch lasts; the batch's remainder
+// goes through the table's one-row statement.
+constexpr int kFilasPorInsercion = 32;
+
+// The inserts into one table: its one-row and its kFilasPorInsercion-row
+// statements, and the rows bound to the latter so far, with the texts the
+// writer made for them (kept until the statement runs, their room reused).
+struct insercion {
+    sqlite3_stmt* una = nullptr;
+    sqlite3_stmt* varias = nullptr;
+    int ligadas = 0;
+    const registro* filas[kFilasPorInsercion] = {};
+    std::string hechos[kFilasPorInsercion];
+
+    void cerrar()
+    {
+        sqlite3_finalize(una);
+        sqlite3_finalize(varias);
+        una = varias = nullptr;
+        ligadas = 0;
+    }
+};
+
+// The write-ahead log's frames past which its pages are copied into the file.
+constexpr int kPaginasCopia = 1000;
+
 // One open journal file: its lock, its connection, its statements, and the
 // identities of the file and its write-ahead log as they were opened.
+// The log is copied into the file (checkpointed) on a connection and a
+// thread of its own, the copier's, so that the writer goes on inserting
+// meanwhile; m_copia keeps the two from using that connection at once.
 struct fichero_diario {
     int cerrojo = -1;
     sqlite3* db = nullptr;
-    sqlite3_stmt* evento = nullptr;
-    sqlite3_stmt* baldosa = nullptr;
+    insercion eventos, baldosas;
+    std::mutex m_copia;
+    sqlite3* copia = nullptr;
     bool nuevo = false;      // no tables yet: the writer makes them
     bool comprobar = false;  // the last exit was not clean: check it first
     bool preparado = false;  // set up for writing (WAL, schema, statements)
@@ -268,10 +300,15 @@ struct fichero_diario {
 
     void cerrar()
     {
-        sqlite3_finalize(evento);
-        sqlite3_finalize(baldosa);
+        eventos.cerrar();
+        baldosas.cerrar();
+        {
+            std::lock_guard<std::mutex> l(m_copia);
+            sqlite3_close(copia);
+            copia = nullptr;
+        }
+        // The last connection: what the log holds goes into the file.
         sqlite3_close(db);
-        evento = baldosa = nullptr;
         db = nullptr;
         // Only now: closing a descriptor of the file drops the process's
         // POSIX locks on it, SQLite's among them.
@@ -419,6 +456,38 @@ apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string
     return ABIERTO;
 }
 
+// Told after each commit of the writer how many frames the log holds
+// (replacing SQLite's own copy at that point): past kPaginasCopia, the
+// copier is woken.
+int pedir_copia(void*, sqlite3*, const char*, int paginas);
+
+// A table's insert: its columns, how many, one row's "(?,...)".
+struct tabla_insercion {
+    const char* cabeza;
+    int columnas;
+};
+const tabla_insercion kInsercionEventos = {
+    "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,source_address,source_port,"
+    "source_line,text) VALUES",
+    9};
+const tabla_insercion kInsercionBaldosas = {
+    "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES", 5};
+
+bool preparar_insercion(sqlite3* db, const tabla_insercion& t, insercion& i)
+{
+    std::string fila = "(?";
+    for (int c = 1; c < t.columnas; ++c)
+        fila += ",?";
+    fila += ")";
+    std::string varias = t.cabeza + fila;
+    for (int n = 1; n < kFilasPorInsercion; ++n)
+        varias += "," + fila;
+    i.ligadas = 0;
+    return sqlite3_prepare_v2(db, (t.cabeza + fila).c_str(), -1, &i.una, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v3(db, varias.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &i.varias,
+                              nullptr) == SQLITE_OK;
+}
+
 // Sets an opened file up for writing, on the writer's thread: its
 // write-ahead log, a new file's schema, the integrity check when its last
 // exit was not clean, the statements. `comprobado` tells whether the check ran.
@@ -453,15 +522,21 @@ apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::str
         }
         f.nuevo = false;
     }
-    if (sqlite3_prepare_v2(f.db,
-                           "INSERT INTO events(utc_ms,offset_min,kind,outcome,source,"
-                           "source_address,source_port,source_line,text)"
-                           " VALUES(?,?,?,?,?,?,?,?,?)",
-                           -1, &f.evento, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(f.db,
-                           "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile)"
-                           " VALUES(?,?,?,?,?)",
-                           -1, &f.baldosa, nullptr) != SQLITE_OK) {
+    // The copier's connection; without it the writer copies the log itself,
+    // as SQLite does by default.
+    {
+        std::lock_guard<std::mutex> l(f.m_copia);
+        if (sqlite3_open_v2(nombre.c_str(), &f.copia, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            !ejecutar(f.copia, "PRAGMA synchronous=FULL")) {
+            sqlite3_close(f.copia);
+            f.copia = nullptr;
+        }
+    }
+    if (f.copia)
+        sqlite3_wal_hook(f.db, pedir_copia, nullptr);
+    if (!preparar_insercion(f.db, kInsercionEventos, f.eventos) ||
+        !preparar_insercion(f.db, kInsercionBaldosas, f.baldosas)) {
         porque = error_sqlite(f.db);
         return FALLO;
     }
@@ -490,10 +565,17 @@ std::string nombre_aparte(const std::string& nombre)
     return aparte;
 }
 
-// What a request set, line by line: "set fc1 ON, fc2 OFF (coils 1-2)".
-std::string texto_entradas(const registro& r)
+void anadir_entero(std::string& t, long long n)
 {
-    std::string t = "set ";
+    char cifras[24];
+    const int largo = std::snprintf(cifras, sizeof cifras, "%lld", n);
+    t.append(cifras, static_cast<std::size_t>(largo));
+}
+
+// What a request set, line by line: "set fc1 ON, fc2 OFF (coils 1-2)".
+void texto_entradas(const registro& r, std::string& t)
+{
+    t.assign("set ");
     for (int i = 0; i < r.cuantas; ++i) {
         const char* nombre = r.nombre_entrada(r.primera + i);
         if (i > 0)
@@ -501,54 +583,112 @@ std::string texto_entradas(const registro& r)
         t += nombre ? nombre : "?";
         t += (r.valores >> i) & 1u ? " ON" : " OFF";
     }
-    if (r.cuantas > 1)
-        t += " (" + std::string(r.rango ? r.rango : "lines") + " " + std::to_string(r.primera) +
-             "-" + std::to_string(r.primera + r.cuantas - 1) + ")";
-    return t;
+    if (r.cuantas > 1) {
+        t += " (";
+        t += r.rango ? r.rango : "lines";
+        t += ' ';
+        anadir_entero(t, r.primera);
+        t += '-';
+        anadir_entero(t, r.primera + r.cuantas - 1);
+        t += ')';
+    }
 }
 
 // What a stacker's pile did: "stacker 2: pile full, going down".
-std::string texto_pila(const registro& r)
+void texto_pila(const registro& r, std::string& t)
 {
     const char* que = r.tipo == DIARIO_PILA_LLENA      ? "pile full, going down"
                       : r.tipo == DIARIO_PILA_DESCARGA ? "pile left on the outfeed, going up"
                                                        : "pile carried by the outfeed";
-    return "stacker " + std::to_string(r.estacion + 1) + ": " + que;
+    t.assign("stacker ");
+    anadir_entero(t, r.estacion + 1);
+    t += ": ";
+    t += que;
 }
 
-bool insertar(fichero_diario& f, desfases& zona, const registro& r)
+void ligar_texto(sqlite3_stmt* st, int columna, const char* t)
 {
-    sqlite3_stmt* st = r.clase == BALDOSA ? f.baldosa : f.evento;
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    sqlite3_bind_int64(st, 1, r.ms);
-    sqlite3_bind_int(st, 2, zona.de(r));
+    if (t)
+        sqlite3_bind_text(st, columna, t, -1, SQLITE_STATIC);
+    else
+        sqlite3_bind_null(st, columna);
+}
+
+// A row's columns bound from `primera` on, every one of them (NULL where
+// the row has none), its text made into `hecho` when the writer makes it.
+void ligar(sqlite3_stmt* st, int primera, desfases& zona, const registro& r, std::string& hecho)
+{
+    sqlite3_bind_int64(st, primera, r.ms);
+    sqlite3_bind_int(st, primera + 1, zona.de(r));
     if (r.clase == BALDOSA) {
-        if (r.calidad >= 0 && r.calidad < 4)
-            sqlite3_bind_text(st, 3, kCalidades[r.calidad], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, kEstaciones[r.estacion], -1, SQLITE_STATIC);
+        ligar_texto(st, primera + 2, r.calidad >= 0 && r.calidad < 4 ? kCalidades[r.calidad] : nullptr);
+        sqlite3_bind_text(st, primera + 3, kEstaciones[r.estacion], -1, SQLITE_STATIC);
         if (r.pila != SIN_PILA)
-            sqlite3_bind_int(st, 5, r.pila);
-        return sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_bind_int(st, primera + 4, r.pila);
+        else
+            sqlite3_bind_null(st, primera + 4);
+        return;
     }
-    sqlite3_bind_text(st, 3, kTipos[r.tipo], -1, SQLITE_STATIC);
-    if (kResultados[r.resultado])
-        sqlite3_bind_text(st, 4, kResultados[r.resultado], -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 5, kOrigenes[r.origen], -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, primera + 2, kTipos[r.tipo], -1, SQLITE_STATIC);
+    ligar_texto(st, primera + 3, kResultados[r.resultado]);
+    sqlite3_bind_text(st, primera + 4, kOrigenes[r.origen], -1, SQLITE_STATIC);
     if (r.origen == ORIGEN_MODBUS) {
-        sqlite3_bind_text(st, 6, r.direccion, -1, SQLITE_STATIC);
-        sqlite3_bind_int(st, 7, r.puerto);
+        sqlite3_bind_text(st, primera + 5, r.direccion, -1, SQLITE_STATIC);
+        sqlite3_bind_int(st, primera + 6, r.puerto);
+    } else {
+        sqlite3_bind_null(st, primera + 5);
+        sqlite3_bind_null(st, primera + 6);
     }
     if (r.origen == ORIGEN_ESCENARIO || r.origen == ORIGEN_REPETICION)
-        sqlite3_bind_int64(st, 8, r.linea);
-    std::string hecho;
+        sqlite3_bind_int64(st, primera + 7, r.linea);
+    else
+        sqlite3_bind_null(st, primera + 7);
     if (r.clase == ENTRADAS || r.clase == PILA) {
-        hecho = r.clase == ENTRADAS ? texto_entradas(r) : texto_pila(r);
-        sqlite3_bind_text(st, 9, hecho.c_str(), static_cast<int>(hecho.size()), SQLITE_STATIC);
+        if (r.clase == ENTRADAS)
+            texto_entradas(r, hecho);
+        else
+            texto_pila(r, hecho);
+        sqlite3_bind_text(st, primera + 8, hecho.data(), static_cast<int>(hecho.size()), SQLITE_STATIC);
     } else {
-        sqlite3_bind_text(st, 9, r.cadena(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, primera + 8, r.cadena(), -1, SQLITE_STATIC);
     }
-    return sqlite3_step(st) == SQLITE_DONE;
+}
+
+bool paso(sqlite3_stmt* st)
+{
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    return ok;
+}
+
+// A row into its table's statement of many rows, which runs once it holds
+// kFilasPorInsercion of them; the row stays the caller's until then.
+bool insertar(fichero_diario& f, desfases& zona, const registro& r)
+{
+    insercion& i = r.clase == BALDOSA ? f.baldosas : f.eventos;
+    const int columnas = r.clase == BALDOSA ? kInsercionBaldosas.columnas : kInsercionEventos.columnas;
+    i.filas[i.ligadas] = &r;
+    ligar(i.varias, 1 + i.ligadas * columnas, zona, r, i.hechos[i.ligadas]);
+    if (++i.ligadas < kFilasPorInsercion)
+        return true;
+    i.ligadas = 0;
+    return paso(i.varias);
+}
+
+// The rows bound and not yet inserted, one by one, table by table (each
+// table's rows keep their order); the texts made for them made again.
+bool terminar_inserciones(fichero_diario& f, desfases& zona)
+{
+    for (insercion* i : {&f.eventos, &f.baldosas}) {
+        const int n = i->ligadas;
+        i->ligadas = 0;
+        for (int k = 0; k < n; ++k) {
+            ligar(i->una, 1, zona, *i->filas[k], i->hechos[k]);
+            if (!paso(i->una))
+                return false;
+        }
+    }
+    return true;
 }
 
 // --- The writer
@@ -568,7 +708,12 @@ struct diario_estado {
     bool despertar_escritor = false;
     bool parar_escritor = false;
     std::atomic<bool> parar_recogedor{false};
-    std::thread escritor, recogedor;
+    std::thread escritor, recogedor, copista;
+    // The copier's: woken by the writer's commits, stopped at the exit.
+    std::mutex m_copista;
+    std::condition_variable cv_copista;
+    bool copia_pedida = false;
+    bool parar_copista = false;
 
     // The writer's alone (and diario_abrir's before it starts, diario_cerrar's after).
     fichero_diario f;
@@ -610,6 +755,18 @@ cola_acotada* cola = nullptr;
 // queue, for a producer may still be pushing when the journal closes.
 sem_t* aviso_recogedor = nullptr;
 diario_estado* estado = nullptr;
+
+int pedir_copia(void*, sqlite3*, const char*, int paginas)
+{
+    if (paginas >= kPaginasCopia && estado) {
+        {
+            std::lock_guard<std::mutex> l(estado->m_copista);
+            estado->copia_pedida = true;
+        }
+        estado->cv_copista.notify_one();
+    }
+    return SQLITE_OK;
+}
 
 void despertar_recogedor()
 {
@@ -841,6 +998,7 @@ bool identidad(diario_estado& e)
                 " rows written to it since it was opened are not in it now; it is opened again.";
     } else {
         long long log = -1, copiadas = -1;
+        std::lock_guard<std::mutex> l(e.f.m_copia);
         sqlite3_stmt* st = nullptr;
         bool copiado = sqlite3_prepare_v2(e.f.db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st,
                                           nullptr) == SQLITE_OK &&
@@ -883,12 +1041,13 @@ void escribir(diario_estado& e, std::vector<registro>& nuevos)
     if ((e.pendientes.empty() && nuevos.empty()) || !disponible(e) || !identidad(e))
         return guardar();
     const auto inicio = std::chrono::steady_clock::now();
+    e.f.eventos.ligadas = e.f.baldosas.ligadas = 0;
     bool ok = ejecutar(e.f.db, "BEGIN");
     for (std::size_t i = 0; ok && i < e.pendientes.size(); ++i)
         ok = insertar(e.f, e.zona, e.pendientes[i]);
     for (std::size_t i = 0; ok && i < nuevos.size(); ++i)
         ok = insertar(e.f, e.zona, nuevos[i]);
-    ok = ok && ejecutar(e.f.db, "COMMIT");
+    ok = ok && terminar_inserciones(e.f, e.zona) && ejecutar(e.f.db, "COMMIT");
     if (!ok) {
         const std::string porque = error_sqlite(e.f.db);
         ejecutar(e.f.db, "ROLLBACK");
@@ -981,7 +1140,10 @@ void escritor(diario_estado& e)
         bool parar = false;
         {
             std::unique_lock<std::mutex> l(e.m_lote);
-            const bool prisa = primero || (e.f.db && !e.f.preparado) ||
+            // A headless run, which waits for the writer, is written as it
+            // goes: whatever came while the last batch was written is the next.
+            const bool seguido = con_espera && ocupado && (!e.lote.empty() || cola->llenas() > 0);
+            const bool prisa = primero || seguido || (e.f.db && !e.f.preparado) ||
                                (e.retencion_pendiente && e.f.preparado);
             if (!prisa && !e.parar_escritor && !e.despertar_escritor &&
                 e.lote.size() < kLoteDespertar) {
@@ -1063,6 +1225,24 @@ void recogedor(diario_estado& e)
         }
         if (parar && cola->llenas() == 0)
             break;
+    }
+}
+
+// The copier: the log's committed pages into the file, beside the writer
+// (a passive checkpoint: it never waits for the writer nor holds it up).
+void copista(diario_estado& e)
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(e.m_copista);
+            e.cv_copista.wait(l, [&e] { return e.copia_pedida || e.parar_copista; });
+            if (e.parar_copista)
+                return;
+            e.copia_pedida = false;
+        }
+        std::lock_guard<std::mutex> l(e.f.m_copia);
+        if (e.f.copia)
+            sqlite3_wal_checkpoint_v2(e.f.copia, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
 
@@ -1245,6 +1425,7 @@ std::string diario_abrir(const std::string& fichero, int dias, const std::string
     if (activo) {
         estado->recogedor = std::thread(recogedor, std::ref(*estado));
         estado->escritor = std::thread(escritor, std::ref(*estado));
+        estado->copista = std::thread(copista, std::ref(*estado));
     }
     diario_anotar(DIARIO_INICIO, diario_programa(), programa + " " + ZIRAL_VERSION + " started");
     return aviso;
@@ -1270,6 +1451,14 @@ std::string diario_cerrar()
         }
         e.cv_escritor.notify_one();
         e.escritor.join();
+    }
+    if (e.copista.joinable()) {
+        {
+            std::lock_guard<std::mutex> l(e.m_copista);
+            e.parar_copista = true;
+        }
+        e.cv_copista.notify_one();
+        e.copista.join();
     }
     // Whatever is left (a file that could not be written): one last try.
     std::vector<registro> resto;

@@ -31,7 +31,10 @@
 // nothing to write it sleeps DIARIO_PERIODO_OCIOSO_MS, and the first event
 // after that wakes it. A queue filled past DIARIO_UMBRAL wakes a collector
 // thread at once, which moves the queue into memory while the writer inserts
-// and commits, so that the writer's batches grow when it is behind.
+// and commits, so that the writer's batches grow when it is behind. A
+// headless run's writer does not wait for its period while events come:
+// its next batch is what came while it wrote the last. The write-ahead
+// log is copied into the file (checkpointed) by a thread of its own.
 // How a full memory is met is the opening's choice (diario_espera): a
 // headless run waits for the writer and keeps everything; the window's scan
 // never waits, and past DIARIO_MAX_MEMORIA events waiting it counts what it
