@@ -117,8 +117,7 @@ void traza_tomar(traza_muestra& m)
     const Posiciones& p = posiciones();
     for (int i = 0; i < TRAZA_NUM_ETAPAS; ++i)
         m.etapas[i] = *p.marca[i] != ETP_NO_MARCADA;
-    for (int i = 0; i < ALARMAS_NUM; ++i)
-        m.alarmas[i] = static_cast<unsigned char>(alarmas_estado(i));
+    alarmas_copiar_estados(m.alarmas);
 }
 
 int traza_diagrama_de_etapa(int i) { return posiciones().de[i].diagrama; }
