@@ -86,7 +86,6 @@ struct Vivo {
     bool senalada = false;  // TARJETA, DIARIO: the condition as last reported
     int cuenta = 0;         // scans the condition has differed from presente
     long long archivada_scan = -1, archivada_segundo = -1;  // until, or -1
-    std::string quien;
 };
 
 // The scan's time as the scan last handed it.
@@ -95,10 +94,13 @@ struct Instante {
     long long segundo = 0;
 };
 
+// What the scan reads of a stage supervision, side by side: its marking,
+// since when, and its limit (a copy of the table's).
 struct EstadoEtapa {
     const grafcet_etapa* marca;
-    bool marcada;
     long long desde;
+    int limite;
+    bool marcada;
 };
 
 struct Alarmas {
@@ -129,7 +131,7 @@ Alarmas nuevas()
     Alarmas r;
     for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
         const alarma_definicion& d = tabla()[i];
-        r.etapas[i] = {diagramas[d.diagrama].etapas[d.etapa].marca, false, 0};
+        r.etapas[i] = {diagramas[d.diagrama].etapas[d.etapa].marca, 0, d.limite, false};
     }
     return r;
 }
@@ -155,7 +157,6 @@ void cambiar(int i, alarma_estado ahora, const std::string& quien)
     if (antes == ahora)
         return;
     a.vivo[i].estado = ahora;
-    a.vivo[i].quien = quien;
     if (ahora == ALARMA_ARCHIVADA)
         a.archivadas |= 1u << i;
     else
@@ -208,7 +209,7 @@ void desarchivar(int i, const std::string& quien)
 }
 
 // The delays, then the state the new condition leads to.
-void seguir(int i, const alarma_definicion& d, Vivo& v, bool condicion)
+[[gnu::noinline]] void seguir(int i, const alarma_definicion& d, Vivo& v, bool condicion)
 {
     if (condicion == v.presente) {
         v.cuenta = 0;
@@ -238,7 +239,7 @@ void seguir(int i, const alarma_definicion& d, Vivo& v, bool condicion)
 }
 
 // Only a condition that differs, or one still within its delay, can change anything.
-void seguir_si_cambia(Alarmas& a, const std::vector<alarma_definicion>& t, int i, bool condicion)
+inline void seguir_si_cambia(Alarmas& a, const std::vector<alarma_definicion>& t, int i, bool condicion)
 {
     Vivo& v = a.vivo[i];
     if (condicion != v.presente || v.cuenta != 0)
@@ -345,6 +346,8 @@ bool alarmas_fijar_limite(int alarma, int limite)
     if (d.tipo == ALARMA_DESCARTES ? limite > 99 : d.tipo != ALARMA_ETAPA)
         return false;
     d.limite = limite;
+    if (d.tipo == ALARMA_ETAPA)
+        al().etapas[alarma].limite = limite;
     return true;
 }
 
@@ -357,7 +360,12 @@ bool alarmas_fijar_retardos(int alarma, int retardo_on, int retardo_off)
     return true;
 }
 
-void alarmas_limites_por_omision() { tabla() = por_omision(); }
+void alarmas_limites_por_omision()
+{
+    tabla() = por_omision();
+    for (int i = 0; i < ALARMAS_ETAPAS; ++i)
+        al().etapas[i].limite = tabla()[i].limite;
+}
 
 void alarmas_senalar(int alarma, bool presente)
 {
@@ -383,7 +391,7 @@ ZIRAL_CALIENTE void alarmas_evaluar(long long escaneo, long long segundo)
         if (marcada && !e.marcada)
             e.desde = escaneo;
         e.marcada = marcada;
-        seguir_si_cambia(a, t, i, marcada && escaneo - e.desde >= t[i].limite);
+        seguir_si_cambia(a, t, i, marcada && escaneo - e.desde >= e.limite);
     }
     seguir_si_cambia(a, t, ALARMA_DESCARTES_INDICE,
                      condicion_descartes(a, t[ALARMA_DESCARTES_INDICE].limite));
