@@ -124,6 +124,16 @@ done
 
 fi
 
+# pareja MEASURE PLATFORM: $vueltas runs of the measure, ziral and the bare
+# window with the pictures in turn, their lines into $trabajo/p and $trabajo/v.
+pareja() {
+    local medida=$1 plataforma=$2 v
+    for ((v = 0; v < vueltas; ++v)); do
+        "$medida" "$plataforma" "$programa" >> "$trabajo/p"
+        "$medida" "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
+    done
+}
+
 # arrancar PLATFORM COMMAND...: "wall-ms cpu-ms peak-kB" of one start-up to first paint.
 arrancar() {
     local plataforma=$1 salida
@@ -141,10 +151,7 @@ printf '%-10s %10s %10s %7s %10s %10s %7s %9s %9s %7s\n' platform "ziral wall" "
     "ziral CPU" "bare CPU" ratio "ziral MB" "bare MB" ratio
 for plataforma in offscreen xcb; do
     arrancar "$plataforma" "$programa" >/dev/null  # the files into the page cache
-    for ((v = 0; v < vueltas; ++v)); do
-        arrancar "$plataforma" "$programa" >> "$trabajo/p"
-        arrancar "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
-    done
+    pareja arrancar "$plataforma"
     pp=$(awk '{ print $1 }' "$trabajo/p" | mediana)
     pc=$(awk '{ print $2 }' "$trabajo/p" | mediana)
     vp=$(awk '{ print $1 }' "$trabajo/v" | mediana)
@@ -212,10 +219,7 @@ echo
 echo "4. Peak resident memory 3 s after start-up, journal open, MB (median of $vueltas runs)"
 printf '%-10s %9s %9s %7s\n' platform "ziral MB" "bare MB" ratio
 for plataforma in offscreen xcb; do
-    for ((v = 0; v < vueltas; ++v)); do
-        memoria "$plataforma" "$programa" >> "$trabajo/p"
-        memoria "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
-    done
+    pareja memoria "$plataforma"
     pm=$(awk '{ print $1 / 1024 }' "$trabajo/p" | mediana)
     vm=$(awk '{ print $1 / 1024 }' "$trabajo/v" | mediana)
     rm -f "$trabajo/p" "$trabajo/v"

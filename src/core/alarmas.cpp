@@ -427,6 +427,7 @@ void alarmas_copiar_estados(unsigned char (&estados)[ALARMAS_NUM])
     for (int i = 0; i < ALARMAS_NUM; ++i)
         estados[i] = static_cast<unsigned char>(a.vivo[i].estado);
 }
+
 bool alarmas_presente(int alarma) { return al().vivo[alarma].presente; }
 
 bool alarmas_activa(int alarma)
