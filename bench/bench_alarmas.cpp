@@ -132,7 +132,7 @@ void alarmas_en_reposo(benchmark::State& estado)
 {
     linea_en_reposo();
     for (auto _ : estado)
-        alarmas_evaluar();
+        alarmas_evaluar(escaneo_actual(), static_cast<long long>(escaneo_ahora()));
     contar_activas(estado);
 }
 
@@ -140,7 +140,7 @@ void alarmas_en_inundacion(benchmark::State& estado)
 {
     inundacion();
     for (auto _ : estado)
-        alarmas_evaluar();
+        alarmas_evaluar(escaneo_actual(), static_cast<long long>(escaneo_ahora()));
     contar_activas(estado);
 }
 

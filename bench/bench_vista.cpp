@@ -155,6 +155,23 @@ void BM_barrido_reposo(benchmark::State& state)
     medir(state, [] { principal->mainwindow_timerActualizar(); });
 }
 
+// The same scan as the window runs it at rest: after 100 ms of sleep and
+// other programs, the caches hold nothing of it. Before each timed scan the
+// caches are filled with something else.
+void enfriar()
+{
+    static std::vector<unsigned char> otra_cosa(4u << 20);
+    for (std::size_t i = 0; i < otra_cosa.size(); i += 64)
+        ++otra_cosa[i];
+    benchmark::DoNotOptimize(otra_cosa.data());
+}
+
+void BM_barrido_reposo_frio(benchmark::State& state)
+{
+    maquinaEnReposo();
+    medir(state, enfriar, [] { principal->mainwindow_timerActualizar(); });
+}
+
 void BM_barrido_ocupado(benchmark::State& state)
 {
     maquinaOcupada();
@@ -454,6 +471,7 @@ void BM_panel_refresco(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_barrido_reposo)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_barrido_reposo_frio)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_barrido_ocupado)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_barrido_ocupado_y_pintado)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_barrido_ocupado_con_grafcet)->UseManualTime()->Unit(benchmark::kMicrosecond);

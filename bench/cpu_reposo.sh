@@ -15,6 +15,9 @@
 #     Beside it, the peak resident memory at that moment.
 #  3. System calls per second in steady state (strace -c -f), all of them and
 #     those that look up the file system (stat, access, open, getcwd...).
+#  4. Peak resident memory (VmHWM) 3 s after start-up, when the journal is
+#     open and whatever the program defers to after its first paint exists,
+#     against the bare window decoding the same pictures as in 2.
 #
 # CPU is each process's own (all its threads, /proc/PID/task/*/schedstat), so
 # other load on the machine shows less than in wall time; every figure is the
@@ -22,7 +25,7 @@
 # each alone on its own X server under Xvfb.
 #
 # Usage: bench/cpu_reposo.sh [seconds [runs [parts]]]   (defaults 10, 5 and
-# 123; "2" measures the start-up only)
+# 1234; "2" measures the start-up only)
 # From a build in build/ with -DZIRAL_BENCH=ON (tools/bench.sh makes one);
 # needs xvfb-run, xauth and strace. ZIRAL=path measures another build of the
 # program (an older one, say) against the same yardstick and probe.
@@ -56,7 +59,7 @@ fi
 
 segundos=${1:-10}
 vueltas=${2:-5}
-partes=${3:-123}
+partes=${3:-1234}
 programa=${ZIRAL:-build/src/ziral}
 vacia=build/bench/ventana_vacia
 sonda=$PWD/build/bench/sonda_reposo.so
@@ -121,6 +124,16 @@ done
 
 fi
 
+# pareja MEASURE PLATFORM: $vueltas runs of the measure, ziral and the bare
+# window with the pictures in turn, their lines into $trabajo/p and $trabajo/v.
+pareja() {
+    local medida=$1 plataforma=$2 v
+    for ((v = 0; v < vueltas; ++v)); do
+        "$medida" "$plataforma" "$programa" >> "$trabajo/p"
+        "$medida" "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
+    done
+}
+
 # arrancar PLATFORM COMMAND...: "wall-ms cpu-ms peak-kB" of one start-up to first paint.
 arrancar() {
     local plataforma=$1 salida
@@ -138,10 +151,7 @@ printf '%-10s %10s %10s %7s %10s %10s %7s %9s %9s %7s\n' platform "ziral wall" "
     "ziral CPU" "bare CPU" ratio "ziral MB" "bare MB" ratio
 for plataforma in offscreen xcb; do
     arrancar "$plataforma" "$programa" >/dev/null  # the files into the page cache
-    for ((v = 0; v < vueltas; ++v)); do
-        arrancar "$plataforma" "$programa" >> "$trabajo/p"
-        arrancar "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
-    done
+    pareja arrancar "$plataforma"
     pp=$(awk '{ print $1 }' "$trabajo/p" | mediana)
     pc=$(awk '{ print $2 }' "$trabajo/p" | mediana)
     vp=$(awk '{ print $1 }' "$trabajo/v" | mediana)
@@ -176,7 +186,7 @@ llamadas() {
         END { printf "%.0f %.0f\n", t / s, f / s }' "$informe"
 }
 
-[[ $partes == *3* ]] || exit 0
+if [[ $partes == *3* ]]; then
 echo
 echo "3. System calls per second in steady state, offscreen (strace -c -f, $segundos s)"
 printf '%-28s %10s %10s %10s %10s\n' situation "ziral all" "ziral fs" "bare all" "bare fs"
@@ -187,3 +197,34 @@ for situacion in reposo marcha; do
     [ "$situacion" = marcha ] && nombre="line running empty"
     printf '%-28s %10s %10s %10s %10s\n' "$nombre" "$pt" "$pf" "$vt" "$vf"
 done
+
+fi
+
+# memoria PLATFORM COMMAND...: the peak resident kB 3 s after exec.
+memoria() {
+    local plataforma=$1
+    shift
+    en "$plataforma" bash -c '
+        "$@" >/dev/null 2>&1 &
+        pid=$!
+        sleep 3
+        awk "/^VmHWM:/ { print \$2 }" /proc/"$pid"/status
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    ' _ "$@"
+}
+
+if [[ $partes == *4* ]]; then
+echo
+echo "4. Peak resident memory 3 s after start-up, journal open, MB (median of $vueltas runs)"
+printf '%-10s %9s %9s %7s\n' platform "ziral MB" "bare MB" ratio
+for plataforma in offscreen xcb; do
+    pareja memoria "$plataforma"
+    pm=$(awk '{ print $1 / 1024 }' "$trabajo/p" | mediana)
+    vm=$(awk '{ print $1 / 1024 }' "$trabajo/v" | mediana)
+    rm -f "$trabajo/p" "$trabajo/v"
+    awk -v a="$plataforma" -v pm="$pm" -v vm="$vm" \
+        'BEGIN { printf "%-10s %9.1f %9.1f %7.2f\n", a, pm, vm, (vm > 0 ? pm / vm : 0) }'
+done
+
+fi

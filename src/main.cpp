@@ -195,8 +195,6 @@ int qMain(int argc, char* argv[])
                      QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
     principal->show();
     diario_ventanas_abrir(*principal, orden.diario, orden.dias_diario);
-    td = new TarjetaDatos(nullptr);
-    config = new configDialog(nullptr);
     // What a session that ended while recording left unsaved.
     principal->tiempo().controltiempo_ofrecer_grabaciones();
 

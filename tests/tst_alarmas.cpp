@@ -76,6 +76,9 @@ private slots:
     void estados_data();
     void estados();
     void archivar_hasta_un_momento();
+    void tiempo_entregado_data();
+    void tiempo_entregado();
+    void etapa_en_escaneos_entregados();
     void retardos_contra_una_entrada_que_parpadea_data();
     void retardos_contra_una_entrada_que_parpadea();
     void limites_data();
@@ -333,6 +336,101 @@ void TstAlarmas::archivar_hasta_un_momento()
     QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
     QVERIFY(!alarmas_desarchivar(a, "ana"));
     QVERIFY(!alarmas_archivar_durante(a, 0, "ana"));
+}
+
+// The alarms read no clock of their own: they are handed the scan's number
+// and second, here far from the scan's own count (-1 after the cold start)
+// and from its virtual clock, and whatever is called between scans measures
+// from the time last handed.
+void TstAlarmas::tiempo_entregado_data()
+{
+    // Before: "fijar K:S" hands the time between scans, "evaluar K:S" runs
+    // the alarms at that time. Then the shelving ("durante N" scans, "hasta
+    // S" second) and the scans that follow, each K:S; the state after each:
+    // s shelved, a active and unacknowledged (the card's condition is
+    // present all along).
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("escaneos");
+    QTest::addColumn<QString>("estados");
+    QTest::newRow("for scans, from the scan last run")
+        << "evaluar 1000:5000" << "durante 3" << "1001:5000 1002:5000 1003:5000 1004:5000" << "ssaa";
+    QTest::newRow("for scans, from a time handed between scans")
+        << "evaluar 1000:5000 fijar 2000:9000" << "durante 2" << "2001:9000 2002:9000" << "sa";
+    QTest::newRow("a cold start keeps the time handed")
+        << "evaluar 1000:5000 reiniciar" << "durante 2" << "1001:5000 1002:5000" << "sa";
+    QTest::newRow("until a second, on the seconds handed")
+        << "evaluar 1000:5000" << "hasta 5002" << "1001:5000 1002:5001 1003:5002" << "ssa";
+    QTest::newRow("until a second the scans skip over")
+        << "evaluar 1000:5000" << "hasta 5002" << "1001:5001 1002:5009" << "sa";
+    QTest::newRow("until a second, handed between scans")
+        << "evaluar 1000:5000 fijar 1000:7000" << "hasta 7001" << "1001:7000 1002:7001" << "sa";
+}
+
+void TstAlarmas::tiempo_entregado()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, archivo);
+    QFETCH(QString, escaneos);
+    QFETCH(QString, estados);
+    const int a = alarma("TARJETA");
+    QVERIFY(alarmas_fijar_retardos(a, 0, 0));
+    alarmas_senalar(a, true);
+    const auto instante = [](const QString& t, long long& k, long long& s) {
+        const QStringList partes = t.split(':');
+        k = partes[0].toLongLong();
+        s = partes[1].toLongLong();
+    };
+    const QStringList pasos = antes.split(' ');
+    for (int i = 0; i < pasos.size(); ++i) {
+        long long k = 0, s = 0;
+        if (pasos[i] == "reiniciar") {
+            alarmas_reiniciar();
+            alarmas_senalar(a, true);
+            continue;
+        }
+        instante(pasos[++i], k, s);
+        if (pasos[i - 1] == "fijar")
+            alarmas_fijar_instante(k, s);
+        else
+            alarmas_evaluar(k, s);
+    }
+    const QStringList orden = archivo.split(' ');
+    const long long cuanto = orden[1].toLongLong();
+    if (orden[0] == "durante") {
+        QVERIFY(alarmas_archivar_durante(a, cuanto, "ana"));
+    } else {
+        QVERIFY(!alarmas_archivar_hasta(a, cuanto - 2, "ana"));  // before the second handed
+        QVERIFY(alarmas_archivar_hasta(a, cuanto, "ana"));
+    }
+    QString vistos;
+    for (const QString& t : escaneos.split(' ')) {
+        long long k = 0, s = 0;
+        instante(t, k, s);
+        alarmas_evaluar(k, s);
+        const alarma_estado e = alarmas_estado(a);
+        vistos += e == ALARMA_ARCHIVADA ? 's' : e == ALARMA_ACTIVA_SIN_RECONOCER ? 'a' : '?';
+    }
+    QCOMPARE(vistos, estados);
+}
+
+// The scans a stage has been marked, for its text between scans, count on
+// the scans handed, whatever the scan's own count.
+void TstAlarmas::etapa_en_escaneos_entregados()
+{
+    const int a = alarma("APL3.E33");
+    marcar(a);
+    alarmas_evaluar(5000, 0);
+    alarmas_evaluar(5012, 1);
+    QCOMPARE(alarmas_partes(a).escaneos, 12LL);
+    alarmas_fijar_instante(5020, 2);
+    QCOMPARE(alarmas_partes(a).escaneos, 20LL);
+    QVERIFY(!alarmas_presente(a));
+    const long long limite = alarmas_definicion(a).limite;
+    alarmas_evaluar(5000 + limite - 1, 3);
+    QVERIFY(!alarmas_presente(a));
+    alarmas_evaluar(5000 + limite, 3);
+    QVERIFY(alarmas_presente(a));
 }
 
 void TstAlarmas::retardos_contra_una_entrada_que_parpadea_data()

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "barra_estado.h"
+#include "cache_imagenes.h"
 #include "configdialog.h"
 #include "controltiempo.h"
 #include "datos.h"
@@ -117,6 +118,7 @@ private slots:
     void ordenes();
     void selector();
     void accionTarjeta();
+    void ventanasAlPedirlas();
     void habilitacion_data();
     void habilitacion();
     void stopStartConservaElAlmacen();
@@ -639,6 +641,33 @@ void TstMainWindow::accionTarjeta()
 
     ventanas_accion("actionIconConfig");
     QVERIFY(config->isVisible());
+}
+
+// The program makes the configuration and the DAQ card panel the first time
+// they are asked for; the panel shows its lines at once, not at its first
+// refresh 200 ms later.
+void TstMainWindow::ventanasAlPedirlas()
+{
+    delete td;
+    td = nullptr;
+    delete config;
+    config = nullptr;
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btModo");
+    datos_almacenar_sensor_calidad(SENSOR_ON);  // line P0.0: its form shows it off
+    ventanas_accion("actionIconTarjetaAdquisionDatos");
+    QVERIFY(td);
+    QVERIFY(td->isVisible());
+    const auto* linea = td->findChild<QPushButton*>(QStringLiteral("pbP00"));
+    QVERIFY(linea);
+    QCOMPARE(linea->icon().cacheKey(), cache_imagenes_cargar_icono(QStringLiteral("./img/led_verde.png")).cacheKey());
+    QVERIFY(!config);
+    ventanas_accion("actionIconConfig");
+    QVERIFY(config);
+    QVERIFY(config->isVisible());
+    TarjetaDatos* const panel = td;
+    ventanas_accion("actionIconTarjetaAdquisionDatos");  // the same panel again
+    QCOMPARE(td, panel);
 }
 
 // Controls: Start, Stop, LED, DAQ card action, MARCHA, PARO, selector.

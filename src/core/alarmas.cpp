@@ -6,7 +6,6 @@
 #include "contadores.h"
 #include "datos.h"
 #include "diagramas.h"
-#include "escaneo.h"
 #include "estaciones.h"
 #include "explicacion.h"
 #include "proceso.h"
@@ -87,13 +86,21 @@ struct Vivo {
     bool senalada = false;  // TARJETA, DIARIO: the condition as last reported
     int cuenta = 0;         // scans the condition has differed from presente
     long long archivada_scan = -1, archivada_segundo = -1;  // until, or -1
-    std::string quien;
 };
 
+// The scan's time as the scan last handed it.
+struct Instante {
+    long long escaneo = -1;
+    long long segundo = 0;
+};
+
+// What the scan reads of a stage supervision, side by side: its marking,
+// since when, and its limit (a copy of the table's).
 struct EstadoEtapa {
     const grafcet_etapa* marca;
-    bool marcada;
     long long desde;
+    int limite;
+    bool marcada;
 };
 
 struct Alarmas {
@@ -103,16 +110,28 @@ struct Alarmas {
     unsigned ventana = 0;
     int tiles = 0;
     int visto_total = 0, visto_descartes = 0;
+    // The counts' change number the window was last brought up to, and the
+    // discards in it then: the window moves only when a count changes.
+    bool ventana_al_dia = false;
+    unsigned visto_cambios = 0;
+    int descartes = 0;
+    // Bit i while alarm i is shelved: the scan looks for an end only then.
+    unsigned archivadas = 0;
     unsigned cambios = 0;
     alarmas_observador* observador = nullptr;
 };
+
+static_assert(ALARMAS_NUM <= 32, "one bit per alarm in a word");
+
+// Kept apart from the states: a cold start clears the alarms, not the scan's time.
+Instante instante;
 
 Alarmas nuevas()
 {
     Alarmas r;
     for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
         const alarma_definicion& d = tabla()[i];
-        r.etapas[i] = {diagramas[d.diagrama].etapas[d.etapa].marca, false, 0};
+        r.etapas[i] = {diagramas[d.diagrama].etapas[d.etapa].marca, 0, d.limite, false};
     }
     return r;
 }
@@ -138,13 +157,16 @@ void cambiar(int i, alarma_estado ahora, const std::string& quien)
     if (antes == ahora)
         return;
     a.vivo[i].estado = ahora;
-    a.vivo[i].quien = quien;
+    if (ahora == ALARMA_ARCHIVADA)
+        a.archivadas |= 1u << i;
+    else
+        a.archivadas &= ~(1u << i);
     ++a.cambios;
     if (a.observador)
         a.observador->cambio(i, antes, ahora, quien);
 }
 
-bool condicion_descartes(Alarmas& a, int limite)
+void seguir_ventana(Alarmas& a)
 {
     const contadores_tomas& c = contadores();
     // The totals by grade leave the discards out.
@@ -165,8 +187,18 @@ bool condicion_descartes(Alarmas& a, int limite)
     }
     a.visto_total = total;
     a.visto_descartes = c.num_DESCARTE;
-    return a.tiles == ALARMAS_VENTANA_DESCARTES &&
-           descartes_en_ventana(a) * 100 > limite * ALARMAS_VENTANA_DESCARTES;
+    a.descartes = descartes_en_ventana(a);
+}
+
+bool condicion_descartes(Alarmas& a, int limite)
+{
+    const unsigned cambios = contadores_cambios();
+    if (!a.ventana_al_dia || cambios != a.visto_cambios) {
+        seguir_ventana(a);
+        a.visto_cambios = cambios;
+        a.ventana_al_dia = true;
+    }
+    return a.tiles == ALARMAS_VENTANA_DESCARTES && a.descartes * 100 > limite * ALARMAS_VENTANA_DESCARTES;
 }
 
 void desarchivar(int i, const std::string& quien)
@@ -177,10 +209,8 @@ void desarchivar(int i, const std::string& quien)
 }
 
 // The delays, then the state the new condition leads to.
-void seguir(int i, bool condicion)
+[[gnu::noinline]] void seguir(int i, const alarma_definicion& d, Vivo& v, bool condicion)
 {
-    const alarma_definicion& d = tabla()[i];
-    Vivo& v = al().vivo[i];
     if (condicion == v.presente) {
         v.cuenta = 0;
         return;
@@ -205,6 +235,27 @@ void seguir(int i, bool condicion)
         break;
     default:
         break;
+    }
+}
+
+// Only a condition that differs, or one still within its delay, can change anything.
+inline void seguir_si_cambia(Alarmas& a, const std::vector<alarma_definicion>& t, int i, bool condicion)
+{
+    Vivo& v = a.vivo[i];
+    if (condicion != v.presente || v.cuenta != 0)
+        seguir(i, t[i], v, condicion);
+}
+
+// The shelved alarms whose time is up, at the scan's time.
+void terminar_archivos(Alarmas& a)
+{
+    for (int i = 0; i < ALARMAS_NUM; ++i) {
+        if (!(a.archivadas & 1u << i))
+            continue;
+        const Vivo& v = a.vivo[i];
+        if ((v.archivada_scan >= 0 && instante.escaneo >= v.archivada_scan) ||
+            (v.archivada_segundo >= 0 && instante.segundo >= v.archivada_segundo))
+            desarchivar(i, {});
     }
 }
 
@@ -234,7 +285,7 @@ void partes_etapa(int i, alarma_partes& p)
     p.diagrama = g.nombre;
     p.etapa = g.etapas[d.etapa].numero;
     p.marcada = e.marcada;
-    p.escaneos = e.marcada ? escaneo_actual() - e.desde : d.limite;
+    p.escaneos = e.marcada ? instante.escaneo - e.desde : d.limite;
     if (!e.marcada)
         return;
     for (int t = 0; t < g.num_transiciones; ++t) {
@@ -295,6 +346,8 @@ bool alarmas_fijar_limite(int alarma, int limite)
     if (d.tipo == ALARMA_DESCARTES ? limite > 99 : d.tipo != ALARMA_ETAPA)
         return false;
     d.limite = limite;
+    if (d.tipo == ALARMA_ETAPA)
+        al().etapas[alarma].limite = limite;
     return true;
 }
 
@@ -307,7 +360,12 @@ bool alarmas_fijar_retardos(int alarma, int retardo_on, int retardo_off)
     return true;
 }
 
-void alarmas_limites_por_omision() { tabla() = por_omision(); }
+void alarmas_limites_por_omision()
+{
+    tabla() = por_omision();
+    for (int i = 0; i < ALARMAS_ETAPAS; ++i)
+        al().etapas[i].limite = tabla()[i].limite;
+}
 
 void alarmas_senalar(int alarma, bool presente)
 {
@@ -316,32 +374,32 @@ void alarmas_senalar(int alarma, bool presente)
         al().vivo[alarma].senalada = presente;
 }
 
-ZIRAL_CALIENTE void alarmas_evaluar()
+void alarmas_fijar_instante(long long escaneo, long long segundo)
 {
+    instante.escaneo = escaneo;
+    instante.segundo = segundo;
+}
+
+ZIRAL_CALIENTE void alarmas_evaluar(long long escaneo, long long segundo)
+{
+    alarmas_fijar_instante(escaneo, segundo);
     Alarmas& a = al();
     const std::vector<alarma_definicion>& t = tabla();
-    const long long k = escaneo_actual();
     for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
         EstadoEtapa& e = a.etapas[i];
         const bool marcada = *e.marca != ETP_NO_MARCADA;
         if (marcada && !e.marcada)
-            e.desde = k;
+            e.desde = escaneo;
         e.marcada = marcada;
-        const bool condicion = marcada && k - e.desde >= t[i].limite;
-        if (condicion != a.vivo[i].presente || a.vivo[i].cuenta != 0)
-            seguir(i, condicion);
+        seguir_si_cambia(a, t, i, marcada && escaneo - e.desde >= e.limite);
     }
-    seguir(ALARMA_DESCARTES_INDICE, condicion_descartes(a, t[ALARMA_DESCARTES_INDICE].limite));
-    seguir(ALARMA_TARJETA_INDICE,
-           a.vivo[ALARMA_TARJETA_INDICE].senalada || proceso_lectura_fallida());
-    seguir(ALARMA_DIARIO_INDICE, a.vivo[ALARMA_DIARIO_INDICE].senalada);
-    for (int i = 0; i < ALARMAS_NUM; ++i) {
-        const Vivo& v = a.vivo[i];
-        if (v.estado == ALARMA_ARCHIVADA &&
-            ((v.archivada_scan >= 0 && k >= v.archivada_scan) ||
-             (v.archivada_segundo >= 0 && escaneo_ahora() >= v.archivada_segundo)))
-            desarchivar(i, {});
-    }
+    seguir_si_cambia(a, t, ALARMA_DESCARTES_INDICE,
+                     condicion_descartes(a, t[ALARMA_DESCARTES_INDICE].limite));
+    seguir_si_cambia(a, t, ALARMA_TARJETA_INDICE,
+                     a.vivo[ALARMA_TARJETA_INDICE].senalada || proceso_lectura_fallida());
+    seguir_si_cambia(a, t, ALARMA_DIARIO_INDICE, a.vivo[ALARMA_DIARIO_INDICE].senalada);
+    if (a.archivadas)
+        terminar_archivos(a);
 }
 
 void alarmas_reiniciar()
@@ -362,6 +420,14 @@ void alarmas_reiniciar()
 }
 
 alarma_estado alarmas_estado(int alarma) { return al().vivo[alarma].estado; }
+
+void alarmas_copiar_estados(unsigned char (&estados)[ALARMAS_NUM])
+{
+    const Alarmas& a = al();
+    for (int i = 0; i < ALARMAS_NUM; ++i)
+        estados[i] = static_cast<unsigned char>(a.vivo[i].estado);
+}
+
 bool alarmas_presente(int alarma) { return al().vivo[alarma].presente; }
 
 bool alarmas_activa(int alarma)
@@ -413,7 +479,7 @@ bool alarmas_archivar_durante(int alarma, long long escaneos, const std::string&
     if (!valida(alarma) || escaneos < 1)
         return false;
     Vivo& v = al().vivo[alarma];
-    v.archivada_scan = escaneo_actual() + escaneos;
+    v.archivada_scan = instante.escaneo + escaneos;
     v.archivada_segundo = -1;
     cambiar(alarma, ALARMA_ARCHIVADA, quien);
     return true;
@@ -421,7 +487,7 @@ bool alarmas_archivar_durante(int alarma, long long escaneos, const std::string&
 
 bool alarmas_archivar_hasta(int alarma, long long hasta, const std::string& quien)
 {
-    if (!valida(alarma) || hasta <= static_cast<long long>(escaneo_ahora()))
+    if (!valida(alarma) || hasta <= instante.segundo)
         return false;
     Vivo& v = al().vivo[alarma];
     v.archivada_scan = -1;

@@ -79,14 +79,23 @@ void alarmas_limites_por_omision();
 // Conditions the scan cannot see for itself: the card's read, the journal.
 void alarmas_senalar(int alarma, bool presente);
 
-// Run by the scan after the controller and the counts, at scan escaneo_actual().
-void alarmas_evaluar();
+// Run by the scan after the controller and the counts, with the scan's time:
+// its number and the second on its clock. What is called between scans
+// (shelving for a number of scans or until a second, the scans a stage has
+// been marked) reads the time last handed, here or by alarmas_fijar_instante.
+void alarmas_evaluar(long long escaneo, long long segundo);
+// The scan's time handed between scans, when the scan starts its count anew
+// (a cold start). Before any is handed: scan -1, second 0.
+void alarmas_fijar_instante(long long escaneo, long long segundo);
 // Every alarm normal, nothing shelved, no condition present, the discard
-// window empty (program start, cold start, a headless run). Limits stay.
+// window empty (program start, cold start, a headless run). Limits and the
+// scan's time last handed stay.
 // The observer is told of each alarm that was not normal.
 void alarmas_reiniciar();
 
 alarma_estado alarmas_estado(int alarma);
+// Every alarm's alarma_estado at once, in the table's order (a trace's sample).
+void alarmas_copiar_estados(unsigned char (&estados)[ALARMAS_NUM]);
 // Raised: its condition has held through its on-delay and not yet gone
 // through its off-delay, shelved or not.
 bool alarmas_presente(int alarma);
@@ -101,8 +110,9 @@ unsigned alarmas_cambios();
 // Each returns whether it changed anything.
 bool alarmas_reconocer(int alarma, const std::string& quien);
 int alarmas_reconocer_todas(const std::string& quien);
-// Shelved for that many scans from now, or until the second hasta on the
-// scan's clock (escaneo_ahora()).
+// Shelved for that many scans from the scan last handed, or until the second
+// hasta on the scan's clock, which must be later than the second last handed.
+// The end comes at the first scan handed at or after it.
 bool alarmas_archivar_durante(int alarma, long long escaneos, const std::string& quien);
 bool alarmas_archivar_hasta(int alarma, long long hasta, const std::string& quien);
 bool alarmas_desarchivar(int alarma, const std::string& quien);

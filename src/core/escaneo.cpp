@@ -57,7 +57,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     planta_escanear();
     regulacion_evaluar_scan();
     contadores_escanear();
-    alarmas_evaluar();
+    alarmas_evaluar(siguiente - 1, static_cast<long long>(escaneo_ahora()));
     diario_escanear(siguiente - 1);
 }
 

@@ -241,6 +241,9 @@ void escenario_motor::aplicar(const escenario_sentencia& s)
     default:
         return;
     }
+    // The statement's text only for the journal or a failure.
+    if (rechazo.empty() && !diario_activo())
+        return;
     const std::string texto = escenario_texto(s);
     const std::string porque = rechazo.empty() ? regla : rechazo;
     diario_anotar(tipo_diario(s), origen,
@@ -407,12 +410,13 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
     if (explicar)
         regulacion_fijar_observador(&motor);
     traza_muestra muestra;
+    traza_vistos vistos;
     for (long long k = 0; k <= programa.fin; ++k) {
         motor.antes(k);
         escaneo_regulacion();
         escaneo_inspeccion();
         if (!trazas.empty()) {
-            traza_tomar(muestra);
+            traza_tomar_si_cambia(muestra, vistos);
             for (traza_escritor* t : trazas)
                 t->escribir(k, muestra);
         }

@@ -42,6 +42,7 @@ void escenario_arranque_en_frio()
     alarmas_reiniciar();
     planta_reiniciar();
     escaneo_reiniciar_virtual();
+    alarmas_fijar_instante(escaneo_actual(), static_cast<long long>(escaneo_ahora()));
     // The program's own draw is rand() never seeded, which is the sequence of
     // seed 1: every run draws the same grades.
     std::srand(1);

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "diagramas.h"
+#include "regulacion.h"
 
 namespace {
 
@@ -117,8 +118,19 @@ void traza_tomar(traza_muestra& m)
     const Posiciones& p = posiciones();
     for (int i = 0; i < TRAZA_NUM_ETAPAS; ++i)
         m.etapas[i] = *p.marca[i] != ETP_NO_MARCADA;
-    for (int i = 0; i < ALARMAS_NUM; ++i)
-        m.alarmas[i] = static_cast<unsigned char>(alarmas_estado(i));
+    alarmas_copiar_estados(m.alarmas);
+}
+
+bool traza_tomar_si_cambia(traza_muestra& m, traza_vistos& v)
+{
+    const unsigned escrituras = datos_escrituras();
+    const unsigned marcas = regulacion_cambios_marcas();
+    const unsigned alarmas = alarmas_cambios();
+    if (v.tomada && escrituras == v.escrituras && marcas == v.marcas && alarmas == v.alarmas)
+        return false;
+    traza_tomar(m);
+    v = {true, escrituras, marcas, alarmas};
+    return true;
 }
 
 int traza_diagrama_de_etapa(int i) { return posiciones().de[i].diagrama; }
@@ -263,6 +275,8 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
             if (m.alarmas[a] != previa.alarmas[a])
                 valor_alarma(a, m.alarmas[a]);
         ultimo_instante = scan;
+    } else {
+        return;
     }
     previa = m;
     volcar();

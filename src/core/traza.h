@@ -35,6 +35,17 @@ inline bool operator!=(const traza_muestra& a, const traza_muestra& b) { return 
 // The store, the markings and the alarms as they are now.
 void traza_tomar(traza_muestra& muestra);
 
+// The change counts of the store, the charts' markings and the alarms a
+// sample was last taken at.
+struct traza_vistos {
+    bool tomada = false;
+    unsigned escrituras = 0, marcas = 0, alarmas = 0;
+};
+// traza_tomar, unless none of the counts has moved since the sample was last
+// taken with these vistos: then nothing in it can have changed, and it is
+// left as it is. Whether it was taken.
+bool traza_tomar_si_cambia(traza_muestra& muestra, traza_vistos& vistos);
+
 // The chart (diagrama_id) and its stage index of sample position i, and the
 // position of a chart's first stage (of DIAGRAMA_NUM: TRAZA_NUM_ETAPAS, the
 // end of the last chart's).

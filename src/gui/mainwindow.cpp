@@ -475,13 +475,19 @@ void MainWindow::on_actionIconSalir_triggered()
     if (!tiempo_->controltiempo_antes_de_salir())
         return;
     close();
-    td->close();
-    config->close();
+    if (td)
+        td->close();
+    if (config)
+        config->close();
     emit saliendo();
 }
 
+// The configuration and the DAQ card panel are made the first time they are
+// asked for: until then they cost no memory and the panel no refresh.
 void MainWindow::on_actionIconConfig_triggered()
 {
+    if (!config)
+        config = new configDialog(nullptr);
     config->show();
 }
 
@@ -502,6 +508,11 @@ void MainWindow::on_actionIconStop_triggered()
 // Already open behind another window, it comes to the front.
 void MainWindow::on_actionIconTarjetaAdquisionDatos_triggered()
 {
+    if (!td) {
+        td = new TarjetaDatos(nullptr);
+        // Its lines as they are now, not only at its first refresh.
+        td->simTDdialog_timerActualizar();
+    }
     td->show();
     td->raise();
     td->activateWindow();
