@@ -71,6 +71,14 @@ public:
     // The status bar brought up to date; it changes only what differs.
     void actualizar_barra();
 
+    // Plant mode (the plant model plays the input lines) or manual mode,
+    // journaled with its source: the toolbar action and its key, --plant.
+    // The view, the DAQ card panel and the status bar follow.
+    void fijar_planta(bool encendida, const diario_origen& origen);
+    // At start-up, once the journal is open: plant mode with --plant, or
+    // when the settings remember it.
+    void planta_al_arrancar(bool opcion);
+
 public slots:
     void mainwindow_inicializar();
     void mainwindow_timerActualizar();
@@ -124,6 +132,9 @@ private:
 
     // The production window, made when first opened.
     QDialog* produccion_{};
+
+    // The settings' [planta] remembers plant mode for the next start.
+    bool planta_recordada_ = false;
 
     // Connections to the scan's two signals: with none (no Modbus server),
     // the scan emits neither. A receiver destroyed without a disconnection
