@@ -316,8 +316,14 @@ ZIRAL_CALIENTE void TarjetaDatos::simTDdialog_timerActualizar()
     }
 }
 
-#define TARJETA_SLOT(boton, senal) \
-    void TarjetaDatos::on_##boton##_clicked() { alternar(&Ui::TarjetaDatos::boton); }
+// A line forced shows so at once, with its release.
+#define TARJETA_SLOT(boton, senal)                    \
+    void TarjetaDatos::on_##boton##_clicked()         \
+    {                                                 \
+        alternar(&Ui::TarjetaDatos::boton);           \
+        if (planta_activa())                          \
+            simTDdialog_timerActualizar();            \
+    }
 TARJETA_LINEAS(TARJETA_SLOT)
 #undef TARJETA_SLOT
 
