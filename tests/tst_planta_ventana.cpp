@@ -186,40 +186,43 @@ void TstPlantaVentana::opcionPlant()
     QCOMPARE(ajustes_abrir().value(QStringLiteral("planta/encendida")).toString(), recordado);
 }
 
-// Start, PARO released, MARCHA: the plant brings a tile, the charts sort it,
-// the counts follow, and at every scan the view's tiles are the plant's.
+// Start, PARO released, MARCHA: the plant brings tiles, the charts sort
+// them until one is stacked, the counts follow, and at every scan the view's
+// tiles are the plant's.
 void TstPlantaVentana::lineaSola()
 {
     principal->fijar_planta(true, diario_panel());
     ventanas_arrancar_linea();
+    const planta_cifras& c = planta().cifras;
     int escaneos = 0;
     bool visto = false;
-    while (planta().cifras.apilados + planta().cifras.descartados == 0 && escaneos < 3000) {
+    while (c.apilados == 0 && escaneos < 20000) {
         ventanas_scan();
         ++escaneos;
         QCOMPARE(azulejos_vistos(), azulejos_de_la_planta());
         visto = visto || !azulejos_vistos().isEmpty();
         QVERIFY(!ventanas_elementos().img_azulejo->isVisible());
     }
-    QVERIFY2(escaneos < 3000, "no tile taken in 3000 scans");
+    QVERIFY2(c.apilados == 1, "no tile stacked in 20000 scans");
     QVERIFY(visto);
-    // The chart counts the push on the scan its pusher goes out, the plant
-    // takes the tile on the next.
-    QCOMPARE(contadores().num_TOTAL, 1);
-    QCOMPARE(planta().cifras.llegados, 1);
     QCOMPARE(planta().num_azulejos, 0);
-    QCOMPARE(azulejos_vistos(), QList<int>());
+    QCOMPARE(c.llegados, c.apilados + c.descartados);
+    // The chart counts a push on the scan its pusher goes out, the plant
+    // takes the tile on the next: the counts are the plant's.
+    const contadores_tomas& t = contadores();
+    QCOMPARE(t.num_TOTAL, int(c.llegados));
+    QCOMPARE(t.num_DESCARTE, int(c.descartados));
+    QCOMPARE(t.num_PRIMERA + t.num_SEGUNDA + t.num_TERCERA, 1);
     ventanas_scan();
-    auto* total = principal->findChild<QLCDNumber*>(QStringLiteral("lcdTOTAL"));
-    QCOMPARE(total->intValue(), 1);
-    const planta_cifras& c = planta().cifras;
-    QCOMPARE(c.apilados + c.descartados, 1LL);
-    // A tile stacked rides on its stacker's picture.
+    QCOMPARE(principal->findChild<QLCDNumber*>(QStringLiteral("lcdTOTAL"))->intValue(), int(c.llegados));
+    // The tile stacked rides on its stacker's picture.
     const ElementosEscena& v = ventanas_elementos();
     QGraphicsPixmapItem* const pilas[6] = {v.img_pila_azulejos1, v.img_pila_azulejos2, v.img_pila_azulejos3,
                                            v.img_pila_azulejos4, v.img_pila_azulejos5, v.img_pila_azulejos6};
-    for (int s = 0; s < 6; ++s)
+    for (int s = 0; s < 6; ++s) {
         QCOMPARE(pilas[s]->isVisible(), planta().apiladores[s].pila > 0);
+        QCOMPARE(int(c.apilados_en[s]), planta().apiladores[s].pila);
+    }
     QCOMPARE(alarmas_num_sin_reconocer(), 0);
 }
 

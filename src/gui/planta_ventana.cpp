@@ -188,7 +188,8 @@ QMenu* planta_menu_fallos(QMenuBar& barra, VentanaPrincipal& ventana)
 
     for (const FalloPorLinea& k : kFallosPorLinea) {
         QMenu* sub = menu->addMenu(texto_fallo(k));
-        sub->setObjectName(QLatin1String(k.objeto).chopped(1));
+        // "actionFalloOn_" -> "menuFalloOn".
+        sub->setObjectName(QStringLiteral("menu") + QLatin1String(k.objeto).mid(6).chopped(1));
         sub->setToolTipsVisible(true);
         for (const int celda : kCeldas) {
             planta_fallo f;
@@ -203,7 +204,7 @@ QMenu* planta_menu_fallos(QMenuBar& barra, VentanaPrincipal& ventana)
     }
 
     QMenu* atasco = menu->addMenu(QCoreApplication::translate("PlantaVentana", "Azulejo atascado"));
-    atasco->setObjectName(QStringLiteral("actionFalloAtasco"));
+    atasco->setObjectName(QStringLiteral("menuFalloAtasco"));
     atasco->setToolTipsVisible(true);
     for (int tramo = 1; tramo <= 7; ++tramo) {
         planta_fallo f;
