@@ -3,6 +3,8 @@
 // and the view drawing the plant's tiles, stackers and piles.
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGraphicsPixmapItem>
 #include <QLCDNumber>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include "ajustes_fichero.h"
 #include "alarmas.h"
 #include "contadores.h"
+#include "controltiempo.h"
 #include "datos.h"
 #include "mainwindow.h"
 #include "planta.h"
@@ -88,6 +91,7 @@ private slots:
     void lineaSola();
     void variosAzulejosEnLaVista();
     void soloRedibujaLoQueLaPlantaMueve();
+    void modoDesdeUnEscenario();
     void forzarDesdeLaTarjeta_data();
     void forzarDesdeLaTarjeta();
     void liberarTodas();
@@ -267,6 +271,29 @@ void TstPlantaVentana::soloRedibujaLoQueLaPlantaMueve()
     QVERIFY(planta().cambios != antes);
     ventanas_scan();
     QCOMPARE(apilador->pos(), sitio);
+}
+
+// A scenario replayed turns plant mode on and off: the action, the status
+// bar and the view follow.
+void TstPlantaVentana::modoDesdeUnEscenario()
+{
+    QTemporaryDir carpeta;
+    QFile f(carpeta.filePath(QStringLiteral("planta.esc")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("plant on\nplant rate 600\nat 0 start\nat 0.5 press paro\nat 1 press marcha\n"
+            "at 30 plant off\nend 31\n");
+    f.close();
+    QVERIFY(principal->tiempo().controltiempo_reproducir(f.fileName()));
+    ventanas_scan(200);
+    QVERIFY(planta_activa());
+    QVERIFY(accion("actionPlanta")->isChecked());
+    QCOMPARE(barra_planta(), QString("Entradas de la planta"));
+    QVERIFY(azulejos_vistos().size() >= 2);
+    QCOMPARE(azulejos_vistos(), azulejos_de_la_planta());
+    ventanas_scan(150);
+    QVERIFY(!planta_activa());
+    QVERIFY(!accion("actionPlanta")->isChecked());
+    QCOMPARE(azulejos_vistos(), QList<int>());
 }
 
 // A line toggled in the panel in plant mode is forced: it holds over the

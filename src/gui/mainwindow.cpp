@@ -216,6 +216,9 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.clientes = clientes_modbus ? clientes_modbus() : -1;
     e.planta = planta_activa();
     e.forzadas = e.planta ? planta_mascara_forzadas() : 0;
+    // A scenario replayed can change the mode too.
+    if (ui->actionPlanta->isChecked() != e.planta)
+        ui->actionPlanta->setChecked(e.planta);
     barra_estado->mostrar(e);
 }
 

@@ -436,6 +436,7 @@ void VistaSupervision::cambio_de_modo()
     estado_ = EstadoAnimacion{};
     ultima->valida = false;
     ultima->planta_valida = false;
+    en_planta_ = planta_activa();
 }
 
 void VistaSupervision::reposo()
@@ -487,7 +488,11 @@ void VistaSupervision::tomar_azulejo(int etapa, int etapa_empuje)
 
 ZIRAL_CALIENTE void VistaSupervision::actualizar()
 {
-    if (planta_activa()) {
+    // Whoever changed the mode (the window, a scenario replayed).
+    const bool en_planta = planta_activa();
+    if (en_planta != en_planta_)
+        cambio_de_modo();
+    if (en_planta) {
         actualizar_planta();
         return;
     }

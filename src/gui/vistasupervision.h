@@ -128,6 +128,7 @@ private:
     EstadoAnimacion estado_;
     std::unique_ptr<Ultima> ultima;
     std::vector<QGraphicsPixmapItem*> azulejos_planta_, pilas_planta_;
+    bool en_planta_ = false;  // the mode the pictures are drawn for
 };
 
 #endif
