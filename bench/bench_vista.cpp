@@ -1,7 +1,8 @@
 // Cost of one scan of the main window (controller, quality inspection and
 // the view update with its pictures read from ./img), with the machine idle
 // and at its busiest, with and without the Grafcet window open, with the
-// journal on and off, under an alarm flood, and of one
+// journal on and off, under an alarm flood, in plant mode with the line
+// running by itself, and of one
 // refresh of the DAQ card panel. Run from the
 // source tree, where img/ is; the offscreen platform is used unless another
 // is asked for.
@@ -33,6 +34,7 @@
 #include "diario.h"
 #include "escaneo.h"
 #include "mainwindow.h"
+#include "planta.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
 #include "vistasupervision.h"
@@ -462,6 +464,51 @@ void BM_barrido_avalancha(benchmark::State& state)
         state.SkipWithError("not every stage supervision was in alarm at every timed scan");
 }
 
+// Plant mode, the line running by itself: the plant playing every line, a
+// tile every 500 scans (1.2 a minute, twice the default) so that the
+// conveyor carries two at times and the stackers and the outfeed move; scan
+// and repaint, once the line has filled.
+void BM_barrido_planta(benchmark::State& state)
+{
+    // Start, PARO released and MARCHA as the operator gives them.
+    datos_inicializar();
+    principal->parar();
+    principal->arrancar();
+    principal->pulsar(BOTON_PARO);
+    principal->pulsar(BOTON_MARCHA);
+    escaneo_usar_virtual();
+    planta_reiniciar();
+    planta_fijar_ajuste(PLANTA_CADENCIA, 12);
+    planta_activar(true, diario_programa());
+    principal->vista().cambio_de_modo();
+    principal->show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 3000; ++i)
+        principal->mainwindow_timerActualizar();
+    const planta_cifras antes = planta().cifras;
+    int en_cinta = 0;
+    medir(state, [&en_cinta] {
+        principal->mainwindow_timerActualizar();
+        QCoreApplication::processEvents();
+        en_cinta = std::max(en_cinta, planta().num_azulejos);
+    });
+    const planta_cifras& c = planta().cifras;
+    const long long tomados = c.apilados + c.descartados - antes.apilados - antes.descartados;
+    state.counters["tiles"] = double(tomados);
+    state.counters["most_on_conveyor"] = en_cinta;
+    principal->hide();
+    planta_activar(false, diario_programa());
+    planta_ajustes_por_omision();
+    planta_reiniciar();
+    principal->vista().cambio_de_modo();
+    escaneo_usar_calendario();
+    // Google Benchmark's first short runs see no tile through.
+    if (state.iterations() >= 5000 && (tomados == 0 || en_cinta < 2))
+        state.SkipWithError(("the plant's line took " + std::to_string(tomados) + " tiles, at most "
+                             + std::to_string(en_cinta) + " on the conveyor at once")
+                                .c_str());
+}
+
 void BM_panel_refresco(benchmark::State& state)
 {
     maquinaEnReposo();
@@ -482,6 +529,7 @@ BENCHMARK(BM_barrido_cambiante_con_grafcet)->Arg(-1)->Arg(0)->UseManualTime()->U
 BENCHMARK(BM_barrido_produciendo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // 0 every supervision in alarm, 1 all of them raised in the scan measured.
 BENCHMARK(BM_barrido_avalancha)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_barrido_planta)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_panel_refresco)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

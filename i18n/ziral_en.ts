@@ -163,7 +163,7 @@
 <context>
     <name>BarraEstado</name>
     <message>
-        <location filename="../src/gui/barra_estado.cpp" line="+23"/>
+        <location filename="../src/gui/barra_estado.cpp" line="+25"/>
         <source>Simulación iniciada</source>
         <translation>Simulation started</translation>
     </message>
@@ -193,7 +193,22 @@
         <translation>PARO released</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+37"/>
+        <source>Entradas a mano</source>
+        <translation>Inputs by hand</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Entradas de la planta, forzadas: %1</source>
+        <translation>Inputs from the plant, forced: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Entradas de la planta</source>
+        <translation>Inputs from the plant</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Línea en marcha</source>
         <translation>Line running</translation>
     </message>
@@ -739,7 +754,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="../src/gui/enlace_modbus.cpp" line="+36"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+37"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -887,8 +902,8 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+436"/>
-        <location filename="../src/gui/teclado.cpp" line="+62"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+442"/>
+        <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
     </message>
@@ -992,7 +1007,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Toolbar</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>iconConfig</source>
         <translation>Settings</translation>
     </message>
@@ -1063,27 +1078,33 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+5"/>
+        <location line="+1"/>
+        <source>Modo planta</source>
+        <translation>Plant mode</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>iconLED</source>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-373"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-380"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+156"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
     <message>
-        <location filename="../src/gui/vistasupervision.cpp" line="+89"/>
-        <location line="+288"/>
+        <location filename="../src/gui/vistasupervision.cpp" line="+92"/>
+        <location line="+331"/>
         <source>Calidad azulejo: ...</source>
         <translation>Tile quality: ...</translation>
     </message>
     <message>
-        <location line="-230"/>
+        <location line="-273"/>
         <source>Calidad azulejo: DESCARTE</source>
         <translation>Tile quality: DISCARD</translation>
     </message>
@@ -1103,17 +1124,27 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-150"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-185"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+87"/>
+        <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada queda forzada</source>
+        <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled is forced</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Modo manual: las entradas se juegan a mano</source>
+        <translation>Manual mode: the inputs are played by hand</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+220"/>
+        <location line="+194"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -1158,7 +1189,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>The production window cannot be opened: %1.</translation>
     </message>
     <message>
-        <location filename="../src/gui/teclado.cpp" line="-36"/>
+        <location filename="../src/gui/teclado.cpp" line="-40"/>
         <source>Cierra las ventanas y termina el programa</source>
         <translation>Closes the windows and ends the program</translation>
     </message>
@@ -1184,6 +1215,11 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+3"/>
+        <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada en la tarjeta o por Modbus queda forzada. Otra vez, modo manual</source>
+        <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled in the DAQ card or by Modbus is forced. Again, manual mode</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Abre la ventana de producción: las cifras, el gráfico por horas y los eventos del turno actual o de un turno o un día anteriores</source>
         <translation>Opens the production window: the figures, the hourly chart and the events of the current shift or of an earlier shift or day</translation>
     </message>
@@ -1259,6 +1295,161 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>PlantaVentana</name>
+    <message>
+        <location filename="../src/gui/planta_ventana.cpp" line="+46"/>
+        <source>Línea fija en ON</source>
+        <translation>Line stuck ON</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea fija en OFF</source>
+        <translation>Line stuck OFF</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea que llega %1 s tarde</source>
+        <translation>Line %1 s late</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea que no llega nunca</source>
+        <translation>Line that never comes</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1 fija en ON</source>
+        <translation>%1 stuck ON</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 fija en OFF</source>
+        <translation>%1 stuck OFF</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 llega %2 s tarde</source>
+        <translation>%1 %2 s late</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 no llega nunca</source>
+        <translation>%1 never comes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>azulejo atascado antes de fc%1</source>
+        <translation>tile jammed before fc%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>salida bloqueada</source>
+        <translation>outfeed blocked</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>avalancha de azulejos</source>
+        <translation>flood of tiles</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Fallo no inyectado (%1): %2</source>
+        <translation>Fault not injected (%1): %2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fallo inyectado: %1</source>
+        <translation>Fault injected: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fallo inyectado: %1 (actúa en modo planta)</source>
+        <translation>Fault injected: %1 (it acts in plant mode)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Ningún fallo activo</source>
+        <translation>No active fault</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No hay ningún fallo inyectado</source>
+        <translation>No fault is injected</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Quitar: %1</source>
+        <translation>Clear: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quita el fallo %1: la planta vuelve a su física</source>
+        <translation>Clears the fault %1: the plant goes back to its physics</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fallo quitado: %1</source>
+        <translation>Fault cleared: %1</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>%1: %2: «%3»: %4</source>
+        <translation>%1: %2: '%3': %4</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>se espera true o false</source>
+        <translation>true or false expected</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>clave desconocida</source>
+        <translation>unknown key</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Fallos</source>
+        <translation>Faults</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location line="+13"/>
+        <location line="+9"/>
+        <source>Inyecta el fallo: %1</source>
+        <translation>Injects the fault: %1</translation>
+    </message>
+    <message>
+        <location line="-17"/>
+        <source>Azulejo atascado</source>
+        <translation>Tile jammed</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Antes de fc%1</source>
+        <translation>Before fc%1</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Fallos activos</source>
+        <translation>Active faults</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Quitar todos los fallos</source>
+        <translation>Clear all faults</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quita todos los fallos inyectados</source>
+        <translation>Clears every injected fault</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fallos quitados: %1</source>
+        <translation>Faults cleared: %1</translation>
+    </message>
+</context>
+<context>
     <name>Produccion</name>
     <message>
         <location filename="../src/gui/produccion_carga.cpp" line="+50"/>
@@ -1315,7 +1506,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="../src/gui/simTDdialog.cpp" line="+103"/>
+        <location filename="../src/gui/simTDdialog.cpp" line="+115"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>
@@ -1356,11 +1547,46 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+13"/>
+        <source>la tarjeta</source>
+        <translation>the DAQ card panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>un cliente Modbus</source>
+        <translation>a Modbus client</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>un escenario</source>
+        <translation>a scenario</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>el panel del operador</source>
+        <translation>the operator panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>el programa</source>
+        <translation>the program</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>%1, %2, %3</source>
         <translation>%1, %2, %3</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+2"/>
+        <source>%1, forzada</source>
+        <translation>%1, forced</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Forzada a %1 por %2; Supr la libera</source>
+        <translation>Forced %1 by %2; Delete releases it</translation>
+    </message>
+    <message>
+        <location line="+19"/>
         <source>%1, sin conectar</source>
         <translation>%1, not wired</translation>
     </message>
@@ -1370,12 +1596,33 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Card line %1, no signal on this machine</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+29"/>
+        <source>Liberar %1</source>
+        <translation>Release %1</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <location line="+2"/>
+        <source>Liberar todas</source>
+        <translation>Release all</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>Libera todas las líneas forzadas (Ctrl+Supr)</source>
+        <translation>Releases every forced line (Ctrl+Delete)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Libera todas las líneas forzadas: la planta vuelve a jugarlas. Atajo: Ctrl+Supr</source>
+        <translation>Releases every forced line: the plant plays them again. Shortcut: Ctrl+Delete</translation>
+    </message>
+    <message>
+        <location line="-113"/>
         <source>Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta</source>
         <translation>Card line %1: %2. The Space key toggles it</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+76"/>
         <source>Tarjeta de Adquisición de Datos</source>
         <translation>Data Acquisition Card</translation>
     </message>

@@ -195,6 +195,8 @@ int qMain(int argc, char* argv[])
                      QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
     principal->show();
     diario_ventanas_abrir(*principal, orden.diario, orden.dias_diario);
+    // With the journal open, so that it records the mode.
+    principal->planta_al_arrancar(orden.planta);
     // What a session that ended while recording left unsaved.
     principal->tiempo().controltiempo_ofrecer_grabaciones();
 

@@ -30,6 +30,7 @@ const QString kDesde = QStringLiteral("from");
 const QString kHasta = QStringLiteral("to");
 const QString kCsv = QStringLiteral("csv");
 const QString kPdf = QStringLiteral("pdf");
+const QString kPlanta = QStringLiteral("plant");
 // Beyond, a retention is a typing error rather than a wish (some 270 years).
 constexpr int kMaxDias = 100000;
 
@@ -60,6 +61,11 @@ const QList<Opcion>& opciones()
         {{QStringLiteral("modbus-write")},
          {},
          QStringLiteral("Accept Modbus writes (after Start, in MANU).")},
+        {{kPlanta},
+         {},
+         QStringLiteral("Start in plant mode: the plant model plays the input lines, and a line "
+                        "played from the DAQ card panel or by Modbus is forced; without it, the "
+                        "mode the settings remember.")},
         {{kDiario},
          QStringLiteral("file"),
          QStringLiteral("Keep the journal of events and tiles in <file> (SQLite); without it, "
@@ -227,7 +233,7 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
         return orden;
     }
     // What only the windows do.
-    for (const QString& ajena : {kModbus, QStringLiteral("modbus-write"), kDias, kPlcopen})
+    for (const QString& ajena : {kModbus, QStringLiteral("modbus-write"), kDias, kPlcopen, kPlanta})
         if (lector.isSet(ajena) || sin_valor == ajena)
             return error(QStringLiteral("--%1 has no meaning with --report, which opens no window.")
                              .arg(ajena));
@@ -304,6 +310,7 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
     }
     if (!idiomas.isEmpty())
         orden.idioma = idiomas.constLast();
+    orden.planta = lector.isSet(kPlanta);
 
     QStringList diarios = lector.values(kDiario);
     if (sin_valor == kDiario)

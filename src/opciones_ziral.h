@@ -23,6 +23,8 @@ struct OrdenZiral
     int estado = 0;
     // --lang's value, empty when it is not given.
     QString idioma;
+    // --plant: start in plant mode.
+    bool planta = false;
     // --export-plcopen's file, - for standard output.
     QString plcopen;
     // --journal's file, empty for the default one; --journal-days' value.

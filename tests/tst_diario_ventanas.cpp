@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QAction>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -44,6 +45,17 @@ void dar_paso(const QString& paso)
         ventanas_accion("actionIconStop");
     else if (paso.startsWith(QLatin1String("td:")))
         ventanas_pulsar(td, paso.mid(3).toLatin1().constData());
+    else if (paso.startsWith(QLatin1String("action"))) {
+        // The main window's actions and menus, and the DAQ card panel's.
+        QAction* a = principal->findChild<QAction*>(paso);
+        if (!a)
+            a = td->findChild<QAction*>(paso);
+        QVERIFY2(a, qPrintable(paso));
+        if (paso == QLatin1String("actionPlanta"))
+            ventanas_accion("actionPlanta");
+        else
+            a->trigger();
+    }
     else
         ventanas_pulsar(principal, paso.toLatin1().constData());
 }
@@ -152,6 +164,21 @@ void TestDiarioVentanas::sesion_data()
                        "marcha|operator_panel|refused|press marcha: PARO is engaged",
                        "input|daq_panel|-|set fc11 ON",
                        "input|daq_panel|-|set fc11 OFF",
+                       "stop|operator_panel|accepted|stop"};
+    // Plant mode: a line played from the panel is forced, a fault comes from
+    // the menu, each with its source.
+    QTest::newRow("plant mode, forcing and a fault")
+        << QStringList{"start", "actionPlanta", "td:pbP03", "actionFalloSalida", "actionLiberar_fc3",
+                       "td:pbP05", "actionQuitarFallos", "actionPlanta", "stop"}
+        << QStringList{"start|operator_panel|accepted|start",
+                       "plant|operator_panel|-|plant on",
+                       "force|daq_panel|-|force fc3 ON",
+                       "fault|operator_panel|-|fault outfeed blocked",
+                       "force|daq_panel|-|release fc3",
+                       "force|daq_panel|-|force fc5 ON",
+                       "fault|operator_panel|-|clear all (1 fault)",
+                       "force|operator_panel|-|release fc5",
+                       "plant|operator_panel|-|plant off",
                        "stop|operator_panel|accepted|stop"};
     // Buttons that are disabled take no click and write nothing.
     QTest::newRow("the panel before Start")

@@ -192,9 +192,11 @@ void TstMainWindow::formulario()
     for (QAction* a : barra->actions())
         orden << (a->isSeparator() ? QString("|") : a->objectName());
     QCOMPARE(orden, (QStringList{"actionIconSalir", "actionIconConfig", "actionIconStart", "actionIconStop",
-                                 "actionIconLED", "actionIconTarjetaAdquisionDatos", "actionIconProduccion",
-                                 "actionIconInfo", "|"}));
-    QVERIFY(principal->menuBar()->actions().isEmpty());
+                                 "actionIconLED", "actionIconTarjetaAdquisionDatos", "actionPlanta",
+                                 "actionIconProduccion", "actionIconInfo", "|"}));
+    // The menu bar holds the Faults menu alone.
+    QCOMPARE(principal->menuBar()->actions().size(), 1);
+    QCOMPARE(principal->menuBar()->actions().constFirst()->text(), QString("Fallos"));
 
     auto* fondo = principal->findChild<QLabel*>("img_blackground");
     QCOMPARE(fondo->geometry(), QRect(-110, -40, 1391, 751));

@@ -33,6 +33,7 @@
 #include "enlace_modbus.h"
 #include "escaneo.h"
 #include "mainwindow.h"
+#include "planta.h"
 #include "vistasupervision.h"
 #include "mapa_modbus.h"
 #include "servidor_modbus.h"
@@ -557,6 +558,7 @@ private slots:
     void antesDeLaPrimeraFoto();
     void fuzz();
     void inundacionUnaFilaPorPeticion();
+    void escrituraEnModoPlanta();
     void salidaConEscriturasPendientes_data();
     void salidaConEscriturasPendientes();
     void sinDescriptores();
@@ -914,6 +916,36 @@ void TstModbus::escrituraVistaYPanel()
     ventanas_scan();
     const QJsonArray l = pymodbus(puerto, json({leer("bobinas", 1, 1)}));
     QCOMPARE(lista(l[0][QStringLiteral("valores")]), QList<int>{0});
+}
+
+// In plant mode a coil written is forced over the plant, with the client as
+// its source, and the panel shows it forced.
+void TstModbus::escrituraEnModoPlanta()
+{
+    arrancar(true);
+    principal->fijar_planta(true, diario_panel());
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btModo");
+    ventanas_scan();
+    QVERIFY(!planta_forzada(CELDA_fc3));
+    const QJsonArray r = pymodbus(
+        puerto, json({{{"op", "escribir_bobinas"}, {"dir", 0}, {"valores", QJsonArray{0, 0, 0, 1}}}}));
+    QCOMPARE(r[0][QStringLiteral("ok")].toInt(), 1);
+    ventanas_scan();
+    for (const int celda : {int(CELDA_sensor_calidad), int(CELDA_fc1), int(CELDA_fc2), int(CELDA_fc3)}) {
+        QVERIFY(planta_forzada(celda));
+        QCOMPARE(planta_origen_forzado(celda).tipo, ORIGEN_MODBUS);
+    }
+    QCOMPARE(planta_valor_forzado(CELDA_fc3), int(DATOS_ON));
+    QCOMPARE(planta_valor_forzado(CELDA_fc1), int(DATOS_OFF));
+    ventanas_scan(5);
+    QCOMPARE(datos_consultar_fc3(), FC3_ON);
+    ventanas_refrescar_tarjeta();
+    auto* p03 = td->findChild<QPushButton*>(QStringLiteral("pbP03"));
+    QVERIFY2(p03->accessibleDescription().contains(QStringLiteral("Forzada a ON por un cliente Modbus")),
+             qPrintable(p03->accessibleDescription()));
+    principal->fijar_planta(false, diario_panel());
+    QVERIFY(!planta_forzada(CELDA_fc3));
 }
 
 // Accepted, then the operator stops the simulation before the next scan:

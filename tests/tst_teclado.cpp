@@ -140,6 +140,7 @@ void TstTeclado::atajos_data()
     QTest::newRow("Stop") << "actionIconStop" << QKeySequence(Qt::Key_F6);
     QTest::newRow("Info") << "actionIconInfo" << QKeySequence(Qt::Key_F1);
     QTest::newRow("Produccion") << "actionIconProduccion" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QTest::newRow("Planta") << "actionPlanta" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     QTest::newRow("LED") << "actionIconLED" << QKeySequence();
     QTest::newRow("Grafcet") << "actionIconGrafcet" << QKeySequence(Qt::Key_F4);
     QTest::newRow("Pausa") << "actionPausa" << QKeySequence(Qt::Key_F10);
@@ -173,6 +174,7 @@ void TstTeclado::ayudaDeLaBarra_data()
     QTest::newRow("Tarjeta") << "actionIconTarjetaAdquisionDatos" << "Tarjeta adquisición de datos (F3)";
     QTest::newRow("Info") << "actionIconInfo" << "acerca de ziral 2.0 (F1)";
     QTest::newRow("Produccion") << "actionIconProduccion" << "Producción (Ctrl+Shift+P)";
+    QTest::newRow("Planta") << "actionPlanta" << "Modo planta (Ctrl+Shift+L)";
     QTest::newRow("Pausa") << "actionPausa"
                            << "Detiene los escaneos: diagramas y vista quedan congelados (F10)";
     QTest::newRow("Velocidad2") << "actionVelocidad2" << "Un escaneo cada 50 ms (Ctrl+3)";

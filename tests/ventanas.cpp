@@ -19,6 +19,7 @@
 #include "datos.h"
 #include "grafcet.h"
 #include "mainwindow.h"
+#include "planta.h"
 #include "regulacion.h"
 #include "simTDdialog.h"
 #include "vistasupervision.h"
@@ -45,6 +46,11 @@ static void como_proceso_nuevo()
 #undef VENTANAS_DESMARCAR
     contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
     contadores_reiniciar();
+    // Manual mode, the plant's defaults, no fault.
+    planta_activar(false, diario_programa());
+    planta_quitar_todos(diario_programa());
+    planta_ajustes_por_omision();
+    planta_reiniciar();
 }
 
 void ventanas_crear()

@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+#include "planta_ventana.h"
+
 namespace {
 
 QString tr(const char* texto) { return QCoreApplication::translate("BarraEstado", texto); }
@@ -40,7 +42,8 @@ bool EstadoBarra::operator==(const EstadoBarra& o) const
 {
     return iniciada == o.iniciada && manual == o.manual && paro == o.paro && marcha == o.marcha
            && velocidad == o.velocidad && pausa == o.pausa && grabando == o.grabando
-           && reproduciendo == o.reproduciendo && clientes == o.clientes;
+           && reproduciendo == o.reproduciendo && clientes == o.clientes
+           && planta == o.planta && forzadas == o.forzadas;
 }
 
 BarraEstado::BarraEstado(QStatusBar& barra)
@@ -52,6 +55,18 @@ BarraEstado::BarraEstado(QStatusBar& barra)
         barra.addWidget(etiqueta);
         etiquetas[c] = etiqueta;
     }
+    planta_ = new QLabel(&barra);
+    planta_->setObjectName(QStringLiteral("estadoPlanta"));
+    planta_->setContentsMargins(4, 0, 4, 0);
+    barra.addWidget(planta_);
+}
+
+QString BarraEstado::texto_planta(const EstadoBarra& e)
+{
+    if (!e.planta)
+        return tr("Entradas a mano");
+    return e.forzadas ? tr("Entradas de la planta, forzadas: %1").arg(planta_texto_forzadas(e.forzadas))
+                      : tr("Entradas de la planta");
 }
 
 void BarraEstado::fijar_modbus(const QString& donde)
@@ -84,6 +99,9 @@ void BarraEstado::mostrar(const EstadoBarra& estado)
             etiquetas[c]->setText(t[c]);
         etiquetas[c]->setVisible(!t[c].isEmpty());
     }
+    const QString planta = texto_planta(estado);
+    if (planta_->text() != planta)
+        planta_->setText(planta);
     mostrado = estado;
     primera = false;
 }

@@ -25,6 +25,8 @@ struct EstadoBarra {
     bool grabando = false;
     bool reproduciendo = false;
     int clientes = -1;  // the Modbus server's clients; -1: no server
+    bool planta = false;    // plant mode: the plant model plays the inputs
+    unsigned forzadas = 0;  // the input lines forced, a bit each (planta_mascara_forzadas)
 
     bool operator==(const EstadoBarra& otro) const;
     bool operator!=(const EstadoBarra& otro) const { return !(*this == otro); }
@@ -56,8 +58,13 @@ public:
     // for a field that has nothing to say (no recording, no server).
     static QStringList textos(const EstadoBarra& estado, const QString& donde_modbus);
 
+    // Who plays the input lines, in its own field after the others
+    // ("estadoPlanta"): by hand, or the plant, with the lines forced.
+    static QString texto_planta(const EstadoBarra& estado);
+
 private:
     std::array<QLabel*, NUM_CAMPOS> etiquetas{};
+    QLabel* planta_{};
     EstadoBarra mostrado;
     bool primera = true;
     QString donde_modbus;

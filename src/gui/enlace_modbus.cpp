@@ -5,6 +5,7 @@
 #include "reglas.h"
 #include "ventanaprincipal.h"
 #include "mapa_modbus.h"
+#include "planta.h"
 #include "servidor_modbus.h"
 
 #include <cstdio>
@@ -106,10 +107,17 @@ void EnlaceModbus::aplicar_escrituras()
                                    "were applied");
         return;
     }
-    // One row per request, its text made by the journal's writer.
+    // One row per request, its text made by the journal's writer. In plant
+    // mode each line written is forced over the plant, with the client as
+    // its source.
+    const bool planta = planta_activa();
     for (const ServidorModbus::Escritura& e : peticiones) {
-        for (int i = 0; i < e.cuantas; ++i)
-            mapa_almacenar_bobina(e.direccion + i, e.on(i));
+        for (int i = 0; i < e.cuantas; ++i) {
+            if (planta)
+                planta_forzar(datos_buscar_celda(mapa_nombre_bobina(e.direccion + i)), e.on(i), cliente);
+            else
+                mapa_almacenar_bobina(e.direccion + i, e.on(i));
+        }
         diario_anotar_entradas(cliente, mapa_nombre_bobina, "coils", e.direccion, e.cuantas,
                                e.valores);
     }

@@ -24,6 +24,8 @@
 #include "densidad.h"
 #include "diario_ventanas.h"
 #include "escaneo.h"
+#include "planta.h"
+#include "planta_ventana.h"
 #include "reglas.h"
 #include "proceso.h"
 #include "produccion_carga.h"
@@ -112,6 +114,44 @@ MainWindow::MainWindow(QWidget* parent)
         mensaje(Qt::red, error);
     alarmas_ = new AlarmasVentana(*this, *ui->statusbar);
     connect(alarmas_, &AlarmasVentana::ver_en_grafcet, this, &VentanaPrincipal::alarma_en_grafcet);
+
+    // The plant's settings likewise, the mode remembered, its action and the
+    // Faults menu.
+    for (const QString& error : planta_aplicar_ajustes(ajustes, planta_recordada_))
+        mensaje(Qt::red, error);
+    ui->actionPlanta->setChecked(planta_activa());
+    connect(ui->actionPlanta, &QAction::triggered, this, [this](bool encendida) {
+        // A replay drives the machine, and nothing else may.
+        if (mandos_bloqueados()) {
+            ui->actionPlanta->setChecked(planta_activa());
+            return;
+        }
+        fijar_planta(encendida, diario_panel());
+        planta_recordar_modo(encendida);
+    });
+    planta_menu_fallos(*ui->menubar, *this);
+}
+
+void MainWindow::fijar_planta(bool encendida, const diario_origen& origen)
+{
+    const bool antes = planta_activa();
+    planta_activar(encendida, origen);
+    ui->actionPlanta->setChecked(planta_activa());
+    if (antes != planta_activa()) {
+        vista_->cambio_de_modo();
+        mensaje(Qt::blue, planta_activa() ? tr("Modo planta: la planta mueve la máquina y juega las "
+                                               "entradas; una línea conmutada queda forzada")
+                                          : tr("Modo manual: las entradas se juegan a mano"));
+    }
+    if (td)
+        td->simTDdialog_timerActualizar();
+    actualizar_barra();
+}
+
+void MainWindow::planta_al_arrancar(bool opcion)
+{
+    if (opcion || planta_recordada_)
+        fijar_planta(true, diario_programa());
 }
 
 MainWindow::~MainWindow() = default;
@@ -182,6 +222,11 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.grabando = tiempo_->controltiempo_grabando();
     e.reproduciendo = tiempo_->controltiempo_reproduciendo();
     e.clientes = clientes_modbus ? clientes_modbus() : -1;
+    e.planta = planta_activa();
+    e.forzadas = e.planta ? planta_mascara_forzadas() : 0;
+    // A scenario replayed can change the mode too.
+    if (ui->actionPlanta->isChecked() != e.planta)
+        ui->actionPlanta->setChecked(e.planta);
     barra_estado->mostrar(e);
 }
 

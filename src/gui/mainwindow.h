@@ -77,6 +77,13 @@ public:
     // The deadlines on another clock (tests), anchored afresh on it, at the
     // same period and pause; the overruns counted so far start again.
     void usar_reloj_de_escaneo(cadencia_reloj reloj);
+    // Plant mode (the plant model plays the input lines) or manual mode,
+    // journaled with its source: the toolbar action and its key, --plant.
+    // The view, the DAQ card panel and the status bar follow.
+    void fijar_planta(bool encendida, const diario_origen& origen);
+    // At start-up, once the journal is open: plant mode with --plant, or
+    // when the settings remember it.
+    void planta_al_arrancar(bool opcion);
 
 public slots:
     void mainwindow_inicializar();
@@ -137,6 +144,9 @@ private:
 
     // The production window, made when first opened.
     QDialog* produccion_{};
+
+    // The settings' [planta] remembers plant mode for the next start.
+    bool planta_recordada_ = false;
 
     // Connections to the scan's two signals: with none (no Modbus server),
     // the scan emits neither. A receiver destroyed without a disconnection

@@ -1,6 +1,8 @@
 #include "simTDdialog.h"
 
+#include <QAction>
 #include <QIcon>
+#include <QToolButton>
 #include <QVariant>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include "datos.h"
 #include "densidad.h"
 #include "diario_ventanas.h"
+#include "planta.h"
 #include "ui_simTDdialog.h"
 
 namespace {
@@ -64,6 +67,9 @@ struct UltimoRefresco
     std::array<int, std::size(lineas)> valores{};
     unsigned escrituras = 0;  // the store's count of writes then: none since, nothing to read
     unsigned generacion = 0;
+    bool planta = false;       // plant mode then
+    unsigned cambios = 0;      // the plant's count of changes then (a release writes nothing)
+    unsigned forzadas = 0;     // a bit per line forced, by the lines' order
 };
 
 UltimoRefresco ultimoRefresco;
@@ -76,6 +82,12 @@ void alternar(QPushButton* Ui::TarjetaDatos::*boton)
         const int valor = linea.consultar();
         if (valor != DATOS_ON && valor != DATOS_OFF)
             return;
+        // In plant mode the line is forced over the plant, journaled as such.
+        const int celda = datos_buscar_celda(linea.senal);
+        if (planta_activa()) {
+            planta_forzar(celda, valor == DATOS_OFF, diario_tarjeta());
+            return;
+        }
         linea.almacenar(valor == DATOS_ON ? DATOS_OFF : DATOS_ON);
         diario_ventanas_entrada(diario_tarjeta(), linea.senal, valor == DATOS_OFF);
         return;
@@ -120,19 +132,56 @@ QString senal_significado(const QByteArray& senal)
     return TarjetaDatos::tr("azulejo ante el apilador %1").arg(n);
 }
 
-// The name follows the signal; it is set only when the state has changed.
-void lineas_nombrar(QPushButton* boton, const LineaTarjeta& linea, int valor)
+QString descripcion_linea(const LineaTarjeta& linea)
 {
+    return TarjetaDatos::tr("Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta")
+        .arg(linea_puerto(linea.nombreBoton), senal_significado(linea.senal));
+}
+
+// Who forced a line, in the panel's words.
+QString quien_fuerza(const diario_origen& origen)
+{
+    switch (origen.tipo) {
+    case ORIGEN_TARJETA: return TarjetaDatos::tr("la tarjeta");
+    case ORIGEN_MODBUS: return TarjetaDatos::tr("un cliente Modbus");
+    case ORIGEN_ESCENARIO:
+    case ORIGEN_REPETICION: return TarjetaDatos::tr("un escenario");
+    case ORIGEN_PANEL: return TarjetaDatos::tr("el panel del operador");
+    default: return TarjetaDatos::tr("el programa");
+    }
+}
+
+// The name follows the signal and its forcing; it is set only when either
+// has changed. A forced line has a frame of its own, and says so to screen
+// readers, with who forced it and how to release it.
+void lineas_nombrar(QPushButton* boton, const LineaTarjeta& linea, int valor, bool forzada = false)
+{
+    const int estado_visto = valor * 2 + (forzada ? 1 : 0);
     const QVariant anterior = boton->property("ziral_estado");
-    if (anterior.isValid() && anterior.toInt() == valor)
+    if (anterior.isValid() && anterior.toInt() == estado_visto)
         return;
-    boton->setProperty("ziral_estado", valor);
+    const bool forzada_antes = anterior.isValid() && (anterior.toInt() & 1);
+    boton->setProperty("ziral_estado", estado_visto);
     const QString estado = valor == DATOS_ON    ? QStringLiteral("ON")
                            : valor == DATOS_OFF ? QStringLiteral("OFF")
                                                 : QString::number(valor);
-    boton->setAccessibleName(TarjetaDatos::tr("%1, %2, %3")
-                                 .arg(QString::fromLatin1(linea.senal),
-                                      senal_tipo(linea.senal), estado));
+    const QString nombre = TarjetaDatos::tr("%1, %2, %3")
+                               .arg(QString::fromLatin1(linea.senal), senal_tipo(linea.senal), estado);
+    boton->setAccessibleName(forzada ? TarjetaDatos::tr("%1, forzada").arg(nombre) : nombre);
+    if (!forzada && !forzada_antes)
+        return;
+    if (forzada) {
+        const int celda = datos_buscar_celda(linea.senal);
+        const QString por = TarjetaDatos::tr("Forzada a %1 por %2; Supr la libera")
+                                .arg(estado, quien_fuerza(planta_origen_forzado(celda)));
+        boton->setAccessibleDescription(descripcion_linea(linea) + QStringLiteral(". ") + por);
+        boton->setToolTip(por);
+        boton->setStyleSheet(QStringLiteral("QPushButton { border: 3px solid #e69500; border-radius: 3px; }"));
+    } else {
+        boton->setAccessibleDescription(descripcion_linea(linea));
+        boton->setToolTip(QString());
+        boton->setStyleSheet(QString());
+    }
 }
 
 // Names and descriptions of the 24 line buttons: all first as wired to
@@ -149,9 +198,7 @@ void lineas_describir(TarjetaDatos* panel)
     }
     for (const LineaTarjeta& linea : lineas) {
         QPushButton* boton = panel->ui->*linea.boton;
-        boton->setAccessibleDescription(
-            TarjetaDatos::tr("Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta")
-                .arg(linea_puerto(linea.nombreBoton), senal_significado(linea.senal)));
+        boton->setAccessibleDescription(descripcion_linea(linea));
         lineas_nombrar(boton, linea, linea.consultar());
     }
 }
@@ -168,9 +215,46 @@ TarjetaDatos::TarjetaDatos(QWidget* parent)
     lineas_describir(this);
     ultimoRefresco = UltimoRefresco{};
 
+    // In plant mode a line forced from here or by a Modbus client is
+    // released with its button's Supr (or its context menu), all at once
+    // with the panel's own button or Ctrl+Supr (made when plant mode first
+    // shows here).
+    for (const LineaTarjeta& linea : lineas) {
+        QPushButton* boton = ui->*linea.boton;
+        const int celda = datos_buscar_celda(linea.senal);
+        auto* liberar = new QAction(tr("Liberar %1").arg(QString::fromLatin1(linea.senal)), boton);
+        liberar->setObjectName(QStringLiteral("actionLiberar_") + QString::fromLatin1(linea.senal));
+        liberar->setShortcut(QKeySequence(Qt::Key_Delete));
+        liberar->setShortcutContext(Qt::WidgetShortcut);
+        liberar->setEnabled(false);
+        connect(liberar, &QAction::triggered, this, [this, celda] {
+            planta_liberar(celda, diario_tarjeta());
+            simTDdialog_timerActualizar();
+        });
+        boton->addAction(liberar);
+    }
+
     my_timer = new QTimer(this);
     connect(my_timer, &QTimer::timeout, this, &TarjetaDatos::simTDdialog_timerActualizar);
     my_timer->start(200);
+}
+
+void TarjetaDatos::preparar_liberar_todas()
+{
+    liberar_todas = new QToolButton(this);
+    liberar_todas->setObjectName(QStringLiteral("tbLiberarTodas"));
+    liberar_todas->setText(tr("Liberar todas"));
+    liberar_todas->setToolTip(tr("Libera todas las líneas forzadas (Ctrl+Supr)"));
+    liberar_todas->setAccessibleName(tr("Liberar todas"));
+    liberar_todas->setAccessibleDescription(
+        tr("Libera todas las líneas forzadas: la planta vuelve a jugarlas. Atajo: Ctrl+Supr"));
+    liberar_todas->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    liberar_todas->setGeometry(20, 460, 160, 26);
+    liberar_todas->hide();
+    connect(liberar_todas, &QToolButton::clicked, this, [this] {
+        planta_liberar_todas(diario_tarjeta());
+        simTDdialog_timerActualizar();
+    });
 }
 
 TarjetaDatos::~TarjetaDatos()
@@ -183,18 +267,42 @@ TarjetaDatos::~TarjetaDatos()
 ZIRAL_CALIENTE void TarjetaDatos::simTDdialog_timerActualizar()
 {
     const CacheImagenesLote lote;
+    const bool planta = planta_activa();
+    const unsigned cambios = planta ? ::planta().cambios : 0;
     if (ultimoRefresco.panel == this && ultimoRefresco.escrituras == datos_escrituras()
-        && ultimoRefresco.generacion == lote.generacion())
+        && ultimoRefresco.generacion == lote.generacion() && ultimoRefresco.planta == planta
+        && ultimoRefresco.cambios == cambios)
         return;
-    UltimoRefresco ahora{this, {}, datos_escrituras(), lote.generacion()};
-    for (std::size_t i = 0; i < std::size(lineas); ++i)
+    UltimoRefresco ahora{this, {}, datos_escrituras(), lote.generacion(), planta, cambios, 0};
+    for (std::size_t i = 0; i < std::size(lineas); ++i) {
         ahora.valores[i] = datos_consultar(celdas_lineas[i]);
+        if (planta && planta_forzada(celdas_lineas[i]))
+            ahora.forzadas |= 1u << i;
+    }
     if (ultimoRefresco.panel == this && ultimoRefresco.valores == ahora.valores
-        && ultimoRefresco.generacion == ahora.generacion) {
+        && ultimoRefresco.generacion == ahora.generacion && ultimoRefresco.planta == planta
+        && ultimoRefresco.forzadas == ahora.forzadas) {
         ultimoRefresco.escrituras = ahora.escrituras;
+        ultimoRefresco.cambios = ahora.cambios;
         return;
     }
+    const bool modo_cambiado = ultimoRefresco.panel != this || ultimoRefresco.planta != planta
+                               || ultimoRefresco.forzadas != ahora.forzadas;
     ultimoRefresco = ahora;
+    if (modo_cambiado && planta && !liberar_todas)
+        preparar_liberar_todas();
+    if (modo_cambiado) {
+        if (liberar_todas)
+            liberar_todas->setVisible(planta);
+        if (liberar_todas)
+            liberar_todas->setEnabled(ahora.forzadas != 0);
+        for (std::size_t i = 0; i < std::size(lineas); ++i) {
+            QPushButton* boton = ui->*lineas[i].boton;
+            boton->setContextMenuPolicy(planta ? Qt::ActionsContextMenu : Qt::DefaultContextMenu);
+            for (QAction* a : boton->actions())
+                a->setEnabled(ahora.forzadas & (1u << i));
+        }
+    }
 
     const QIcon verde = cache_imagenes_cargar_icono(QString::fromLatin1(LED_VERDE));
     const QIcon rojo = cache_imagenes_cargar_icono(QString::fromLatin1(LED_ROJO));
@@ -204,12 +312,18 @@ ZIRAL_CALIENTE void TarjetaDatos::simTDdialog_timerActualizar()
         QPushButton* boton = ui->*lineas[i].boton;
         if (led && boton->icon().cacheKey() != led->cacheKey())
             boton->setIcon(*led);
-        lineas_nombrar(boton, lineas[i], valor);
+        lineas_nombrar(boton, lineas[i], valor, ahora.forzadas & (1u << i));
     }
 }
 
-#define TARJETA_SLOT(boton, senal) \
-    void TarjetaDatos::on_##boton##_clicked() { alternar(&Ui::TarjetaDatos::boton); }
+// A line forced shows so at once, with its release.
+#define TARJETA_SLOT(boton, senal)                    \
+    void TarjetaDatos::on_##boton##_clicked()         \
+    {                                                 \
+        alternar(&Ui::TarjetaDatos::boton);           \
+        if (planta_activa())                          \
+            simTDdialog_timerActualizar();            \
+    }
 TARJETA_LINEAS(TARJETA_SLOT)
 #undef TARJETA_SLOT
 

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QTimer>
 
+class QToolButton;
+
 namespace Ui {
 class TarjetaDatos;
 }
@@ -23,8 +25,14 @@ public:
     // LED refresh, 200 ms, running whether the panel is shown or hidden.
     QTimer* my_timer;
 
+    // In plant mode only: releases every forced line.
+    QToolButton* liberar_todas{};
+
 public slots:
     void simTDdialog_timerActualizar();
+
+private:
+    void preparar_liberar_todas();
 
 private slots:
     void on_pbP00_clicked();

@@ -38,6 +38,10 @@ const Orden kOrdenes[] = {
     {&Ui::MainWindow::actionIconTarjetaAdquisionDatos, Qt::Key_F3,
      QT_TRANSLATE_NOOP("MainWindow",
                        "Abre la tarjeta de adquisición de datos; en modo MANU solamente")},
+    {&Ui::MainWindow::actionPlanta, Qt::CTRL | Qt::SHIFT | Qt::Key_L,
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Modo planta: la planta mueve la máquina y juega las entradas; una línea "
+                       "conmutada en la tarjeta o por Modbus queda forzada. Otra vez, modo manual")},
     {&Ui::MainWindow::actionIconProduccion, Qt::CTRL | Qt::SHIFT | Qt::Key_P,
      QT_TRANSLATE_NOOP("MainWindow",
                        "Abre la ventana de producción: las cifras, el gráfico por horas y los "

@@ -4,11 +4,14 @@
 #include <QPixmap>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "cache_imagenes.h"
 #include "contadores.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "geometria.h"
+#include "planta.h"
 #include "teclado.h"
 #include "ui_mainwindow.h"
 
@@ -262,6 +265,43 @@ void mostrarNumero(QLCDNumber* lcd, int valor)
     }
 }
 
+// The displays of the stations' pile counters and of the grade totals.
+void mostrar_contadores(Ui::MainWindow& ui)
+{
+    for (const Estacion& e : kEstaciones)
+        mostrarNumero(ui.*e.lcd, e.contador());
+    const contadores_tomas& tomas = contadores();
+    mostrarNumero(ui.lcdPRIMERA, tomas.num_PRIMERA);
+    mostrarNumero(ui.lcdSEGUNDA, tomas.num_SEGUNDA);
+    mostrarNumero(ui.lcdTERCERA, tomas.num_TERCERA);
+    mostrarNumero(ui.lcdDESCARTE, tomas.num_DESCARTE);
+    mostrarNumero(ui.lcdTOTAL, tomas.num_TOTAL);
+}
+
+// The operator buttons' faces and names.
+void poner_caras(Ui::MainWindow& ui)
+{
+    for (const CaraBoton& cara : caras)
+        poner_cara(ui.*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
+    mandos_nombrar(ui);
+}
+
+// The lamps, the pushers and the motor texts as the store has them.
+void mostrar_senales(ElementosEscena& v)
+{
+    for (const ImagenSenal& l : kLamparas)
+        mostrarSegun(v.*l.item, l.senal());
+    for (const ImagenSenal& x : kEmpujadores) {
+        const int senal = x.senal();
+        if (senal == DATOS_OFF)
+            ponerImagen(v.*x.item, QStringLiteral("./img/ext_OFF.png"));
+        else if (senal == DATOS_ON)
+            ponerImagen(v.*x.item, QStringLiteral("./img/ext_ON.png"));
+    }
+    for (const TextoSenal& m : kTextosMotor)
+        mostrarSegun(v.*m.item, m.senal());
+}
+
 // --- What the view update reads: the store (by its count of writes), the
 // counts (by their changes), every animation variable and the picture
 // cache's generation. An update that
@@ -330,6 +370,10 @@ struct VistaSupervision::Ultima
     unsigned cambios = 0;  // `elementos_movidos` as the update left it
     bool quieta = false;
     unsigned elementos_movidos = 0;  // bumped by the scene's picture items
+    // Plant mode's update: the store's writes, the counts' changes, the
+    // picture cache's generation and the plant's changes it drew.
+    bool planta_valida = false;
+    std::array<unsigned, 4> planta_entradas{};
 };
 
 VistaSupervision::VistaSupervision(Ui::MainWindow& formulario)
@@ -348,6 +392,8 @@ void VistaSupervision::preparar()
     auto escena = std::make_unique<QGraphicsScene>();
     ui.gvVista->setScene(escena.get());
     escena_ = std::move(escena);
+    azulejos_planta_.clear();
+    pilas_planta_.clear();
     for (const ElementoEscena& e : kEscena) {
         const QString contenido = QString::fromUtf8(e.contenido);
         if (e.texto) {
@@ -377,8 +423,25 @@ void VistaSupervision::calidad_pendiente()
         ponerTexto(elementos_.txt_calidad, tr("Calidad azulejo: ..."));
 }
 
+void VistaSupervision::cambio_de_modo()
+{
+    for (QGraphicsPixmapItem* i : azulejos_planta_)
+        i->hide();
+    for (QGraphicsPixmapItem* i : pilas_planta_)
+        i->hide();
+    if (elementos_.img_azulejo)
+        elementos_.img_azulejo->hide();
+    if (elementos_.img_pila_azulejosM2)
+        elementos_.img_pila_azulejosM2->hide();
+    estado_ = EstadoAnimacion{};
+    ultima->valida = false;
+    ultima->planta_valida = false;
+    en_planta_ = planta_activa();
+}
+
 void VistaSupervision::reposo()
 {
+    ultima->planta_valida = false;
     estado_ = EstadoAnimacion{};
     if (elementos_.img_azulejo)
         elementos_.img_azulejo->hide();
@@ -400,6 +463,11 @@ ZIRAL_CALIENTE void VistaSupervision::inspeccion()
     const int sorteo = escaneo_inspeccion();
     if (sorteo < 0)
         return;
+    // The plant draws its own tiles.
+    if (planta_activa()) {
+        ponerTexto(elementos_.txt_calidad, tr(kTextosCalidad[sorteo]));
+        return;
+    }
     elementos_.img_azulejo->show();
     elementos_.img_azulejo->setPos(0, kYCinta);
     estado_.Xazulejo = 0;
@@ -420,6 +488,14 @@ void VistaSupervision::tomar_azulejo(int etapa, int etapa_empuje)
 
 ZIRAL_CALIENTE void VistaSupervision::actualizar()
 {
+    // Whoever changed the mode (the window, a scenario replayed).
+    const bool en_planta = planta_activa();
+    if (en_planta != en_planta_)
+        cambio_de_modo();
+    if (en_planta) {
+        actualizar_planta();
+        return;
+    }
     const CacheImagenesLote lote;
     EstadoAnimacion& a = estado_;
     ElementosEscena& v = elementos_;
@@ -428,9 +504,7 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
         && ultima->cambios == ultima->elementos_movidos)
         return;
 
-    for (const CaraBoton& cara : caras)
-        poner_cara(ui.*cara.boton, cara.activo() ? cara.fichero_activo : cara.fichero_inactivo);
-    mandos_nombrar(ui);
+    poner_caras(ui);
 
     // Plant animation and counter displays.
     const int etapaM1 = datos_consultar_etapa_M1();
@@ -493,17 +567,7 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
             a.*e.pila = a.*e.xPila = 0;
     }
 
-    for (const ImagenSenal& l : kLamparas)
-        mostrarSegun(v.*l.item, l.senal());
-    for (const ImagenSenal& x : kEmpujadores) {
-        const int senal = x.senal();
-        if (senal == DATOS_OFF)
-            ponerImagen(v.*x.item, QStringLiteral("./img/ext_OFF.png"));
-        else if (senal == DATOS_ON)
-            ponerImagen(v.*x.item, QStringLiteral("./img/ext_ON.png"));
-    }
-    for (const TextoSenal& m : kTextosMotor)
-        mostrarSegun(v.*m.item, m.senal());
+    mostrar_senales(v);
 
     for (const Estacion& e : kEstaciones) {
         QGraphicsPixmapItem* pila = v.*e.imgPila;
@@ -521,18 +585,96 @@ ZIRAL_CALIENTE void VistaSupervision::actualizar()
         }
     }
 
-    for (const Estacion& e : kEstaciones)
-        mostrarNumero(ui.*e.lcd, e.contador());
-    const contadores_tomas& tomas = contadores();
-    mostrarNumero(ui.lcdPRIMERA, tomas.num_PRIMERA);
-    mostrarNumero(ui.lcdSEGUNDA, tomas.num_SEGUNDA);
-    mostrarNumero(ui.lcdTERCERA, tomas.num_TERCERA);
-    mostrarNumero(ui.lcdDESCARTE, tomas.num_DESCARTE);
-    mostrarNumero(ui.lcdTOTAL, tomas.num_TOTAL);
+    mostrar_contadores(ui);
 
     const EntradasVista salida = leerEntradasVista(a, lote.generacion());
     ultima->valida = true;
     ultima->salida = salida;
     ultima->cambios = ultima->elementos_movidos;
     ultima->quieta = salida == entradas;
+}
+
+// In plant mode the buttons, lamps, pushers, motors and displays follow the
+// store as in manual mode; tiles, stackers and piles are where the plant has
+// them, drawn again only when it has moved something (planta().cambios).
+ZIRAL_CALIENTE void VistaSupervision::actualizar_planta()
+{
+    const CacheImagenesLote lote;
+    const std::array<unsigned, 4> entradas{datos_escrituras(), contadores_cambios(), lote.generacion(),
+                                           planta().cambios};
+    if (ultima->planta_valida && ultima->planta_entradas == entradas)
+        return;
+    ElementosEscena& v = elementos_;
+    poner_caras(ui);
+    mostrar_senales(v);
+    mostrar_contadores(ui);
+    if (!ultima->planta_valida || ultima->planta_entradas[2] != entradas[2] || ultima->planta_entradas[3] != entradas[3])
+        dibujar_planta();
+    ultima->planta_valida = true;
+    ultima->planta_entradas = entradas;
+}
+
+namespace {
+
+// A picture of the plant's own, made the first time it is needed.
+QGraphicsPixmapItem* pieza(QGraphicsScene& escena, std::vector<QGraphicsPixmapItem*>& piezas, std::size_t i)
+{
+    while (piezas.size() <= i) {
+        auto* item = escena.addPixmap(cache_imagenes_cargar_pixmap(QStringLiteral("./img/azulejo.png")));
+        item->hide();
+        piezas.push_back(item);
+    }
+    return piezas[i];
+}
+
+// A pile's picture by its tiles, as many as a picture shows at most.
+QString imagen_pila(int azulejos)
+{
+    return QString::fromUtf8(kPilas[std::max(1, std::min(azulejos, kPilaLlena))]);
+}
+
+} // namespace
+
+void VistaSupervision::dibujar_planta()
+{
+    const planta_estado& pl = planta();
+    ElementosEscena& v = elementos_;
+    // The stage registers' own tile and outfeed pile are manual mode's.
+    v.img_azulejo->hide();
+    v.img_pila_azulejosM2->hide();
+
+    for (int i = 0; i < pl.num_azulejos; ++i) {
+        QGraphicsPixmapItem* azulejo = pieza(*escena_, azulejos_planta_, std::size_t(i));
+        ponerImagen(azulejo, QStringLiteral("./img/azulejo.png"));
+        azulejo->setPos(pl.azulejos[i].x, kYCinta);
+        // A jammed tile shows it.
+        azulejo->setOpacity(pl.azulejos[i].atascado ? 0.5 : 1.0);
+        azulejo->show();
+    }
+    for (std::size_t i = std::size_t(pl.num_azulejos); i < azulejos_planta_.size(); ++i)
+        azulejos_planta_[i]->hide();
+
+    for (int s = 0; s < ESTACIONES_APILADORES; ++s) {
+        const Estacion& e = kEstaciones[s];
+        const planta_apilador& a = pl.apiladores[s];
+        (v.*e.imgApilador)->setPos(e.apiladorX, a.y);
+        QGraphicsPixmapItem* pila = v.*e.imgPila;
+        if (a.pila < 1) {
+            pila->hide();
+            continue;
+        }
+        ponerImagen(pila, imagen_pila(a.pila));
+        // The pile rides on its stacker, its top a tile's height per tile above it.
+        pila->setPos(e.columnaX, a.y - kAlturaAzulejo * std::min(a.pila, kPilaLlena));
+        pila->show();
+    }
+
+    for (int j = 0; j < pl.num_pilas; ++j) {
+        QGraphicsPixmapItem* pila = pieza(*escena_, pilas_planta_, std::size_t(j));
+        ponerImagen(pila, imagen_pila(pl.pilas[j].azulejos));
+        pila->setPos(pl.pilas[j].x, kYPilaEvacuacion);
+        pila->show();
+    }
+    for (std::size_t j = std::size_t(pl.num_pilas); j < pilas_planta_.size(); ++j)
+        pilas_planta_[j]->hide();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "estaciones.h"
 #include "mapa_modbus.h"
@@ -100,6 +101,15 @@ public:
     // pile on the outfeed, the caption pending.
     void reposo();
 
+    // Plant mode came or went: each mode's own pictures are put away, the
+    // other's drawn from scratch at the next update.
+    void cambio_de_modo();
+    // In plant mode, the tiles on the conveyor and the piles on the outfeed
+    // as drawn, the farthest along first (the items beyond are hidden; none
+    // are made before plant mode first draws).
+    const std::vector<QGraphicsPixmapItem*>& azulejos_planta() const { return azulejos_planta_; }
+    const std::vector<QGraphicsPixmapItem*>& pilas_planta() const { return pilas_planta_; }
+
     EstadoAnimacion& estado() { return estado_; }
     const EstadoAnimacion& estado() const { return estado_; }
     const ElementosEscena& elementos() const { return elementos_; }
@@ -109,12 +119,16 @@ public:
 private:
     struct Ultima;
     void tomar_azulejo(int etapa, int etapa_empuje);
+    void actualizar_planta();
+    void dibujar_planta();
 
     Ui::MainWindow& ui;
     std::unique_ptr<QGraphicsScene> escena_;
     ElementosEscena elementos_;
     EstadoAnimacion estado_;
     std::unique_ptr<Ultima> ultima;
+    std::vector<QGraphicsPixmapItem*> azulejos_planta_, pilas_planta_;
+    bool en_planta_ = false;  // the mode the pictures are drawn for
 };
 
 #endif

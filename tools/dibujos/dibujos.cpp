@@ -699,6 +699,39 @@ void dibujarIconoProduccion(QPainter &p, QSize, int)
     p.drawLine(QPointF(11, base), QPointF(56, base));
 }
 
+// Plant mode: the line that runs by itself, a conveyor belt on its rollers
+// carrying two tiles, under a green arrow going round.
+void dibujarIconoPlanta(QPainter &p, QSize, int)
+{
+    placa(p, QRectF(3, 3, 58, 58), 9, QColor(250, 250, 246), QColor(214, 220, 230), gris(95));
+    // The belt and its rollers.
+    p.setPen(QPen(gris(60), 2.2));
+    p.setBrush(gris(150));
+    p.drawRoundedRect(QRectF(8, 44, 48, 8), 4, 4);
+    p.setBrush(gris(235));
+    for (int i = 0; i < 4; ++i)
+        p.drawEllipse(QPointF(13 + i * 12.7, 48), 2.4, 2.4);
+    // Two tiles on it.
+    const QColor azulejo(205, 120, 60);
+    p.setPen(QPen(azulejo.darker(160), 1.2));
+    p.setBrush(azulejo);
+    p.drawRect(QRectF(12, 37, 14, 6));
+    p.drawRect(QRectF(35, 37, 14, 6));
+    // The arrow going round: the machine moves by itself.
+    const QColor verde(30, 150, 45);
+    p.setPen(QPen(verde, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(18, 8, 28, 24), 200 * 16, -250 * 16);
+    QPainterPath punta;
+    punta.moveTo(13, 14);
+    punta.lineTo(23, 16);
+    punta.lineTo(15, 25);
+    punta.closeSubpath();
+    p.setPen(QPen(verde, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(verde);
+    p.drawPath(punta);
+}
+
 // The logo is laid out on a 200 x 109 page and scaled to the picture.
 void dibujarLogo(QPainter &p, QSize s, int)
 {

@@ -29,6 +29,7 @@
     X("icon_exit.png", 64, 64, dibujarIconoSalir, 0)             \
     X("icon_grafcet.png", 64, 64, dibujarIconoGrafcet, 0)        \
     X("icon_info.png", 64, 64, dibujarIconoInfo, 0)              \
+    X("icon_planta.png", 64, 64, dibujarIconoPlanta, 0)          \
     X("icon_produccion.png", 64, 64, dibujarIconoProduccion, 0)  \
     X("icon_settings.png", 64, 64, dibujarIconoHerramientas, 0)  \
     X("icon_start.png", 64, 64, dibujarIconoStart, 0)            \
