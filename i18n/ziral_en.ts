@@ -243,7 +243,7 @@
         <translation>Modbus %1, clients: %2</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+25"/>
         <source>Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.</source>
         <translation>An overrun is a scan that starts %1 ms or more after its deadline.</translation>
     </message>
@@ -902,7 +902,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+442"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+481"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1088,12 +1088,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-380"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-416"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+164"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1124,12 +1124,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-185"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-193"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+92"/>
         <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada queda forzada</source>
         <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled is forced</translation>
     </message>
@@ -1144,7 +1144,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+194"/>
+        <location line="+225"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -1174,7 +1174,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+58"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -1394,7 +1394,7 @@ Save it now, keep it for later, or discard it?</translation>
     <message>
         <location line="+20"/>
         <source>%1: %2: «%3»: %4</source>
-        <translation>%1: %2: '%3': %4</translation>
+        <translation>%1: %2: &apos;%3&apos;: %4</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -1412,7 +1412,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Faults</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <location line="+13"/>
         <location line="+9"/>
         <source>Inyecta el fallo: %1</source>
