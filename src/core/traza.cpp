@@ -1,5 +1,7 @@
 #include "traza.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -99,6 +101,19 @@ bool cambia(const traza_muestra& a, const traza_muestra& b, bool alarmas)
     return std::memcmp(a.celdas, b.celdas, sizeof a.celdas) != 0 ||
            std::memcmp(a.etapas, b.etapas, sizeof a.etapas) != 0 ||
            (alarmas && std::memcmp(a.alarmas, b.alarmas, sizeof a.alarmas) != 0);
+}
+
+// Whether two runs of at most 8 bytes are equal: one load and one compare
+// for a whole word.
+inline bool iguales(const void* a, const void* b, std::size_t n)
+{
+    if (n == 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y;
+    }
+    return std::memcmp(a, b, n) == 0;
 }
 
 const char* const kEstadosCsv[ALARMA_NUM_ESTADOS] = {"normal", "active-unacked", "active-acked",
@@ -261,21 +276,50 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
         bufer += "$end\n";
         empezada = true;
         ultimo_instante = scan;
-    } else if (cambia(m, previa, con_alarmas)) {
-        bufer += '#';
-        anadir_numero(bufer, 100 * scan);
-        bufer += '\n';
-        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
-            if (m.celdas[c] != previa.celdas[c])
-                valor_celda(c, m.celdas[c]);
-        for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
-            if (m.etapas[e] != previa.etapas[e])
-                valor_etapa(e, m.etapas[e]);
-        for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
-            if (m.alarmas[a] != previa.alarmas[a])
-                valor_alarma(a, m.alarmas[a]);
-        ultimo_instante = scan;
     } else {
+        // At rest most scans change nothing: one pass over the sample, in
+        // 8-byte words, finds that out, and a word that differs is looked
+        // into value by value. previa is brought up to date as it goes.
+        bool cambio = false;
+        const auto instante = [&] {
+            if (!cambio) {
+                bufer += '#';
+                anadir_numero(bufer, 100 * scan);
+                bufer += '\n';
+                cambio = true;
+            }
+        };
+        constexpr int kCeldasPalabra = 8 / sizeof(int);
+        for (int c = 0; c < DATOS_NUM_CELDAS; c += kCeldasPalabra) {
+            const int hasta = std::min(c + kCeldasPalabra, static_cast<int>(DATOS_NUM_CELDAS));
+            if (!iguales(m.celdas + c, previa.celdas + c, (hasta - c) * sizeof(int)))
+                for (int i = c; i < hasta; ++i)
+                    if (m.celdas[i] != previa.celdas[i]) {
+                        instante();
+                        valor_celda(i, m.celdas[i]);
+                        previa.celdas[i] = m.celdas[i];
+                    }
+        }
+        for (int e = 0; e < TRAZA_NUM_ETAPAS; e += 8) {
+            const int hasta = std::min(e + 8, static_cast<int>(TRAZA_NUM_ETAPAS));
+            if (!iguales(m.etapas + e, previa.etapas + e, hasta - e))
+                for (int i = e; i < hasta; ++i)
+                    if (m.etapas[i] != previa.etapas[i]) {
+                        instante();
+                        valor_etapa(i, m.etapas[i]);
+                        previa.etapas[i] = m.etapas[i];
+                    }
+        }
+        for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
+            if (m.alarmas[a] != previa.alarmas[a]) {
+                instante();
+                valor_alarma(a, m.alarmas[a]);
+                previa.alarmas[a] = m.alarmas[a];
+            }
+        if (!cambio)
+            return;
+        ultimo_instante = scan;
+        volcar();
         return;
     }
     previa = m;
