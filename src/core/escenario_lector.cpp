@@ -1,7 +1,9 @@
 #include "escenario.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -17,29 +19,34 @@ struct Error {
     std::string texto;
 };
 
+// The words of a line, up to a '#' (the rest is a comment), each found as
+// it is taken: a statement reads a few words, and no list of them is kept.
 class Linea {
 public:
-    explicit Linea(std::string_view texto)
+    explicit Linea(std::string_view texto) : texto(texto) { saltar_blancos(); }
+    bool vacia() const { return !quedan(); }  // before the first tomar()
+    bool quedan() const { return i < texto.size(); }
+    std::string_view tomar()
     {
-        std::size_t i = 0;
-        while (i < texto.size()) {
-            while (i < texto.size() && es_blanco(texto[i]))
-                ++i;
-            const std::size_t inicio = i;
-            while (i < texto.size() && !es_blanco(texto[i]))
-                ++i;
-            if (i > inicio)
-                palabras.push_back(texto.substr(inicio, i - inicio));
-        }
+        const std::size_t inicio = i;
+        while (i < texto.size() && !es_blanco(texto[i]) && texto[i] != '#')
+            ++i;
+        const std::string_view palabra = texto.substr(inicio, i - inicio);
+        saltar_blancos();
+        return palabra;
     }
-    bool vacia() const { return palabras.empty(); }
-    bool quedan() const { return siguiente < palabras.size(); }
-    std::string_view tomar() { return quedan() ? palabras[siguiente++] : std::string_view(); }
 
 private:
     static bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-    std::vector<std::string_view> palabras;
-    std::size_t siguiente = 0;
+    void saltar_blancos()
+    {
+        while (i < texto.size() && es_blanco(texto[i]))
+            ++i;
+        if (i < texto.size() && texto[i] == '#')
+            texto = texto.substr(0, i);
+    }
+    std::string_view texto;
+    std::size_t i = 0;
 };
 
 // The length of the UTF-8 character that starts p, or 0 where p does not
@@ -586,9 +593,6 @@ void Analizador::linea_larga(long long numero)
 void Analizador::linea(long long numero, std::string_view texto)
 {
     numero_linea = numero;
-    const std::size_t almohadilla = texto.find('#');
-    if (almohadilla != std::string_view::npos)
-        texto = texto.substr(0, almohadilla);
     Linea l(texto);
     if (l.vacia())
         return;
@@ -670,42 +674,84 @@ void Analizador::cerrar()
 
 enum class Lectura { LINEA, LARGA, FIN };
 
-// The next line without its end, at most ESCENARIO_MAX_LINEA bytes of it;
-// the rest of a longer one is read past, not kept.
-Lectura leer_linea(std::istream& entrada, std::string& texto)
-{
-    texto.clear();
-    const std::istream::sentry abierta(entrada, true);
-    if (!abierta)
-        return Lectura::FIN;
-    std::streambuf& fuente = *entrada.rdbuf();
-    // One byte more than the limit, for the \r of a \r\n end.
-    constexpr std::size_t kGuardados = ESCENARIO_MAX_LINEA + 1;
-    std::size_t largo = 0;
-    int c;
-    while ((c = fuente.sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
-        if (largo < kGuardados)
-            texto += static_cast<char>(c);
-        ++largo;
+// The lines of a stream, read from it in blocks. A line that lies whole in
+// the block is handed out where it is; one that runs over the end of a block
+// is gathered, at most ESCENARIO_MAX_LINEA + 1 bytes of it (one more than the
+// limit, for the \r of a \r\n end), the rest read past, not kept.
+class Lector {
+public:
+    explicit Lector(std::istream& entrada)
+        : entrada(entrada), fuente(*entrada.rdbuf()), bloque(new char[kBloque])
+    {
+        partida.reserve(kGuardados);
     }
-    if (c == std::char_traits<char>::eof()) {
-        entrada.setstate(std::ios::eofbit);
-        if (largo == 0)
-            return Lectura::FIN;
-    }
-    if (!texto.empty() && texto.back() == '\r' && largo == texto.size())
-        texto.pop_back();
-    return largo > kGuardados || texto.size() > ESCENARIO_MAX_LINEA ? Lectura::LARGA
-                                                                    : Lectura::LINEA;
-}
 
-// Every line into lista and programa; the number of the line being read.
+    // The next line without its end.
+    Lectura siguiente(std::string_view& linea)
+    {
+        const std::istream::sentry abierta(entrada, true);
+        if (!abierta)
+            return Lectura::FIN;
+        partida.clear();
+        std::size_t largo = 0;
+        bool entera = false;  // the line lies whole in the block
+        for (;;) {
+            if (pos == fin && !llenar()) {
+                entrada.setstate(std::ios::eofbit);
+                if (largo == 0)
+                    return Lectura::FIN;
+                break;
+            }
+            const char* p = bloque.get() + pos;
+            const std::size_t n = fin - pos;
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+            const std::size_t k = nl ? static_cast<std::size_t>(nl - p) : n;
+            pos += nl ? k + 1 : k;
+            if (nl && largo == 0) {
+                linea = std::string_view(p, k);
+                largo = k;
+                entera = true;
+                break;
+            }
+            partida.append(p, std::min(k, kGuardados - partida.size()));
+            largo += k;
+            if (nl)
+                break;
+        }
+        if (!entera)
+            linea = partida;
+        if (largo > kGuardados)
+            return Lectura::LARGA;
+        if (!linea.empty() && linea.back() == '\r')
+            linea.remove_suffix(1);
+        return linea.size() > ESCENARIO_MAX_LINEA ? Lectura::LARGA : Lectura::LINEA;
+    }
+
+private:
+    static constexpr std::size_t kBloque = 1 << 16;
+    static constexpr std::size_t kGuardados = ESCENARIO_MAX_LINEA + 1;
+
+    bool llenar()
+    {
+        pos = 0;
+        fin = static_cast<std::size_t>(std::max<std::streamsize>(fuente.sgetn(bloque.get(), kBloque), 0));
+        return fin > 0;
+    }
+
+    std::istream& entrada;
+    std::streambuf& fuente;
+    std::unique_ptr<char[]> bloque;
+    std::size_t pos = 0, fin = 0;
+    std::string partida;
+};
+
+// Every line into the analyzer; the number of the line being read.
 void leer_lineas(std::istream& entrada, Analizador& analizador, long long& numero)
 {
-    std::string texto;
-    texto.reserve(ESCENARIO_MAX_LINEA + 1);
+    Lector lector(entrada);
+    std::string_view v;
     for (;;) {
-        const Lectura l = leer_linea(entrada, texto);
+        const Lectura l = lector.siguiente(v);
         if (l == Lectura::FIN)
             return;
         ++numero;
@@ -713,7 +759,6 @@ void leer_lineas(std::istream& entrada, Analizador& analizador, long long& numer
             analizador.linea_larga(numero);
             continue;
         }
-        std::string_view v(texto);
         if (numero == 1 && v.substr(0, 3) == "\xEF\xBB\xBF")
             v.remove_prefix(3);
         analizador.linea(numero, v);
