@@ -116,6 +116,34 @@ inline bool iguales(const void* a, const void* b, std::size_t n)
     return std::memcmp(a, b, n) == 0;
 }
 
+// Whether the cells, the markings or (with alarmas) the alarms of two
+// samples differ: the exclusive or of every 8-byte word, gathered.
+template <std::size_t N>
+std::uint64_t diferencia(const unsigned char (&a)[N], const unsigned char (&b)[N])
+{
+    std::uint64_t r = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        r |= x ^ y;
+    }
+    for (; i < N; ++i)
+        r |= a[i] ^ b[i];
+    return r;
+}
+
+bool difieren(const traza_muestra& a, const traza_muestra& b, bool alarmas)
+{
+    using Celdas = const unsigned char(&)[sizeof a.celdas];
+    std::uint64_t r = diferencia(reinterpret_cast<Celdas>(a.celdas), reinterpret_cast<Celdas>(b.celdas)) |
+                      diferencia(a.etapas, b.etapas);
+    if (alarmas)
+        r |= diferencia(a.alarmas, b.alarmas);
+    return r != 0;
+}
+
 const char* const kEstadosCsv[ALARMA_NUM_ESTADOS] = {"normal", "active-unacked", "active-acked",
                                                      "returned-unacked", "shelved"};
 
@@ -277,25 +305,21 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
         empezada = true;
         ultimo_instante = scan;
     } else {
-        // At rest most scans change nothing: one pass over the sample, in
-        // 8-byte words, finds that out, and a word that differs is looked
-        // into value by value. previa is brought up to date as it goes.
-        bool cambio = false;
-        const auto instante = [&] {
-            if (!cambio) {
-                bufer += '#';
-                anadir_numero(bufer, 100 * scan);
-                bufer += '\n';
-                cambio = true;
-            }
-        };
+        // At rest most scans change nothing: a pass over the sample with no
+        // branch, in 8-byte words, finds that out; otherwise a word that
+        // differs is looked into value by value, and previa is brought up
+        // to date as it goes.
+        if (!difieren(m, previa, con_alarmas))
+            return;
+        bufer += '#';
+        anadir_numero(bufer, 100 * scan);
+        bufer += '\n';
         constexpr int kCeldasPalabra = 8 / sizeof(int);
         for (int c = 0; c < DATOS_NUM_CELDAS; c += kCeldasPalabra) {
             const int hasta = std::min(c + kCeldasPalabra, static_cast<int>(DATOS_NUM_CELDAS));
             if (!iguales(m.celdas + c, previa.celdas + c, (hasta - c) * sizeof(int)))
                 for (int i = c; i < hasta; ++i)
                     if (m.celdas[i] != previa.celdas[i]) {
-                        instante();
                         valor_celda(i, m.celdas[i]);
                         previa.celdas[i] = m.celdas[i];
                     }
@@ -305,19 +329,15 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
             if (!iguales(m.etapas + e, previa.etapas + e, hasta - e))
                 for (int i = e; i < hasta; ++i)
                     if (m.etapas[i] != previa.etapas[i]) {
-                        instante();
                         valor_etapa(i, m.etapas[i]);
                         previa.etapas[i] = m.etapas[i];
                     }
         }
         for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
             if (m.alarmas[a] != previa.alarmas[a]) {
-                instante();
                 valor_alarma(a, m.alarmas[a]);
                 previa.alarmas[a] = m.alarmas[a];
             }
-        if (!cambio)
-            return;
         ultimo_instante = scan;
         volcar();
         return;
