@@ -1,6 +1,7 @@
 #include "escenario.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -199,10 +200,30 @@ bool nombre_c(std::string_view p, std::string& nombre)
     return true;
 }
 
+// The cells by name, sorted: nearly every line names one. Of two cells of
+// one name the first, as datos_buscar_celda finds it.
 int buscar_celda(std::string_view p)
 {
-    std::string nombre;
-    return nombre_c(p, nombre) ? datos_buscar_celda(nombre.c_str()) : -1;
+    struct Nombre {
+        std::string_view nombre;
+        int celda;
+        bool operator<(const Nombre& o) const
+        {
+            return nombre != o.nombre ? nombre < o.nombre : celda < o.celda;
+        }
+    };
+    static const auto nombres = [] {
+        std::array<Nombre, DATOS_NUM_CELDAS> t;
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+            t[c] = {datos_celdas[c].nombre, c};
+        std::sort(t.begin(), t.end());
+        return t;
+    }();
+    // A word with a NUL in it names none (the C string would end at the NUL).
+    if (p.find('\0') != std::string_view::npos)
+        return -1;
+    const auto i = std::lower_bound(nombres.begin(), nombres.end(), Nombre{p, -1});
+    return i != nombres.end() && i->nombre == p ? i->celda : -1;
 }
 
 // A cell, or else a production count, by name: what an expectation compares.
