@@ -355,10 +355,10 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     s.celda = buscar_comparable(c);
     if (s.celda < 0)
         return error("unknown cell " + citar(c));
-    const std::string nombre = escenario_nombre(s.celda);
+    const char* const nombre = escenario_nombre(s.celda);  // a string only for an error
     const std::string_view o = l.tomar();
     if (o.empty())
-        return error("expect " + nombre + ": missing comparison (=, !=, <, <=, > or >=)");
+        return error(std::string("expect ") + nombre + ": missing comparison (=, !=, <, <=, > or >=)");
     int op = -1;
     for (int i = 0; i < 6; ++i)
         if (o == escenario_ops[i])
@@ -368,7 +368,7 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     s.op = static_cast<diagrama_op>(op);
     const std::string_view v = l.tomar();
     if (v.empty())
-        return error("expect " + nombre + " " + escenario_ops[op] + ": missing value");
+        return error(std::string("expect ") + nombre + " " + escenario_ops[op] + ": missing value");
     if (s.celda < ESCENARIO_PRIMER_CONTADOR && datos_es_binaria(s.celda)) {
         if (!leer_valor_senal(s.celda, v, s.valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
@@ -413,13 +413,13 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
         s.celda = buscar_celda(c);
         if (s.celda < 0)
             return error("unknown signal " + citar(c));
-        const std::string nombre = datos_celdas[s.celda].nombre;
+        const char* const nombre = datos_celdas[s.celda].nombre;  // a string only for an error
         if (!escenario_es_entrada(s.celda))
-            return error(nombre + " is not an input line: set plays sensor_calidad, fc1 ... fc7, "
-                                  "fc11 ... fc17 and fc21 ... fc26");
+            return error(std::string(nombre) + " is not an input line: set plays sensor_calidad, fc1 ... fc7, "
+                                               "fc11 ... fc17 and fc21 ... fc26");
         const std::string_view v = l.tomar();
         if (v.empty())
-            return error("set " + nombre + ": missing value (ON or OFF)");
+            return error(std::string("set ") + nombre + ": missing value (ON or OFF)");
         int valor;
         if (!leer_valor_senal(s.celda, v, valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
