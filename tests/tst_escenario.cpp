@@ -355,6 +355,33 @@ void TestEscenario::lineas_largas_data()
     QTest::newRow("a megabyte of words") << "at 1 start\n" + QByteArray(1 << 20, 'w').replace("ww", "w ") + "\nat 2 jump\n"
         << QStringList({"f.esc:2: " + larga,
                         "f.esc:3: unknown action 'jump' (start, stop, press, set, grade, ack, expect or why)"});
+
+    // The file is read in blocks of 64 KiB: comment lines up to `antes` bytes
+    // before the end of the first block, then the lines under test, so that
+    // the first runs from one block into the next; the errors by their line
+    // after the comments (1 for the first).
+    const auto tras = [](int antes, const QByteArray& lineas) {
+        QByteArray r;
+        for (int falta = (1 << 16) - antes; falta > 0;) {
+            const int n = std::min(falta, 4000);
+            r += '#' + QByteArray(n - 2, 'x') + '\n';
+            falta -= n;
+        }
+        return r + lineas;
+    };
+    const auto en = [&tras](int antes, int linea, const QString& texto) {
+        const int comentarios = static_cast<int>(tras(antes, "").count('\n'));
+        return QString("f.esc:%1: %2").arg(comentarios + linea).arg(texto);
+    };
+    const QString salto = "unknown action 'jump' (start, stop, press, set, grade, ack, expect or why)";
+    QTest::newRow("a word across two blocks") << tras(5, "at 2 jump\n") << QStringList({en(5, 1, salto)});
+    QTest::newRow("CR LF across two blocks") << tras(10, "at 2 jump\r\nat 3 start\n") << QStringList({en(10, 1, salto)});
+    QTest::newRow("at the limit across two blocks, CR LF") << tras(limite + 1, de(limite) + "\r\nat 2 jump\n")
+        << QStringList({en(limite + 1, 2, salto)});
+    QTest::newRow("one byte over across two blocks") << tras(100, de(limite + 1) + "\nat 2 jump\n")
+        << QStringList({en(100, 1, larga), en(100, 2, salto)});
+    QTest::newRow("longer than a block") << tras(100, QByteArray(70000, 'w') + "\r\nat 2 jump")
+        << QStringList({en(100, 1, larga), en(100, 2, salto)});
 }
 
 void TestEscenario::lineas_largas()

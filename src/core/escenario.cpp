@@ -152,8 +152,10 @@ escenario_motor::escenario_motor(const escenario_programa& p, escenario_maquina&
     const auto por_scan = [&p](int a, int b) {
         return p.sentencias[a].desde < p.sentencias[b].desde;
     };
-    std::stable_sort(acciones.begin(), acciones.end(), por_scan);
-    std::stable_sort(controles.begin(), controles.end(), por_scan);
+    // A file is mostly written in time order: then there is nothing to sort.
+    for (std::vector<int>* v : {&acciones, &controles})
+        if (!std::is_sorted(v->begin(), v->end(), por_scan))
+            std::stable_sort(v->begin(), v->end(), por_scan);
 }
 
 std::string escenario_motor::resumen() const

@@ -1,7 +1,10 @@
 #include "escenario.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -17,29 +20,34 @@ struct Error {
     std::string texto;
 };
 
+// The words of a line, up to a '#' (the rest is a comment), each found as
+// it is taken: a statement reads a few words, and no list of them is kept.
 class Linea {
 public:
-    explicit Linea(std::string_view texto)
+    explicit Linea(std::string_view texto) : texto(texto) { saltar_blancos(); }
+    bool vacia() const { return !quedan(); }  // before the first tomar()
+    bool quedan() const { return i < texto.size(); }
+    std::string_view tomar()
     {
-        std::size_t i = 0;
-        while (i < texto.size()) {
-            while (i < texto.size() && es_blanco(texto[i]))
-                ++i;
-            const std::size_t inicio = i;
-            while (i < texto.size() && !es_blanco(texto[i]))
-                ++i;
-            if (i > inicio)
-                palabras.push_back(texto.substr(inicio, i - inicio));
-        }
+        const std::size_t inicio = i;
+        while (i < texto.size() && !es_blanco(texto[i]) && texto[i] != '#')
+            ++i;
+        const std::string_view palabra = texto.substr(inicio, i - inicio);
+        saltar_blancos();
+        return palabra;
     }
-    bool vacia() const { return palabras.empty(); }
-    bool quedan() const { return siguiente < palabras.size(); }
-    std::string_view tomar() { return quedan() ? palabras[siguiente++] : std::string_view(); }
 
 private:
     static bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-    std::vector<std::string_view> palabras;
-    std::size_t siguiente = 0;
+    void saltar_blancos()
+    {
+        while (i < texto.size() && es_blanco(texto[i]))
+            ++i;
+        if (i < texto.size() && texto[i] == '#')
+            texto = texto.substr(0, i);
+    }
+    std::string_view texto;
+    std::size_t i = 0;
 };
 
 // The length of the UTF-8 character that starts p, or 0 where p does not
@@ -192,10 +200,30 @@ bool nombre_c(std::string_view p, std::string& nombre)
     return true;
 }
 
+// The cells by name, sorted: nearly every line names one. Of two cells of
+// one name the first, as datos_buscar_celda finds it.
 int buscar_celda(std::string_view p)
 {
-    std::string nombre;
-    return nombre_c(p, nombre) ? datos_buscar_celda(nombre.c_str()) : -1;
+    struct Nombre {
+        std::string_view nombre;
+        int celda;
+        bool operator<(const Nombre& o) const
+        {
+            return nombre != o.nombre ? nombre < o.nombre : celda < o.celda;
+        }
+    };
+    static const auto nombres = [] {
+        std::array<Nombre, DATOS_NUM_CELDAS> t;
+        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
+            t[c] = {datos_celdas[c].nombre, c};
+        std::sort(t.begin(), t.end());
+        return t;
+    }();
+    // A word with a NUL in it names none (the C string would end at the NUL).
+    if (p.find('\0') != std::string_view::npos)
+        return -1;
+    const auto i = std::lower_bound(nombres.begin(), nombres.end(), Nombre{p, -1});
+    return i != nombres.end() && i->nombre == p ? i->celda : -1;
 }
 
 // A cell, or else a production count, by name: what an expectation compares.
@@ -327,10 +355,10 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     s.celda = buscar_comparable(c);
     if (s.celda < 0)
         return error("unknown cell " + citar(c));
-    const std::string nombre = escenario_nombre(s.celda);
+    const char* const nombre = escenario_nombre(s.celda);  // a string only for an error
     const std::string_view o = l.tomar();
     if (o.empty())
-        return error("expect " + nombre + ": missing comparison (=, !=, <, <=, > or >=)");
+        return error(std::string("expect ") + nombre + ": missing comparison (=, !=, <, <=, > or >=)");
     int op = -1;
     for (int i = 0; i < 6; ++i)
         if (o == escenario_ops[i])
@@ -340,7 +368,7 @@ bool Analizador::comparacion(Linea& l, escenario_sentencia& s)
     s.op = static_cast<diagrama_op>(op);
     const std::string_view v = l.tomar();
     if (v.empty())
-        return error("expect " + nombre + " " + escenario_ops[op] + ": missing value");
+        return error(std::string("expect ") + nombre + " " + escenario_ops[op] + ": missing value");
     if (s.celda < ESCENARIO_PRIMER_CONTADOR && datos_es_binaria(s.celda)) {
         if (!leer_valor_senal(s.celda, v, s.valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
@@ -385,13 +413,13 @@ bool Analizador::accion(Linea& l, escenario_sentencia& s)
         s.celda = buscar_celda(c);
         if (s.celda < 0)
             return error("unknown signal " + citar(c));
-        const std::string nombre = datos_celdas[s.celda].nombre;
+        const char* const nombre = datos_celdas[s.celda].nombre;  // a string only for an error
         if (!escenario_es_entrada(s.celda))
-            return error(nombre + " is not an input line: set plays sensor_calidad, fc1 ... fc7, "
-                                  "fc11 ... fc17 and fc21 ... fc26");
+            return error(std::string(nombre) + " is not an input line: set plays sensor_calidad, fc1 ... fc7, "
+                                               "fc11 ... fc17 and fc21 ... fc26");
         const std::string_view v = l.tomar();
         if (v.empty())
-            return error("set " + nombre + ": missing value (ON or OFF)");
+            return error(std::string("set ") + nombre + ": missing value (ON or OFF)");
         int valor;
         if (!leer_valor_senal(s.celda, v, valor))
             return error("unknown value " + citar(v) + " for " + nombre + " (" +
@@ -586,9 +614,6 @@ void Analizador::linea_larga(long long numero)
 void Analizador::linea(long long numero, std::string_view texto)
 {
     numero_linea = numero;
-    const std::size_t almohadilla = texto.find('#');
-    if (almohadilla != std::string_view::npos)
-        texto = texto.substr(0, almohadilla);
     Linea l(texto);
     if (l.vacia())
         return;
@@ -670,42 +695,84 @@ void Analizador::cerrar()
 
 enum class Lectura { LINEA, LARGA, FIN };
 
-// The next line without its end, at most ESCENARIO_MAX_LINEA bytes of it;
-// the rest of a longer one is read past, not kept.
-Lectura leer_linea(std::istream& entrada, std::string& texto)
-{
-    texto.clear();
-    const std::istream::sentry abierta(entrada, true);
-    if (!abierta)
-        return Lectura::FIN;
-    std::streambuf& fuente = *entrada.rdbuf();
-    // One byte more than the limit, for the \r of a \r\n end.
-    constexpr std::size_t kGuardados = ESCENARIO_MAX_LINEA + 1;
-    std::size_t largo = 0;
-    int c;
-    while ((c = fuente.sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
-        if (largo < kGuardados)
-            texto += static_cast<char>(c);
-        ++largo;
+// The lines of a stream, read from it in blocks. A line that lies whole in
+// the block is handed out where it is; one that runs over the end of a block
+// is gathered, at most ESCENARIO_MAX_LINEA + 1 bytes of it (one more than the
+// limit, for the \r of a \r\n end), the rest read past, not kept.
+class Lector {
+public:
+    explicit Lector(std::istream& entrada)
+        : entrada(entrada), fuente(*entrada.rdbuf()), bloque(new char[kBloque])
+    {
+        partida.reserve(kGuardados);
     }
-    if (c == std::char_traits<char>::eof()) {
-        entrada.setstate(std::ios::eofbit);
-        if (largo == 0)
-            return Lectura::FIN;
-    }
-    if (!texto.empty() && texto.back() == '\r' && largo == texto.size())
-        texto.pop_back();
-    return largo > kGuardados || texto.size() > ESCENARIO_MAX_LINEA ? Lectura::LARGA
-                                                                    : Lectura::LINEA;
-}
 
-// Every line into lista and programa; the number of the line being read.
+    // The next line without its end.
+    Lectura siguiente(std::string_view& linea)
+    {
+        const std::istream::sentry abierta(entrada, true);
+        if (!abierta)
+            return Lectura::FIN;
+        partida.clear();
+        std::size_t largo = 0;
+        bool entera = false;  // the line lies whole in the block
+        for (;;) {
+            if (pos == fin && !llenar()) {
+                entrada.setstate(std::ios::eofbit);
+                if (largo == 0)
+                    return Lectura::FIN;
+                break;
+            }
+            const char* p = bloque.get() + pos;
+            const std::size_t n = fin - pos;
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+            const std::size_t k = nl ? static_cast<std::size_t>(nl - p) : n;
+            pos += nl ? k + 1 : k;
+            if (nl && largo == 0) {
+                linea = std::string_view(p, k);
+                largo = k;
+                entera = true;
+                break;
+            }
+            partida.append(p, std::min(k, kGuardados - partida.size()));
+            largo += k;
+            if (nl)
+                break;
+        }
+        if (!entera)
+            linea = partida;
+        if (largo > kGuardados)
+            return Lectura::LARGA;
+        if (!linea.empty() && linea.back() == '\r')
+            linea.remove_suffix(1);
+        return linea.size() > ESCENARIO_MAX_LINEA ? Lectura::LARGA : Lectura::LINEA;
+    }
+
+private:
+    static constexpr std::size_t kBloque = 1 << 16;
+    static constexpr std::size_t kGuardados = ESCENARIO_MAX_LINEA + 1;
+
+    bool llenar()
+    {
+        pos = 0;
+        fin = static_cast<std::size_t>(std::max<std::streamsize>(fuente.sgetn(bloque.get(), kBloque), 0));
+        return fin > 0;
+    }
+
+    std::istream& entrada;
+    std::streambuf& fuente;
+    std::unique_ptr<char[]> bloque;
+    std::size_t pos = 0, fin = 0;
+    std::string partida;
+};
+
+// Every line into the analyzer; the number of the line being read.
 void leer_lineas(std::istream& entrada, Analizador& analizador, long long& numero)
 {
-    std::string texto;
-    texto.reserve(ESCENARIO_MAX_LINEA + 1);
+    Lector lector(entrada);
+    std::string_view v;
     for (;;) {
-        const Lectura l = leer_linea(entrada, texto);
+        const Lectura l = lector.siguiente(v);
         if (l == Lectura::FIN)
             return;
         ++numero;
@@ -713,7 +780,6 @@ void leer_lineas(std::istream& entrada, Analizador& analizador, long long& numer
             analizador.linea_larga(numero);
             continue;
         }
-        std::string_view v(texto);
         if (numero == 1 && v.substr(0, 3) == "\xEF\xBB\xBF")
             v.remove_prefix(3);
         analizador.linea(numero, v);

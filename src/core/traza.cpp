@@ -1,5 +1,7 @@
 #include "traza.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -99,6 +101,47 @@ bool cambia(const traza_muestra& a, const traza_muestra& b, bool alarmas)
     return std::memcmp(a.celdas, b.celdas, sizeof a.celdas) != 0 ||
            std::memcmp(a.etapas, b.etapas, sizeof a.etapas) != 0 ||
            (alarmas && std::memcmp(a.alarmas, b.alarmas, sizeof a.alarmas) != 0);
+}
+
+// Whether two runs of at most 8 bytes are equal: one load and one compare
+// for a whole word.
+inline bool iguales(const void* a, const void* b, std::size_t n)
+{
+    if (n == 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Whether the cells, the markings or (with alarmas) the alarms of two
+// samples differ: the exclusive or of every 8-byte word, gathered.
+template <std::size_t N>
+std::uint64_t diferencia(const unsigned char (&a)[N], const unsigned char (&b)[N])
+{
+    std::uint64_t r = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        r |= x ^ y;
+    }
+    for (; i < N; ++i)
+        r |= a[i] ^ b[i];
+    return r;
+}
+
+bool difieren(const traza_muestra& a, const traza_muestra& b, bool alarmas)
+{
+    using Celdas = const unsigned char(&)[sizeof a.celdas];
+    std::uint64_t r = diferencia(reinterpret_cast<Celdas>(a.celdas), reinterpret_cast<Celdas>(b.celdas)) |
+                      diferencia(a.etapas, b.etapas);
+    if (alarmas)
+        r |= diferencia(a.alarmas, b.alarmas);
+    return r != 0;
 }
 
 const char* const kEstadosCsv[ALARMA_NUM_ESTADOS] = {"normal", "active-unacked", "active-acked",
@@ -261,21 +304,42 @@ void traza_vcd::escribir(long long scan, const traza_muestra& m)
         bufer += "$end\n";
         empezada = true;
         ultimo_instante = scan;
-    } else if (cambia(m, previa, con_alarmas)) {
+    } else {
+        // At rest most scans change nothing: a pass over the sample with no
+        // branch, in 8-byte words, finds that out; otherwise a word that
+        // differs is looked into value by value, and previa is brought up
+        // to date as it goes.
+        if (!difieren(m, previa, con_alarmas))
+            return;
         bufer += '#';
         anadir_numero(bufer, 100 * scan);
         bufer += '\n';
-        for (int c = 0; c < DATOS_NUM_CELDAS; ++c)
-            if (m.celdas[c] != previa.celdas[c])
-                valor_celda(c, m.celdas[c]);
-        for (int e = 0; e < TRAZA_NUM_ETAPAS; ++e)
-            if (m.etapas[e] != previa.etapas[e])
-                valor_etapa(e, m.etapas[e]);
+        constexpr int kCeldasPalabra = 8 / sizeof(int);
+        for (int c = 0; c < DATOS_NUM_CELDAS; c += kCeldasPalabra) {
+            const int hasta = std::min(c + kCeldasPalabra, static_cast<int>(DATOS_NUM_CELDAS));
+            if (!iguales(m.celdas + c, previa.celdas + c, (hasta - c) * sizeof(int)))
+                for (int i = c; i < hasta; ++i)
+                    if (m.celdas[i] != previa.celdas[i]) {
+                        valor_celda(i, m.celdas[i]);
+                        previa.celdas[i] = m.celdas[i];
+                    }
+        }
+        for (int e = 0; e < TRAZA_NUM_ETAPAS; e += 8) {
+            const int hasta = std::min(e + 8, static_cast<int>(TRAZA_NUM_ETAPAS));
+            if (!iguales(m.etapas + e, previa.etapas + e, hasta - e))
+                for (int i = e; i < hasta; ++i)
+                    if (m.etapas[i] != previa.etapas[i]) {
+                        valor_etapa(i, m.etapas[i]);
+                        previa.etapas[i] = m.etapas[i];
+                    }
+        }
         for (int a = 0; con_alarmas && a < ALARMAS_NUM; ++a)
-            if (m.alarmas[a] != previa.alarmas[a])
+            if (m.alarmas[a] != previa.alarmas[a]) {
                 valor_alarma(a, m.alarmas[a]);
+                previa.alarmas[a] = m.alarmas[a];
+            }
         ultimo_instante = scan;
-    } else {
+        volcar();
         return;
     }
     previa = m;
