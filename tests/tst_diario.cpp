@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -112,6 +113,9 @@ private slots:
     void lotes();
     void ataques_data();
     void ataques();
+    void tras_el_reposo_data();
+    void tras_el_reposo();
+    void noticias();
 
 private:
     QTemporaryDir carpeta;
@@ -886,6 +890,74 @@ void TstDiario::ataques()
         break;
     }
     }
+}
+
+// The writer sleeps with nothing to write, with no period: whatever comes
+// after a rest of any length, from one producer or several at once, must
+// still wake it and reach the file.
+void TstDiario::tras_el_reposo_data()
+{
+    QTest::addColumn<QList<int>>("pausas_ms");
+    QTest::addColumn<int>("productores");
+    QTest::newRow("one event after each rest") << QList<int>{0, 1, 3, 20, 150, 400} << 1;
+    QTest::newRow("four producers at once after each rest") << QList<int>{0, 2, 150, 400} << 4;
+}
+
+void TstDiario::tras_el_reposo()
+{
+    QFETCH(QList<int>, pausas_ms);
+    QFETCH(int, productores);
+    diario_usar_reloj_virtual(false);
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    long long esperados = 1;  // program_start
+    QVERIFY(esperar([&] { return diario_medidas().escritos == esperados; }));
+    for (int pausa : pausas_ms) {
+        QTest::qSleep(pausa);
+        std::vector<std::thread> hilos;
+        for (int p = 0; p < productores; ++p)
+            hilos.emplace_back([p, pausa] {
+                diario_anotar(DIARIO_START, diario_panel(),
+                              "after " + std::to_string(pausa) + " ms, " + std::to_string(p));
+            });
+        for (std::thread& h : hilos)
+            h.join();
+        esperados += productores;
+        QVERIFY2(esperar([&] { return diario_medidas().escritos == esperados; }),
+                 qPrintable(QStringLiteral("after a rest of %1 ms: %2 of %3 rows written")
+                                .arg(pausa).arg(diario_medidas().escritos).arg(esperados)));
+    }
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(contar(fichero(), "SELECT count(*) FROM events WHERE kind='start'"),
+             static_cast<long long>(pausas_ms.size() * productores));
+}
+
+namespace {
+std::atomic<int> noticias_dadas{0};
+void contar_noticia() { ++noticias_dadas; }
+}  // namespace
+
+// Whoever asked is told of a fault and of its end as they happen, and of
+// nothing while nothing changes (the window looks at the journal only then).
+void TstDiario::noticias()
+{
+    diario_usar_reloj_virtual(false);
+    QTemporaryDir otra;
+    const QString carpeta_luego = otra.filePath(QStringLiteral("luego"));
+    noticias_dadas = 0;
+    diario_al_cambiar(contar_noticia);
+    const std::string dicho = diario_abrir((carpeta_luego + "/diario.sqlite").toStdString());
+    QVERIFY2(QString::fromStdString(dicho).contains("cannot write the journal"), dicho.c_str());
+    QVERIFY(diario_en_fallo());
+    const int al_fallar = noticias_dadas;
+    QVERIFY(al_fallar >= 1);
+    QTest::qSleep(DIARIO_REINTENTO_MS + 300);  // a try that fails again: no news
+    QCOMPARE(noticias_dadas.load(), al_fallar);
+    QVERIFY(QDir().mkpath(carpeta_luego));
+    QVERIFY(esperar([] { return !diario_en_fallo(); }));
+    QVERIFY(esperar([al_fallar] { return noticias_dadas > al_fallar; }));
+    QVERIFY(QString::fromStdString(diario_aviso()).contains("can be written again"));
+    QCOMPARE(diario_cerrar(), std::string());
+    diario_al_cambiar(nullptr);
 }
 
 QTEST_APPLESS_MAIN(TstDiario)

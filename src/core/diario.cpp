@@ -17,10 +17,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <new>
+#include <type_traits>
 #include <sched.h>
 #include <semaphore.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,24 +103,31 @@ void poner_texto(registro& r, const char* t, std::size_t n)
     destino[n] = '\0';
 }
 
-// A bounded queue for many producers and one consumer, on a ring of
-// preallocated cells each with its sequence number (after D. Vyukov): a
-// push claims a cell with one compare-and-swap, copies, and publishes; a
-// full ring refuses at once.
+static_assert(std::is_trivially_copyable<registro>::value, "the queue copies records as bytes");
+
+// A bounded queue for many producers and one consumer, on a ring of cells
+// each with its sequence number (after D. Vyukov): a push claims a cell with
+// one compare-and-swap, copies, and publishes; a full ring refuses at once.
+// The ring is anonymous memory from the system, which is zero and not yet
+// resident: a cell's number is kept less its index, so that zero is its
+// initial value, and only the pages of cells used so far cost memory.
 class cola_acotada {
 public:
     // Refused when full; else true and, in `llenas`, the cells taken then.
+    // The claim is sequentially consistent: a producer that then reads the
+    // writer's `ocioso` false is seen by the writer's look at the queue.
     bool poner(const registro& r, std::size_t& llenas)
     {
         std::size_t pos = cabeza.load(std::memory_order_relaxed);
         for (;;) {
             celda& c = celdas[pos % DIARIO_COLA];
-            const std::size_t sec = c.secuencia.load(std::memory_order_acquire);
+            const std::size_t sec = secuencia(c, pos, __ATOMIC_ACQUIRE);
             const long dif = static_cast<long>(sec) - static_cast<long>(pos);
             if (dif == 0) {
-                if (cabeza.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-                    c.r = r;
-                    c.secuencia.store(pos + 1, std::memory_order_release);
+                if (cabeza.compare_exchange_weak(pos, pos + 1, std::memory_order_seq_cst,
+                                                 std::memory_order_relaxed)) {
+                    std::memcpy(c.r, &r, sizeof r);
+                    publicar(c, pos, pos + 1);
                     llenas = pos + 1 - cola.load(std::memory_order_relaxed);
                     return true;
                 }
@@ -134,11 +144,11 @@ public:
     {
         const std::size_t pos = cola.load(std::memory_order_relaxed);
         celda& c = celdas[pos % DIARIO_COLA];
-        if (static_cast<long>(c.secuencia.load(std::memory_order_acquire)) -
+        if (static_cast<long>(secuencia(c, pos, __ATOMIC_ACQUIRE)) -
                 static_cast<long>(pos + 1) < 0)
             return false;
-        r = c.r;
-        c.secuencia.store(pos + DIARIO_COLA, std::memory_order_release);
+        std::memcpy(&r, c.r, sizeof r);
+        publicar(c, pos, pos + DIARIO_COLA);
         cola.store(pos + 1, std::memory_order_relaxed);
         return true;
     }
@@ -148,18 +158,38 @@ public:
         return cabeza.load(std::memory_order_relaxed) - cola.load(std::memory_order_relaxed);
     }
 
+    // Whether a push has been claimed and not taken, read in the same
+    // order as the producers' claims (see poner).
+    bool alguna() const
+    {
+        return cabeza.load(std::memory_order_seq_cst) != cola.load(std::memory_order_relaxed);
+    }
+
     cola_acotada()
     {
-        for (std::size_t i = 0; i < DIARIO_COLA; ++i)
-            celdas[i].secuencia.store(i, std::memory_order_relaxed);
+        const std::size_t bytes = sizeof(celda) * DIARIO_COLA;
+        void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Without a mapping, zeroed memory of the heap (resident, but the same ring).
+        celdas = static_cast<celda*>(m != MAP_FAILED ? m : std::calloc(DIARIO_COLA, sizeof(celda)));
+        if (!celdas)
+            throw std::bad_alloc();
     }
 
 private:
+    // The number kept less the cell's index: zero is the cell's first.
     struct celda {
-        std::atomic<std::size_t> secuencia{0};
-        registro r;
+        std::size_t secuencia;
+        alignas(registro) unsigned char r[sizeof(registro)];
     };
-    celda celdas[DIARIO_COLA];
+    static std::size_t secuencia(const celda& c, std::size_t pos, int orden)
+    {
+        return __atomic_load_n(&c.secuencia, orden) + pos % DIARIO_COLA;
+    }
+    static void publicar(celda& c, std::size_t pos, std::size_t valor)
+    {
+        __atomic_store_n(&c.secuencia, valor - pos % DIARIO_COLA, __ATOMIC_RELEASE);
+    }
+    celda* celdas = nullptr;
     // Each on a cache line of its own: the producers' pushes and the
     // consumer's takes do not take the same line from each other.
     alignas(64) std::atomic<std::size_t> cabeza{0};
@@ -747,6 +777,8 @@ std::atomic<bool> con_espera{false};   // the opening's choice: wait rather than
 std::atomic<long long> perdidos{0};    // refused since the writer last counted them
 std::atomic<long long> perdidos_total{0};
 std::atomic<bool> en_fallo{false};     // diario_en_fallo
+// Told of each warning and each change of en_fallo (diario_al_cambiar).
+std::atomic<void (*)()> al_cambiar{nullptr};
 // The writer sleeps its long period: the first event wakes it.
 std::atomic<bool> ocioso{false};
 std::atomic<bool> recogedor_dormido{false};
@@ -756,9 +788,14 @@ cola_acotada* cola = nullptr;
 sem_t* aviso_recogedor = nullptr;
 diario_estado* estado = nullptr;
 
+void copista(diario_estado& e);
+
 int pedir_copia(void*, sqlite3*, const char*, int paginas)
 {
     if (paginas >= kPaginasCopia && estado) {
+        // Started by the first log that needs copying (on the writer's thread).
+        if (!estado->copista.joinable())
+            estado->copista = std::thread(copista, std::ref(*estado));
         {
             std::lock_guard<std::mutex> l(estado->m_copista);
             estado->copia_pedida = true;
@@ -766,6 +803,19 @@ int pedir_copia(void*, sqlite3*, const char*, int paginas)
         estado->cv_copista.notify_one();
     }
     return SQLITE_OK;
+}
+
+void cambiado()
+{
+    if (void (*f)() = al_cambiar.load())
+        f();
+}
+
+// en_fallo, and whoever asked told when it changes.
+void poner_fallo(bool fallo)
+{
+    if (en_fallo.exchange(fallo) != fallo)
+        cambiado();
 }
 
 void despertar_recogedor()
@@ -777,10 +827,13 @@ void despertar_recogedor()
 void avisar(diario_estado& e, const std::string& frase)
 {
     std::cerr << "ziral: " << frase << "\n";
-    std::lock_guard<std::mutex> l(e.m_avisos);
-    if (!e.avisos.empty())
-        e.avisos += "\n";
-    e.avisos += frase;
+    {
+        std::lock_guard<std::mutex> l(e.m_avisos);
+        if (!e.avisos.empty())
+            e.avisos += "\n";
+        e.avisos += frase;
+    }
+    cambiado();
 }
 
 std::string frase_memoria(const std::string& nombre, const std::string& porque)
@@ -820,7 +873,7 @@ void sin_diario(diario_estado& e, const std::string& frase)
     avisar(e, frase);
     e.f.cerrar();
     activo = false;
-    en_fallo = true;
+    poner_fallo(true);
     for (registro& r : e.pendientes)
         soltar(r);
     e.pendientes.clear();
@@ -874,7 +927,7 @@ bool abrir(diario_estado& e)
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
     e.fallo_anunciado = true;
-    en_fallo = true;
+    poner_fallo(true);
     return false;
 }
 
@@ -885,7 +938,7 @@ void fallo_de_escritura(diario_estado& e, const std::string& porque)
     if (!e.fallo_anunciado)
         avisar(e, frase_memoria(e.nombre, porque));
     e.fallo_anunciado = true;
-    en_fallo = true;
+    poner_fallo(true);
     {
         std::lock_guard<std::mutex> l(e.m_avisos);
         e.listo = false;
@@ -1077,7 +1130,7 @@ void escribir(diario_estado& e, std::vector<registro>& nuevos)
         avisar(e, "the journal '" + e.nombre + "' can be written again: the " + std::to_string(n) +
                       " events kept in memory are in it now.");
     e.fallo_anunciado = false;
-    en_fallo = false;
+    poner_fallo(false);
 }
 
 // One transaction of the retention: up to DIARIO_RETENCION_LOTE rows of
@@ -1147,13 +1200,25 @@ void escritor(diario_estado& e)
                                (e.retencion_pendiente && e.f.preparado);
             if (!prisa && !e.parar_escritor && !e.despertar_escritor &&
                 e.lote.size() < kLoteDespertar) {
+                const auto despierto = [&e] {
+                    return e.parar_escritor || e.despertar_escritor ||
+                           e.lote.size() >= kLoteDespertar;
+                };
+                const auto ahora = std::chrono::steady_clock::now();
                 ocioso = !ocupado;
-                e.cv_escritor.wait_for(
-                    l, std::chrono::milliseconds(ocupado ? DIARIO_PERIODO_MS : DIARIO_PERIODO_OCIOSO_MS),
-                    [&e] {
-                        return e.parar_escritor || e.despertar_escritor ||
-                               e.lote.size() >= kLoteDespertar;
-                    });
+                if (!e.pendientes.empty()) {
+                    // Events wait for a file that could not be written: its next try.
+                    e.cv_escritor.wait_until(
+                        l, std::max(e.proximo_intento, ahora + std::chrono::milliseconds(DIARIO_PERIODO_MS)),
+                        despierto);
+                } else if (ocupado || !e.lote.empty() || cola->alguna()) {
+                    e.cv_escritor.wait_for(l, std::chrono::milliseconds(DIARIO_PERIODO_MS), despierto);
+                } else {
+                    // Nothing to write: asleep until an event comes (the
+                    // producer that finds the writer ocioso wakes it through
+                    // the collector) or the end.
+                    e.cv_escritor.wait(l, despierto);
+                }
                 ocioso = false;
             }
             primero = false;
@@ -1187,9 +1252,15 @@ void recogedor(diario_estado& e)
 {
     for (;;) {
         recogedor_dormido = true;
-        if (cola->llenas() < static_cast<std::size_t>(DIARIO_UMBRAL) && !e.parar_recogedor) {
+        // A push that found the writer asleep and this one awake is taken
+        // now: nobody else would wake for it.
+        const bool para_el_escritor = ocioso && cola->alguna();
+        if (cola->llenas() < static_cast<std::size_t>(DIARIO_UMBRAL) && !e.parar_recogedor &&
+            !para_el_escritor) {
             while (sem_wait(aviso_recogedor) != 0 && errno == EINTR) {
             }
+        } else if (para_el_escritor && !e.parar_recogedor) {
+            sched_yield();  // the push may still be copying its record
         }
         recogedor_dormido = false;
         const bool parar = e.parar_recogedor;
@@ -1257,8 +1328,7 @@ void poner(registro& r)
     for (unsigned intento = 0;; ++intento) {
         std::size_t llenas = 0;
         if (cola->poner(r, llenas)) {
-            if (llenas >= static_cast<std::size_t>(DIARIO_UMBRAL) ||
-                ocioso.load(std::memory_order_relaxed))
+            if (llenas >= static_cast<std::size_t>(DIARIO_UMBRAL) || ocioso.load())
                 despertar_recogedor();
             return;
         }
@@ -1392,6 +1462,8 @@ diario_origen diario_repeticion(long long linea)
 
 void diario_usar_reloj_virtual(bool virtual_) { reloj_virtual = virtual_; }
 
+void diario_al_cambiar(void (*aviso)()) { al_cambiar = aviso; }
+
 std::string diario_abrir(const std::string& fichero, int dias, const std::string& programa,
                          diario_espera espera)
 {
@@ -1425,7 +1497,6 @@ std::string diario_abrir(const std::string& fichero, int dias, const std::string
     if (activo) {
         estado->recogedor = std::thread(recogedor, std::ref(*estado));
         estado->escritor = std::thread(escritor, std::ref(*estado));
-        estado->copista = std::thread(copista, std::ref(*estado));
     }
     diario_anotar(DIARIO_INICIO, diario_programa(), programa + " " + ZIRAL_VERSION + " started");
     return aviso;

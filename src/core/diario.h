@@ -28,13 +28,16 @@
 // the producer formats nothing and reads no time zone. A writer thread makes
 // the texts and the local offsets and commits every DIARIO_PERIODO_MS while
 // events come, each commit flushed to the disk (synchronous=FULL); with
-// nothing to write it sleeps DIARIO_PERIODO_OCIOSO_MS, and the first event
-// after that wakes it. A queue filled past DIARIO_UMBRAL wakes a collector
-// thread at once, which moves the queue into memory while the writer inserts
+// nothing to write it sleeps until the first event wakes it (through the
+// collector), and while events wait for a file that cannot be written, until
+// the next try. No thread of the journal wakes while nothing happens. The
+// queue's ring costs memory only as far as it has been used. A queue filled
+// past DIARIO_UMBRAL wakes a collector thread at once, which moves the queue into memory while the writer inserts
 // and commits, so that the writer's batches grow when it is behind. A
 // headless run's writer does not wait for its period while events come:
 // its next batch is what came while it wrote the last. The write-ahead
-// log is copied into the file (checkpointed) by a thread of its own.
+// log is copied into the file (checkpointed) by a thread of its own, started
+// when the log first needs it.
 // How a full memory is met is the opening's choice (diario_espera): a
 // headless run waits for the writer and keeps everything; the window's scan
 // never waits, and past DIARIO_MAX_MEMORIA events waiting it counts what it
@@ -60,10 +63,8 @@
 // 'ZIRL': the number that marks an SQLite file as a ziral journal.
 constexpr int DIARIO_APLICACION = 0x5A49524C;
 constexpr int DIARIO_VERSION_ESQUEMA = 1;
-// How often the writer commits while there are events; how often it looks
-// when the last look found none.
+// How often the writer commits while there are events.
 constexpr int DIARIO_PERIODO_MS = 100;
-constexpr int DIARIO_PERIODO_OCIOSO_MS = 900;
 // Events the producers may have waiting in the queue; past DIARIO_UMBRAL of
 // them the collector is woken.
 constexpr int DIARIO_COLA = 8192;
@@ -166,6 +167,11 @@ bool diario_en_fallo();
 // A fault the writer met since the last call ("" when none), for the
 // caller's message log; it was written to standard error already.
 std::string diario_aviso();
+// `aviso` (nullptr: none) is called whenever a fault is added for
+// diario_aviso and whenever diario_en_fallo() changes, on whichever thread
+// met it (the writer's, mostly): it must only hand the news to its own
+// thread, never call back into the journal. Set before diario_abrir.
+void diario_al_cambiar(void (*aviso)());
 
 // The writer's figures since the journal was opened, for the benchmarks and
 // the tests: commits made, events and tiles written, events lost, integrity

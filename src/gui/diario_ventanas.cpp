@@ -1,18 +1,17 @@
 #include "diario_ventanas.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
+#include <QPointer>
 
 #include "alarmas.h"
 #include "rutas.h"
 #include "ventanaprincipal.h"
 
 namespace {
-
-// How often the writer's faults are looked for.
-constexpr int kIntervaloAvisosMs = 1000;
 
 void avisar(VentanaPrincipal& ventana, const std::string& aviso)
 {
@@ -21,6 +20,31 @@ void avisar(VentanaPrincipal& ventana, const std::string& aviso)
 }
 
 QString abierto;
+// The window the journal's news goes to (the GUI thread's alone).
+QPointer<VentanaPrincipal> avisada;
+// A look is already on its way to the GUI thread: the news since is in it.
+std::atomic<bool> en_camino{false};
+
+// The journal's faults and its state, looked at on the GUI thread.
+void mirar()
+{
+    en_camino = false;
+    if (avisada)
+        avisar(*avisada, diario_aviso());
+    diario_ventanas_vigilar();
+}
+
+// Called by the journal on its own thread when it has news: one look is
+// queued for the window's event loop. Nothing polls for it.
+void hay_noticias()
+{
+    if (en_camino.exchange(true))
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, mirar, Qt::QueuedConnection);
+    else
+        en_camino = false;
+}
 
 } // namespace
 
@@ -44,14 +68,10 @@ void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, in
     // there yet on a first run.
     if (fichero.isEmpty())
         QDir().mkpath(QFileInfo(ruta).absolutePath());
+    avisada = &ventana;
+    diario_al_cambiar(hay_noticias);
     avisar(ventana, diario_abrir(rutas_a_sistema(ruta), dias, "ziral", DIARIO_SIN_ESPERA));
-    auto* avisos = new QTimer(&ventana);
-    avisos->setObjectName(QStringLiteral("temporizadorDiario"));
-    QObject::connect(avisos, &QTimer::timeout, &ventana, [&ventana] {
-        avisar(ventana, diario_aviso());
-        diario_ventanas_vigilar();
-    });
-    avisos->start(kIntervaloAvisosMs);
+    diario_ventanas_vigilar();
 }
 
 void diario_ventanas_vigilar() { alarmas_senalar(ALARMA_DIARIO_INDICE, diario_en_fallo()); }

@@ -24,12 +24,13 @@ QString diario_ventanas_fichero();
 // and the retention run on the journal's writer, and the scan never waits
 // for it (DIARIO_SIN_ESPERA). A fault is one sentence in the window's log
 // (and, from the journal, on standard error); the program goes on either
-// way. From then on the faults the writer meets go to the log once each.
+// way. From then on the faults the writer meets go to the log once each,
+// as the journal tells of them (no timer looks for them).
 void diario_ventanas_abrir(VentanaPrincipal& ventana, const QString& fichero, int dias);
 
 // The journal's state for the alarms: DIARIO present while the journal
-// cannot be written (diario_en_fallo). Run with the faults' look, every
-// second, once the journal is open.
+// cannot be written (diario_en_fallo). Run at the opening and whenever the
+// journal tells of a change.
 void diario_ventanas_vigilar();
 
 // An input line played from a window: "set fc3 ON".
