@@ -1,3 +1,4 @@
+#include <QSocketNotifier>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGraphicsScene>
@@ -165,6 +166,12 @@ void TstMainWindow::arranque()
     QCOMPARE(ventanas_temporizador()->timerType(), Qt::PreciseTimer);
     QCOMPARE(principal->cadencia().periodo_ms(), 100.0);
     QVERIFY(ventanas_temporizador()->interval() <= 100);
+#ifdef __linux__
+    // The timerfd beside it wakes the loop on each deadline.
+    auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
+    QVERIFY(despertador && despertador->isEnabled());
+    QCOMPARE(despertador->type(), QSocketNotifier::Read);
+#endif
 
     QVERIFY(accion("actionIconStart")->isEnabled());
     QVERIFY(accion("actionIconConfig")->isEnabled());

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -374,8 +375,10 @@ void TstTiempo::velocidades()
                           "Reloj de las etapas temporizadas: virtual (un segundo cada diez escaneos)"}));
     if (indice == 4) {
         // 12.5 ms: each scan's deadline exactly 12.5 ms after the last one
-        // (unless a stall skipped some), the timer set to the wait's whole
-        // milliseconds; eight deadlines are 100 ms.
+        // (unless a stall skipped some); eight deadlines are 100 ms. On Linux
+        // the timerfd wakes each scan, and the timer stands by just past the
+        // deadline; elsewhere the timer wakes it, set to the wait's whole
+        // milliseconds.
         struct Tic {
             cadencia_ns plazo;
             long long saltados;
@@ -391,12 +394,21 @@ void TstTiempo::velocidades()
             const Cadencia& c = principal->cadencia();
             vistos << Tic{c.plazo(), c.total().saltados, ventanas_temporizador()->interval(), c.espera()};
         };
-        const auto conexion = connect(ventanas_temporizador(), &QTimer::timeout, this, mirar);
+        auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
+#ifdef __linux__
+        QVERIFY(despertador);
+#endif
+        const auto conexion = despertador ? connect(despertador, &QSocketNotifier::activated, this, mirar)
+                                          : connect(ventanas_temporizador(), &QTimer::timeout, this, mirar);
         QTRY_VERIFY(vistos.size() >= 9);
         disconnect(conexion);
         int seguidos = 0;
         for (int i = 1; i < vistos.size(); ++i) {
-            QVERIFY(vistos[i].intervalo <= 12);
+            // The timer alone fires less than a millisecond before the
+            // deadline; beside the timerfd, less than one after it.
+            QVERIFY(vistos[i].intervalo <= (despertador ? 13 : 12));
+            if (despertador)
+                QVERIFY(vistos[i].intervalo * 1000000LL > vistos[i].espera);
             QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 2000000);
             if (vistos[i].saltados != vistos[i - 1].saltados)
                 continue;
@@ -404,6 +416,14 @@ void TstTiempo::velocidades()
             ++seguidos;
         }
         QVERIFY(seguidos > 0);
+        // The timer stopped, the timerfd scans nothing; started again, the
+        // scans go on.
+        ventanas_temporizador()->stop();
+        const long long parado = escaneo_total();
+        QTest::qWait(60);
+        QCOMPARE(escaneo_total(), parado);
+        ventanas_temporizador()->start();
+        QTRY_VERIFY(escaneo_total() > parado + 2);
     }
     const int vuelta = lineas();
     pulsar_tiempo("actionVelocidad1");
@@ -441,6 +461,9 @@ void TstTiempo::plazosDelTemporizador()
     auto ahora = std::make_shared<cadencia_ns>(0);
     auto a_ms = [](double ms) { return cadencia_ns(std::llround(ms * 1e6)); };
     principal->usar_reloj_de_escaneo([ahora] { return *ahora; });
+    // Off the monotonic clock the timerfd cannot follow the deadlines: the
+    // timer alone does.
+    QVERIFY(!principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo")));
     pulsar_tiempo("actionVelocidad4");
     QCOMPARE(principal->cadencia().plazo(), a_ms(12.5));
     QLabel* campo = principal->findChild<QLabel*>(QStringLiteral("estadoEscaneo"));

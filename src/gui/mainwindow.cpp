@@ -8,12 +8,19 @@
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 #include "ajustes_fichero.h"
 #include "alarmas_ventana.h"
@@ -90,6 +97,7 @@ MainWindow::MainWindow(QWidget* parent)
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &MainWindow::mainwindow_plazo);
+    preparar_despertador();
     aplicar_periodo();
 
     tiempo_ = new ControlTiempo(*this);
@@ -154,7 +162,7 @@ void MainWindow::planta_al_arrancar(bool opcion)
         fijar_planta(true, diario_programa());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { soltar_despertador(); }
 
 void MainWindow::mensaje(Qt::GlobalColor color, const QString& texto)
 {
@@ -310,6 +318,9 @@ void MainWindow::fijar_periodo(double ms)
 
 void MainWindow::usar_reloj_de_escaneo(cadencia_reloj reloj)
 {
+    // The deadlines are no longer on the monotonic clock: the timer alone
+    // can follow them.
+    soltar_despertador();
     const bool pausa = cadencia_.en_pausa();
     cadencia_ = Cadencia(cadencia_.periodo_ms(), std::move(reloj));
     if (pausa)
@@ -319,17 +330,92 @@ void MainWindow::usar_reloj_de_escaneo(cadencia_reloj reloj)
     seguir_desbordes();
 }
 
-// The timer counts whole milliseconds: the wait rounded down, so that it
+// On Linux a timerfd on the monotonic clock, the steady clock the cadence
+// reads, wakes the event loop on each deadline itself, to the nanosecond:
+// one wake-up a scan, and nothing slept. Without one (the call fails, or
+// another system) the timer does it alone.
+void MainWindow::preparar_despertador()
+{
+#ifdef __linux__
+    despertador_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (despertador_fd < 0)
+        return;
+    despertador = new QSocketNotifier(despertador_fd, QSocketNotifier::Read, this);
+    despertador->setObjectName(QStringLiteral("despertadorEscaneo"));
+    connect(despertador, &QSocketNotifier::activated, this, &MainWindow::mainwindow_despertar);
+#endif
+}
+
+void MainWindow::soltar_despertador()
+{
+#ifdef __linux__
+    delete despertador;
+    despertador = nullptr;
+    if (despertador_fd >= 0)
+        ::close(despertador_fd);
+    despertador_fd = -1;
+#endif
+}
+
+// The timerfd armed to the next deadline (plazo, absolute), or disarmed (0).
+// False when it cannot be.
+bool MainWindow::armar_despertador(cadencia_ns plazo)
+{
+#ifdef __linux__
+    if (despertador_fd < 0)
+        return false;
+    itimerspec cuando{};
+    cuando.it_value.tv_sec = time_t(plazo / 1000000000);
+    cuando.it_value.tv_nsec = long(plazo % 1000000000);
+    return timerfd_settime(despertador_fd, TFD_TIMER_ABSTIME, &cuando, nullptr) == 0;
+#else
+    (void)plazo;
+    return false;
+#endif
+}
+
+// The scan timer set to fire at the next deadline, or stopped in a pause.
+// Alone, it counts whole milliseconds: the wait rounded down, so that it
 // fires less than a millisecond before the deadline, never after it because
-// of the rounding.
+// of the rounding. Beside the timerfd it is set past the deadline (by less
+// than a millisecond) and never fires while the timerfd wakes the loop first:
+// it stays what starts and stops the scans, for whoever asks it.
 void MainWindow::aplicar_periodo()
 {
     if (cadencia_.en_pausa()) {
         timer->stop();
+        if (despertador)
+            armar_despertador(0);
         return;
     }
     constexpr cadencia_ns kMs = 1000000;
-    timer->start(int(cadencia_.espera() / kMs));
+    const cadencia_ns espera = cadencia_.espera();
+    if (despertador) {
+        // A deadline of 0 would disarm it: one gone by is due at once.
+        if (armar_despertador(std::max<cadencia_ns>(cadencia_.plazo(), 1))) {
+            timer->start(int(espera / kMs) + 1);
+            return;
+        }
+        soltar_despertador();
+    }
+    timer->start(int(espera / kMs));
+}
+
+// The timerfd's wake-up: the deadline has come, unless the scan timer was
+// stopped meanwhile (then no scan, and the timerfd rests until the timer is
+// started again and fires).
+ZIRAL_CALIENTE void MainWindow::mainwindow_despertar()
+{
+#ifdef __linux__
+    std::uint64_t vencimientos = 0;
+    if (::read(despertador_fd, &vencimientos, sizeof vencimientos) < 0 && errno != EAGAIN)
+        return;
+#endif
+    if (!timer->isActive()) {
+        armar_despertador(0);
+        return;
+    }
+    mainwindow_plazo();
 }
 
 ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()

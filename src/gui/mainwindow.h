@@ -13,6 +13,7 @@ namespace Ui {
 class MainWindow;
 }
 class AlarmasVentana;
+class QSocketNotifier;
 class BarraEstado;
 class ControlTiempo;
 class QDialog;
@@ -91,6 +92,9 @@ public slots:
     // The scan timer's tick: the scan when its deadline has come, then the
     // timer set to the next one.
     void mainwindow_plazo();
+    // The timerfd's wake-up on a deadline (Linux): the tick, while the scan
+    // timer runs.
+    void mainwindow_despertar();
     void mainwindow_setupSupervision();
     void mainwindow_simprocesoStart();
     void mainwindow_simprocesoStop();
@@ -115,8 +119,15 @@ protected:
     void disconnectNotify(const QMetaMethod& senal) override;
 
 private:
-    // The scan timer set to fire at the next deadline, or stopped in a pause.
+    // The scan timer (and the timerfd beside it) set to fire at the next
+    // deadline, or stopped in a pause.
     void aplicar_periodo();
+    // The timerfd that wakes the loop on each deadline: made at start-up
+    // where the system has one, dropped for good for an injected clock or
+    // when it cannot be armed.
+    void preparar_despertador();
+    void soltar_despertador();
+    bool armar_despertador(cadencia_ns plazo);
     // Overruns to the status bar's tooltip and, once a minute at most, to the
     // journal (forzar: whatever the minute).
     void seguir_desbordes(bool forzar = false);
@@ -126,8 +137,13 @@ private:
 
     // Scan cycle: 100 ms, never stopped but by the time control's pause. A
     // single-shot precise timer set anew to each of the cadence's deadlines.
-    // Its object name is "temporizadorEscaneo".
+    // Its object name is "temporizadorEscaneo". On Linux a timerfd armed to
+    // the same deadline wakes the loop instead, watched by the notifier
+    // "despertadorEscaneo"; the timer, set just past the deadline, then only
+    // stands by, and whether it runs still says whether the scans do.
     QTimer* timer{};
+    QSocketNotifier* despertador{};
+    int despertador_fd = -1;
     Cadencia cadencia_{100};
     long long desbordes_mostrados = -1;  // the overruns the tooltip shows
 
