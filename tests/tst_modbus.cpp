@@ -561,6 +561,7 @@ private slots:
     void escrituraEnModoPlanta();
     void salidaConEscriturasPendientes_data();
     void salidaConEscriturasPendientes();
+    void sinDescriptores_data();
     void sinDescriptores();
 
 private:
@@ -1573,7 +1574,15 @@ bool leer_todo(int fd, void* datos, std::size_t largo)
     ServidorModbus servidor(a);
     std::string error;
     int puerto = servidor.iniciar(error) ? servidor.puerto() : 0;
+    // The descriptors left for clients.
+    std::vector<int> sobran;
+    for (int fd; (fd = dup(respuestas)) >= 0;)
+        sobran.push_back(fd);
+    for (int fd : sobran)
+        close(fd);
+    const int libres = int(sobran.size());
     [[maybe_unused]] ssize_t n = write(respuestas, &puerto, sizeof puerto);
+    n = write(respuestas, &libres, sizeof libres);
     char orden = 0;
     if (!leer_todo(ordenes, &orden, 1))
         _exit(1);
@@ -1614,9 +1623,21 @@ std::string leer_texto(int fd)
 
 // accept() out of descriptors (ulimit -n): the server does not spin on the
 // connection it cannot take; it says once that it is at its limit, and
-// once that it takes connections again when descriptors are free.
+// once that it takes connections again when descriptors are free, also
+// when the last of those that waited came in just as it ran out again.
+void TstModbus::sinDescriptores_data()
+{
+    QTest::addColumn<int>("veces");
+    QTest::addColumn<int>("mas");
+    QTest::newRow("40 clients") << 0 << 40;
+    QTest::newRow("three times what it can take") << 3 << 0;
+    QTest::newRow("twice and one more") << 2 << 1;
+}
+
 void TstModbus::sinDescriptores()
 {
+    QFETCH(int, veces);
+    QFETCH(int, mas);
     int ordenes[2], respuestas[2];
     QVERIFY(pipe(ordenes) == 0 && pipe(respuestas) == 0);
     fflush(stdout);
@@ -1642,7 +1663,12 @@ void TstModbus::sinDescriptores()
     int puerto_hijo = 0;
     QVERIFY(leer_todo(respuestas[0], &puerto_hijo, sizeof puerto_hijo));
     QVERIFY(puerto_hijo > 0);
-    for (int i = 0; i < 40; ++i) {
+    int libres = 0;
+    QVERIFY(leer_todo(respuestas[0], &libres, sizeof libres));
+    QVERIFY(libres > 0);
+    const int clientes = veces * libres + mas;
+    QVERIFY2(clientes > libres, qPrintable(QStringLiteral("%1 descriptors free").arg(libres)));
+    for (int i = 0; i < clientes; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

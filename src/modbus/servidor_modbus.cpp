@@ -261,7 +261,11 @@ void ServidorModbus::servir()
         fds.clear();
         fds.push_back({despertador, POLLIN, 0});
         fds.push_back({escuchar ? escucha : -1, POLLIN, 0});
-        auto plazo = escuchar ? Reloj::time_point::max() : reanudar;
+        // At the limit and listening again: look again after a pause even if
+        // nobody connects, since the last clients may all have been taken.
+        auto plazo = !escuchar ? reanudar
+                     : al_limite ? Reloj::now() + pausa
+                                 : Reloj::time_point::max();
         for (Cliente* c : clientes) {
             fds.push_back({c->fd, POLLIN, 0});
             plazo = std::min(plazo, plazo_de(*c));
@@ -277,6 +281,17 @@ void ServidorModbus::servir()
             break;
         atender_clientes(2);
 
+        if (al_limite && escuchar && !fds[1].revents) {
+            // Nobody waits: accept() said EMFILE without knowing that the
+            // queue was empty. A descriptor to spare means new clients are
+            // taken again.
+            const int libre = fcntl(despertador, F_DUPFD_CLOEXEC, 0);
+            if (libre >= 0) {
+                close(libre);
+                al_limite = false;
+                avisar("Modbus TCP server on " + donde() + ": accepting new connections again");
+            }
+        }
         if (!fds[1].revents)
             continue;
         for (;;) {
