@@ -902,7 +902,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+481"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+567"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1088,12 +1088,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-416"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-495"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+164"/>
+        <location line="+165"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1124,12 +1124,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-193"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-194"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+93"/>
         <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada queda forzada</source>
         <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled is forced</translation>
     </message>
@@ -1144,7 +1144,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+225"/>
+        <location line="+303"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
@@ -1460,7 +1460,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionEventos</name>
     <message>
-        <location filename="../src/gui/produccion_eventos.cpp" line="+9"/>
+        <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+9"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -1493,7 +1493,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionGrafico</name>
     <message>
-        <location filename="../src/gui/produccion_grafico.cpp" line="+65"/>
+        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+65"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
@@ -1818,7 +1818,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion.cpp" line="+43"/>
+        <location filename="../src/gui/produccion/produccion.cpp" line="+43"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
