@@ -105,7 +105,22 @@
         <translation>the journal cannot be written</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+2"/>
+        <source>ningún controlador ha escrito los actuadores en %1 ms: todos los actuadores parados (último cliente %2)</source>
+        <translation>no controller has written the actuators for %1 ms: every actuator off (last client %2)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>la E/S remota en %1 no responde: salidas paradas</source>
+        <translation>the remote I/O at %1 does not answer: outputs held off</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>la E/S remota en %1 responde en %2 ms, más lento que el ciclo</source>
+        <translation>the remote I/O at %1 answers in %2 ms, slower than the scan</translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
@@ -193,7 +208,32 @@
         <translation>PARO released</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+48"/>
+        <source>Control externo (Modbus): vigilancia disparada, actuadores parados</source>
+        <translation>External control (Modbus): watchdog tripped, actuators off</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Control externo (Modbus)</source>
+        <translation>External control (Modbus)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Control: diagramas</source>
+        <translation>Control: charts</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Control: diagramas, E/S remota en %1 sin enlace</source>
+        <translation>Control: charts, remote I/O at %1 without link</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Control: diagramas, E/S remota en %1</source>
+        <translation>Control: charts, remote I/O at %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Entradas a mano</source>
         <translation>Inputs by hand</translation>
     </message>
@@ -243,7 +283,7 @@
         <translation>Modbus %1, clients: %2</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+28"/>
         <source>Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.</source>
         <translation>An overrun is a scan that starts %1 ms or more after its deadline.</translation>
     </message>
@@ -754,7 +794,12 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>EnlaceModbus</name>
     <message>
-        <location filename="../src/gui/enlace_modbus.cpp" line="+37"/>
+        <location filename="../src/gui/enlace_modbus.cpp" line="+39"/>
+        <source>Servidor Modbus TCP en %1: un controlador externo escribe los actuadores (bobinas 100-114), vigilancia %2 ms</source>
+        <translation>Modbus TCP server on %1: an external controller writes the actuators (coils 100-114), watchdog %2 ms</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Servidor Modbus TCP en %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
         <translation>Modbus TCP server on %1: inputs writable in MANUAL mode with the simulation running</translation>
     </message>
@@ -764,7 +809,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Modbus TCP server on %1: read only</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+61"/>
         <source>Modbus: escrituras descartadas (%1): hay una reproducción en curso</source>
         <translation>Modbus: writes discarded (%1): a replay is in progress</translation>
     </message>
@@ -902,7 +947,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+567"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+574"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1088,12 +1133,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-495"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-500"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+170"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1124,7 +1169,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-194"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-199"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
@@ -1139,12 +1184,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Manual mode: the inputs are played by hand</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+66"/>
         <source>No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes</source>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+303"/>
+        <location line="+306"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>

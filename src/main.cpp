@@ -27,6 +27,9 @@
 #include "plcopen.h"
 #include "rutas.h"
 #include "opciones_modbus.h"
+#include "opciones_puesta.h"
+#include "cliente_io.h"
+#include "controlador.h"
 #include "senales.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
@@ -120,6 +123,51 @@ bool preparar_modbus(int argc, char* argv[], OpcionesModbus& opciones,
     return false;
 }
 
+// --controller, --watchdog, --io, --io-map: checked before any window, as
+// --modbus is. The remote I/O's thread starts here and connects on its own.
+bool preparar_puesta(int argc, char* argv[], const OrdenZiral& orden, const OpcionesModbus& modbus,
+                     std::unique_ptr<ClienteIO>& cliente)
+{
+    OpcionesPuesta puesta;
+    std::string error;
+    if (!opciones_leer_puesta(argc, argv, puesta, error)) {
+        std::fprintf(stderr, "ziral: %s.\n", error.c_str());
+        return false;
+    }
+    if (puesta.controlador == CONTROLADOR_EXTERNO && (!orden.planta || !modbus.activo)) {
+        std::fprintf(stderr, "ziral: --controller external needs --plant (the plant plays the "
+                             "sensors) and --modbus (the server the controller writes to).\n");
+        return false;
+    }
+    if (puesta.io && orden.planta) {
+        std::fprintf(stderr, "ziral: --io takes the input lines from the remote I/O; it has no "
+                             "meaning with --plant.\n");
+        return false;
+    }
+    controlador_usar(puesta.controlador);
+    controlador_fijar_vigilancia(puesta.vigilancia_ms);
+    if (!puesta.io)
+        return true;
+    ClienteIO::Ajustes ajustes;
+    ajustes.servidor = puesta.io_servidor;
+    ajustes.puerto = puesta.io_puerto;
+    if (!puesta.io_mapa.empty()) {
+        std::vector<std::string> errores;
+        if (!mapa_io_cargar(puesta.io_mapa, ajustes.mapa, errores)) {
+            for (const std::string& e : errores)
+                std::fprintf(stderr, "ziral: %s\n", e.c_str());
+            return false;
+        }
+    }
+    cliente = std::make_unique<ClienteIO>(ajustes);
+    if (!cliente->iniciar(error)) {
+        std::fprintf(stderr, "ziral: %s.\n", error.c_str());
+        return false;
+    }
+    controlador_fijar_imagen(cliente.get());
+    return true;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
@@ -161,6 +209,9 @@ int qMain(int argc, char* argv[])
     std::unique_ptr<ServidorModbus> servidor;
     if (!preparar_modbus(argc, argv, modbus, servidor))
         return 1;
+    std::unique_ptr<ClienteIO> cliente_io;
+    if (!preparar_puesta(argc, argv, orden, modbus, cliente_io))
+        return 1;
 
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
@@ -189,6 +240,8 @@ int qMain(int argc, char* argv[])
         ServidorModbus* s = servidor.get();
         principal->vigilar_modbus(QString::fromStdString(s->donde()), [s] { return s->clientes(); });
     }
+    if (cliente_io)
+        principal->fijar_io_remota(QString::fromStdString(cliente_io->donde()));
     // Pictures missing one by one go unsaid; a missing folder is said once.
     if (!principal->comprobar_imagenes())
         std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
@@ -206,6 +259,10 @@ int qMain(int argc, char* argv[])
     // standard error.
     if (enlace)
         enlace->cerrar();
+    if (cliente_io) {
+        controlador_fijar_imagen(nullptr);
+        cliente_io->detener();
+    }
     diario_cerrar();
     return estado;
 }

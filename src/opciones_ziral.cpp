@@ -66,6 +66,23 @@ const QList<Opcion>& opciones()
          QStringLiteral("Start in plant mode: the plant model plays the input lines, and a line "
                         "played from the DAQ card panel or by Modbus is forced; without it, the "
                         "mode the settings remember.")},
+        // Virtual commissioning: read by opciones_leer_puesta, which judges the values.
+        {{QStringLiteral("controller")},
+         QStringLiteral("charts|external"),
+         QStringLiteral("Who drives the actuators: ziral's charts (the default), or a controller "
+                        "outside writing them over the Modbus server (needs --plant and "
+                        "--modbus).")},
+        {{QStringLiteral("watchdog")},
+         QStringLiteral("ms"),
+         QStringLiteral("With an external controller: every actuator off when no client has "
+                        "written them for <ms> milliseconds (default 500).")},
+        {{QStringLiteral("io")},
+         QStringLiteral("modbus:host:port"),
+         QStringLiteral("The charts' inputs and outputs on a remote Modbus TCP server.")},
+        {{QStringLiteral("io-map")},
+         QStringLiteral("file"),
+         QStringLiteral("The remote I/O's map, one signal a line; without it, ziral's own "
+                        "external controller block.")},
         {{kDiario},
          QStringLiteral("file"),
          QStringLiteral("Keep the journal of events and tiles in <file> (SQLite); without it, "
@@ -426,7 +443,9 @@ OrdenZiral orden_leer(const QStringList& argumentos)
     const QString ultimo = propios.constLast();
     const QString nombre = ultimo.startsWith(QLatin1String("--")) ? ultimo.mid(2) : QString();
     const QStringList con_valor{kIdioma, kPlcopen, kModbus, kDiario, kDias,
-                                kTurnos, kDesde, kHasta, kCsv, kPdf};
+                                kTurnos, kDesde, kHasta, kCsv, kPdf,
+                                QStringLiteral("controller"), QStringLiteral("watchdog"),
+                                QStringLiteral("io"), QStringLiteral("io-map")};
     if (!con_valor.contains(nombre))
         return error(lector.errorText());
     QCommandLineParser sin_ultimo;

@@ -109,7 +109,8 @@ void TstAlarmas::tabla()
     QCOMPARE(nombres, QStringList({"M1.E2", "APL1.E13", "APL1.E14", "APL2.E23", "APL2.E24", "APL3.E33",
                                    "APL3.E34", "APL4.E43", "APL4.E44", "APL5.E53", "APL5.E54", "APL6.E63",
                                    "APL6.E64", "M2.E101", "M2.E102", "M2.E103", "M2.E104", "M2.E105",
-                                   "M2.E106", "DESCARTES", "TARJETA", "DIARIO"}));
+                                   "M2.E106", "DESCARTES", "TARJETA", "DIARIO", "VIGILANCIA",
+                                   "ENLACE_IO"}));
     QCOMPARE(alarmas_buscar("APL3.E32"), -1);
     QCOMPARE(alarmas_buscar(""), -1);
     for (int i = 0; i < ALARMAS_NUM; ++i)

@@ -1146,9 +1146,12 @@ void TstModbus::excepciones_data()
     QTest::newRow("registros 0-23") << leer("registros", 0, 24) << 0x84 << 2;
     QTest::newRow("entrada 999, before the alarms") << leer("entradas", 999, 1) << 0x82 << 2;
     QTest::newRow("entradas 999-1000") << leer("entradas", 999, 2) << 0x82 << 2;
-    QTest::newRow("entrada 1022, after the active alarms") << leer("entradas", 1022, 1) << 0x82 << 2;
-    QTest::newRow("entradas 1021-1100, across the gap") << leer("entradas", 1021, 80) << 0x82 << 2;
-    QTest::newRow("entrada 1122, after the unacked alarms") << leer("entradas", 1122, 1) << 0x82 << 2;
+    QTest::newRow("entrada after the active alarms")
+        << leer("entradas", 1000 + ALARMAS_NUM, 1) << 0x82 << 2;
+    QTest::newRow("entradas from the last active alarm to 1100, across the gap")
+        << leer("entradas", 999 + ALARMAS_NUM, 1101 - (999 + ALARMAS_NUM)) << 0x82 << 2;
+    QTest::newRow("entrada after the unacked alarms")
+        << leer("entradas", 1100 + ALARMAS_NUM, 1) << 0x82 << 2;
     QTest::newRow("registro 1001, after the alarm count") << leer("registros", 1001, 1) << 0x84 << 2;
     QTest::newRow("registros 999-1000") << leer("registros", 999, 2) << 0x84 << 2;
     QTest::newRow("registro 65535") << leer("registros", 65535, 1) << 0x84 << 2;

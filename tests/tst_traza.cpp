@@ -421,7 +421,7 @@ void TestTraza::alarmas_en_las_trazas()
     QVERIFY2(leido.valido, qPrintable(leido.error));
     QCOMPARE(leido.variables.size(), DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS + ALARMAS_NUM);
     QCOMPARE(leido.variables[DATOS_NUM_CELDAS + TRAZA_NUM_ETAPAS], QString("ziral.alarmas.M1_E2"));
-    QCOMPARE(leido.variables.last(), QString("ziral.alarmas.DIARIO"));
+    QCOMPARE(leido.variables.last(), QString("ziral.alarmas.ENLACE_IO"));
     QCOMPARE(leido.tipos["ziral.alarmas.APL3_E33"], QString("integer 3"));
     QList<VcdCambio> alarmas;
     for (const VcdCambio& k : leido.cambios)

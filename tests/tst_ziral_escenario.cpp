@@ -261,9 +261,9 @@ void TestZiralEscenario::alarmas_del_programa()
     QVERIFY(v.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
     const Vcd leido = vcd_leer(v.readAll());
     QVERIFY2(leido.valido, qPrintable(leido.error));
-    QCOMPARE(leido.variables.size(), 55 + 48 + 22);
+    QCOMPARE(leido.variables.size(), 55 + 48 + 24);
     QVERIFY(leido.cambios.contains(VcdCambio{7000, "ziral.alarmas.M1_E2", 1}));
-    QVERIFY(c.readLine().endsWith(",M2.E106,DESCARTES,TARJETA,DIARIO\n"));
+    QVERIFY(c.readLine().endsWith(",M2.E106,DESCARTES,TARJETA,DIARIO,VIGILANCIA,ENLACE_IO\n"));
 }
 
 void TestZiralEscenario::trazas_a_ficheros()

@@ -71,6 +71,8 @@ std::vector<alarma_definicion> por_omision()
                         kRetardoTarjetaOff));
     t.push_back(proceso("DIARIO", ALARMA_DIARIO, PRIORIDAD_BAJA, 0, kRetardoDiarioOn,
                         kRetardoDiarioOff));
+    t.push_back(proceso("VIGILANCIA", ALARMA_VIGILANCIA, PRIORIDAD_ALTA, 0, 0, 0));
+    t.push_back(proceso("ENLACE_IO", ALARMA_ENLACE_IO, PRIORIDAD_ALTA, 0, 0, 0));
     return t;
 }
 
@@ -83,7 +85,9 @@ std::vector<alarma_definicion>& tabla()
 struct Vivo {
     alarma_estado estado = ALARMA_NORMAL;
     bool presente = false;
-    bool senalada = false;  // TARJETA, DIARIO: the condition as last reported
+    bool senalada = false;  // TARJETA, DIARIO, ...: the condition as last reported
+    std::string quien;      // VIGILANCIA, ENLACE_IO: as last reported
+    long long ms = 0;
     int cuenta = 0;         // scans the condition has differed from presente
     long long archivada_scan = -1, archivada_segundo = -1;  // until, or -1
 };
@@ -374,6 +378,16 @@ void alarmas_senalar(int alarma, bool presente)
         al().vivo[alarma].senalada = presente;
 }
 
+void alarmas_senalar_con(int alarma, bool presente, const std::string& quien, long long ms)
+{
+    alarmas_senalar(alarma, presente);
+    if (valida(alarma) && (tabla()[alarma].tipo == ALARMA_VIGILANCIA ||
+                           tabla()[alarma].tipo == ALARMA_ENLACE_IO)) {
+        al().vivo[alarma].quien = quien;
+        al().vivo[alarma].ms = ms;
+    }
+}
+
 void alarmas_fijar_instante(long long escaneo, long long segundo)
 {
     instante.escaneo = escaneo;
@@ -398,6 +412,8 @@ ZIRAL_CALIENTE void alarmas_evaluar(long long escaneo, long long segundo)
     seguir_si_cambia(a, t, ALARMA_TARJETA_INDICE,
                      a.vivo[ALARMA_TARJETA_INDICE].senalada || proceso_lectura_fallida());
     seguir_si_cambia(a, t, ALARMA_DIARIO_INDICE, a.vivo[ALARMA_DIARIO_INDICE].senalada);
+    for (const int i : {ALARMA_VIGILANCIA_INDICE, ALARMA_ENLACE_IO_INDICE})
+        seguir_si_cambia(a, t, i, a.vivo[i].senalada);
     if (a.archivadas)
         terminar_archivos(a);
 }
@@ -515,6 +531,9 @@ alarma_partes alarmas_partes(int alarma)
     } else if (d.tipo == ALARMA_DESCARTES) {
         p.descartes = descartes_en_ventana(al());
         p.tiles = al().tiles;
+    } else if (d.tipo == ALARMA_VIGILANCIA || d.tipo == ALARMA_ENLACE_IO) {
+        p.quien = al().vivo[alarma].quien;
+        p.ms = al().vivo[alarma].ms;
     }
     return p;
 }
@@ -536,6 +555,13 @@ std::string alarmas_texto(int alarma)
         return "the DAQ card's port 0 cannot be read";
     case ALARMA_DIARIO:
         return "the journal cannot be written";
+    case ALARMA_VIGILANCIA:
+        return "no controller has written the actuators for " + std::to_string(p.ms) +
+               " ms: every actuator off (last client " + p.quien + ")";
+    case ALARMA_ENLACE_IO:
+        return p.ms < 0 ? "the remote I/O at " + p.quien + " does not answer: outputs held off"
+                        : "the remote I/O at " + p.quien + " answers in " + std::to_string(p.ms) +
+                              " ms, slower than the scan";
     }
     return {};
 }

@@ -10,7 +10,10 @@
 // - DESCARTES: more than a limit of the last 20 tiles discarded;
 // - TARJETA: the DAQ card's port could not be read (proceso's last read,
 //   or alarmas_senalar);
-// - DIARIO: the journal cannot be written (reported by the journal).
+// - DIARIO: the journal cannot be written (reported by the journal);
+// - VIGILANCIA: with an external controller, no client has written the
+//   actuators for the watchdog's time (every actuator is off);
+// - ENLACE_IO: the remote I/O's link is lost or slower than the scan.
 //
 // Times are counted in scans, ten to the second, on the scan's own count,
 // so that a scenario gives the same alarms however fast it runs.
@@ -36,7 +39,14 @@ enum alarma_estado {
     ALARMA_NUM_ESTADOS
 };
 
-enum alarma_tipo { ALARMA_ETAPA, ALARMA_DESCARTES, ALARMA_TARJETA, ALARMA_DIARIO };
+enum alarma_tipo {
+    ALARMA_ETAPA,
+    ALARMA_DESCARTES,
+    ALARMA_TARJETA,
+    ALARMA_DIARIO,
+    ALARMA_VIGILANCIA,
+    ALARMA_ENLACE_IO
+};
 
 // Stacker n's travel down and up, and M2 carrying its pile: three per stacker.
 enum {
@@ -44,6 +54,8 @@ enum {
     ALARMA_DESCARTES_INDICE = ALARMAS_ETAPAS,
     ALARMA_TARJETA_INDICE,
     ALARMA_DIARIO_INDICE,
+    ALARMA_VIGILANCIA_INDICE,
+    ALARMA_ENLACE_IO_INDICE,
     ALARMAS_NUM
 };
 
@@ -76,8 +88,14 @@ bool alarmas_fijar_retardos(int alarma, int retardo_on, int retardo_off);
 // Every limit and delay back to its default.
 void alarmas_limites_por_omision();
 
-// Conditions the scan cannot see for itself: the card's read, the journal.
+// Conditions the scan cannot see for itself: the card's read, the journal,
+// the watchdog, the remote I/O's link.
 void alarmas_senalar(int alarma, bool presente);
+// The same with who it concerns and a time in milliseconds, kept for the
+// alarm's text: VIGILANCIA the last client ("127.0.0.1:40312") and the
+// watchdog's time; ENLACE_IO the server and the last round trip (-1 when
+// no answer came).
+void alarmas_senalar_con(int alarma, bool presente, const std::string& quien, long long ms);
 
 // Run by the scan after the controller and the counts, with the scan's time:
 // its number and the second on its clock. What is called between scans
@@ -140,6 +158,11 @@ struct alarma_partes {
     // ALARMA_DESCARTES: discards among the last `tiles` (at most
     // ALARMAS_VENTANA_DESCARTES), and the limit in percent.
     int descartes = 0, tiles = 0, limite = 0;
+    // ALARMA_VIGILANCIA: the last client and the watchdog's time;
+    // ALARMA_ENLACE_IO: the server, the round trip (-1: no answer), and
+    // whether the link is lost (else slow).
+    std::string quien;
+    long long ms = 0;
 };
 // For an index 0 ... ALARMAS_NUM - 1.
 alarma_partes alarmas_partes(int alarma);

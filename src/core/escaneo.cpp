@@ -5,6 +5,7 @@
 #include "alarmas.h"
 #include "cadencia.h"
 #include "contadores.h"
+#include "controlador.h"
 #include "datos.h"
 #include "diario.h"
 #include "planta.h"
@@ -55,9 +56,18 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     ++siguiente;
     // The plant writes the inputs first, as a PLC reads its input image.
     planta_escanear();
-    regulacion_evaluar_scan();
+    controlador_imagen* const imagen = controlador_imagen_actual();
+    if (imagen)
+        imagen->tomar_entradas();
+    // An external controller's writes were applied before the scan began.
+    if (controlador_externo())
+        controlador_vigilar(monotono());
+    else
+        regulacion_evaluar_scan();
     contadores_escanear();
     alarmas_evaluar(siguiente - 1, static_cast<long long>(escaneo_ahora()));
+    if (imagen)
+        imagen->dar_salidas();
     diario_escanear(siguiente - 1);
 }
 
@@ -65,6 +75,10 @@ ZIRAL_CALIENTE int escaneo_inspeccion()
 {
     if (datos_consultar_sensor_calidad() != SENSOR_ON)
         return -1;
+    // The remote I/O brought the grade with the sensor.
+    const controlador_imagen* const imagen = controlador_imagen_actual();
+    if (imagen && imagen->da_calidad())
+        return escaneo_sorteo_de_calidad(datos_consultar_calidad());
     const int sorteo = impuesta < 0 ? rand() % 4 : escaneo_sorteo_de_calidad(impuesta);
     datos_almacenar_calidad(kSorteos[sorteo]);
     return sorteo;
@@ -94,6 +108,8 @@ int escaneo_sorteo_de_calidad(int calidad)
 time_t escaneo_ahora() { return virtual_activo ? reloj_virtual(nullptr) : reloj_real(nullptr); }
 
 void escaneo_fijar_monotono(std::int64_t (*reloj_ns)()) { monotono = reloj_ns ? reloj_ns : cadencia_reloj_estable; }
+
+std::int64_t escaneo_monotono_ns() { return monotono(); }
 
 bool escaneo_reloj_virtual() { return virtual_activo; }
 

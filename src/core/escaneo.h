@@ -60,6 +60,9 @@ time_t escaneo_ahora();
 // back; nullptr for std::chrono::steady_clock, the default. For tests; the
 // clock in use takes it from the next escaneo_usar_calendario() on.
 void escaneo_fijar_monotono(std::int64_t (*reloj_ns)());
+// That clock now, in nanoseconds: the external controller's watchdog reads
+// it, and its writes are timed on it.
+std::int64_t escaneo_monotono_ns();
 
 // A fresh headless run: the scan count back to 0, the program's own draw, and
 // the virtual clock at ESCANEO_EPOCA_VIRTUAL plus one second every ten scans.

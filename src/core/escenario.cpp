@@ -403,7 +403,8 @@ void escenario_motor::cambio(int alarma, alarma_estado antes, alarma_estado ahor
 }
 
 int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida, bool explicar,
-                       const std::vector<traza_escritor*>& trazas, int* aprobadas)
+                       const std::vector<traza_escritor*>& trazas, int* aprobadas,
+                       const escenario_ganchos& ganchos)
 {
     escenario_arranque_en_frio();
     escenario_maquina_local maquina;
@@ -415,6 +416,8 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
     traza_vistos vistos;
     for (long long k = 0; k <= programa.fin; ++k) {
         motor.antes(k);
+        if (ganchos.antes)
+            ganchos.antes(k);
         escaneo_regulacion();
         escaneo_inspeccion();
         if (!trazas.empty()) {
@@ -423,6 +426,8 @@ int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida,
                 t->escribir(k, muestra);
         }
         motor.despues(k);
+        if (ganchos.despues)
+            ganchos.despues(k);
     }
     for (traza_escritor* t : trazas)
         t->terminar(programa.fin);

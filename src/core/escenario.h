@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,7 +229,15 @@ private:
 // The whole headless run: a cold start, then every scan of the program on
 // the headless machine, each trace fed after each scan and finished after the
 // last. Returns the number of failures; the summary line is the caller's.
+// What a run that keeps real time or serves the machine does around each
+// scan k: before it (after the program's actions for k; pacing, a server's
+// writes) and after it (after the checks; a server's snapshot). Either may
+// be empty.
+struct escenario_ganchos {
+    std::function<void(long long)> antes, despues;
+};
 int escenario_ejecutar(const escenario_programa& programa, std::ostream& salida, bool explicar,
-                       const std::vector<traza_escritor*>& trazas, int* aprobadas = nullptr);
+                       const std::vector<traza_escritor*>& trazas, int* aprobadas = nullptr,
+                       const escenario_ganchos& ganchos = {});
 
 #endif

@@ -254,6 +254,22 @@ QString alarmas_texto_ventana(int alarma)
         return QCoreApplication::translate("AlarmasVentana", "no se puede leer el puerto 0 de la tarjeta DAQ");
     case ALARMA_DIARIO:
         return QCoreApplication::translate("AlarmasVentana", "no se puede escribir el diario");
+    case ALARMA_VIGILANCIA:
+        return QCoreApplication::translate("AlarmasVentana",
+                                           "ningún controlador ha escrito los actuadores en %1 ms: "
+                                           "todos los actuadores parados (último cliente %2)")
+            .arg(p.ms)
+            .arg(QString::fromStdString(p.quien));
+    case ALARMA_ENLACE_IO:
+        if (p.ms < 0)
+            return QCoreApplication::translate("AlarmasVentana",
+                                               "la E/S remota en %1 no responde: salidas paradas")
+                .arg(QString::fromStdString(p.quien));
+        return QCoreApplication::translate("AlarmasVentana",
+                                           "la E/S remota en %1 responde en %2 ms, más lento que "
+                                           "el ciclo")
+            .arg(QString::fromStdString(p.quien))
+            .arg(p.ms);
     }
     return {};
 }

@@ -43,7 +43,8 @@ bool EstadoBarra::operator==(const EstadoBarra& o) const
     return iniciada == o.iniciada && manual == o.manual && paro == o.paro && marcha == o.marcha
            && velocidad == o.velocidad && pausa == o.pausa && grabando == o.grabando
            && reproduciendo == o.reproduciendo && clientes == o.clientes
-           && planta == o.planta && forzadas == o.forzadas;
+           && planta == o.planta && forzadas == o.forzadas && externo == o.externo
+           && vigilancia == o.vigilancia && io_alarma == o.io_alarma;
 }
 
 BarraEstado::BarraEstado(QStatusBar& barra)
@@ -59,6 +60,27 @@ BarraEstado::BarraEstado(QStatusBar& barra)
     planta_->setObjectName(QStringLiteral("estadoPlanta"));
     planta_->setContentsMargins(4, 0, 4, 0);
     barra.addWidget(planta_);
+    controlador_ = new QLabel(&barra);
+    controlador_->setObjectName(QStringLiteral("estadoControlador"));
+    controlador_->setContentsMargins(4, 0, 4, 0);
+    barra.addWidget(controlador_);
+}
+
+void BarraEstado::fijar_io(const QString& donde)
+{
+    donde_io = donde;
+    primera = true;
+}
+
+QString BarraEstado::texto_controlador(const EstadoBarra& e, const QString& donde_io)
+{
+    if (e.externo)
+        return e.vigilancia ? tr("Control externo (Modbus): vigilancia disparada, actuadores parados")
+                            : tr("Control externo (Modbus)");
+    if (donde_io.isEmpty())
+        return tr("Control: diagramas");
+    return e.io_alarma ? tr("Control: diagramas, E/S remota en %1 sin enlace").arg(donde_io)
+                       : tr("Control: diagramas, E/S remota en %1").arg(donde_io);
 }
 
 QString BarraEstado::texto_planta(const EstadoBarra& e)
@@ -102,6 +124,9 @@ void BarraEstado::mostrar(const EstadoBarra& estado)
     const QString planta = texto_planta(estado);
     if (planta_->text() != planta)
         planta_->setText(planta);
+    const QString controlador = texto_controlador(estado, donde_io);
+    if (controlador_->text() != controlador)
+        controlador_->setText(controlador);
     mostrado = estado;
     primera = false;
 }

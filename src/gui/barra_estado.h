@@ -27,6 +27,9 @@ struct EstadoBarra {
     int clientes = -1;  // the Modbus server's clients; -1: no server
     bool planta = false;    // plant mode: the plant model plays the inputs
     unsigned forzadas = 0;  // the input lines forced, a bit each (planta_mascara_forzadas)
+    bool externo = false;     // an external controller drives the actuators
+    bool vigilancia = false;  // and its watchdog has turned them off
+    bool io_alarma = false;   // the remote I/O's link lost or slow
 
     bool operator==(const EstadoBarra& otro) const;
     bool operator!=(const EstadoBarra& otro) const { return !(*this == otro); }
@@ -58,6 +61,14 @@ public:
     // for a field that has nothing to say (no recording, no server).
     static QStringList textos(const EstadoBarra& estado, const QString& donde_modbus);
 
+    // The remote I/O's server ("127.0.0.1:1502"), named by the controller's
+    // field; empty for none.
+    void fijar_io(const QString& donde);
+
+    // Who drives the actuators, in its own field ("estadoControlador"): the
+    // charts, the charts on remote I/O, or an external controller.
+    static QString texto_controlador(const EstadoBarra& estado, const QString& donde_io);
+
     // Who plays the input lines, in its own field after the others
     // ("estadoPlanta"): by hand, or the plant, with the lines forced.
     static QString texto_planta(const EstadoBarra& estado);
@@ -65,6 +76,8 @@ public:
 private:
     std::array<QLabel*, NUM_CAMPOS> etiquetas{};
     QLabel* planta_{};
+    QLabel* controlador_{};
+    QString donde_io;
     EstadoBarra mostrado;
     bool primera = true;
     QString donde_modbus;

@@ -1,5 +1,6 @@
 #include "enlace_modbus.h"
 
+#include "controlador.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "reglas.h"
@@ -8,6 +9,7 @@
 #include "planta.h"
 #include "servidor_modbus.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -33,8 +35,14 @@ EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObje
     connect(&ventana, &VentanaPrincipal::pulsado, this, &EnlaceModbus::al_pulsar);
     publicar();
     const QString donde = QString::fromStdString(servidor.donde());
-    ventana.mensaje(
-        Qt::black, escritura ? tr("Servidor Modbus TCP en %1: entradas escribibles en modo "
+    if (controlador_externo())
+        ventana.mensaje(Qt::black, tr("Servidor Modbus TCP en %1: un controlador externo escribe "
+                                      "los actuadores (bobinas 100-114), vigilancia %2 ms")
+                                       .arg(donde)
+                                       .arg(controlador_vigilancia()));
+    else
+        ventana.mensaje(
+            Qt::black, escritura ? tr("Servidor Modbus TCP en %1: entradas escribibles en modo "
                                   "MANUAL con la simulación en marcha")
                                    .arg(donde)
                              : tr("Servidor Modbus TCP en %1: solo lectura").arg(donde));
@@ -80,7 +88,20 @@ void EnlaceModbus::aplicar_escrituras()
 {
     const bool interrumpidas = interrumpida || arranque_en_frio();
     interrumpida = false;
-    const std::vector<ServidorModbus::Escritura> peticiones = servidor.tomar_escrituras();
+    std::vector<ServidorModbus::Escritura> peticiones = servidor.tomar_escrituras();
+    // An external controller's writes drive the actuators whatever the
+    // panel's state: the server took them only in that mode.
+    const std::int64_t ahora = escaneo_monotono_ns();
+    peticiones.erase(std::remove_if(peticiones.begin(), peticiones.end(),
+                                    [ahora](const ServidorModbus::Escritura& e) {
+                                        if (!e.actuadores())
+                                            return false;
+                                        mapa_escribir_actuadores(
+                                            e.direccion, e.cuantas, e.valores,
+                                            diario_modbus(e.cliente.c_str(), e.puerto), ahora);
+                                        return true;
+                                    }),
+                     peticiones.end());
     if (peticiones.empty())
         return;
     const std::size_t bobinas = ServidorModbus::bobinas(peticiones);

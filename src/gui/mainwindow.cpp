@@ -23,9 +23,11 @@
 #endif
 
 #include "ajustes_fichero.h"
+#include "alarmas.h"
 #include "alarmas_ventana.h"
 #include "barra_estado.h"
 #include "configdialog.h"
+#include "controlador.h"
 #include "controltiempo.h"
 #include "datos.h"
 #include "densidad.h"
@@ -194,6 +196,8 @@ void MainWindow::anotar_boton(escenario_boton boton, escenario_rechazo rechazo, 
     anotar(kTiposDiario[boton], texto, rechazo == RECHAZO_NINGUNO ? RESULTADO_ACEPTADO : RESULTADO_RECHAZADO);
 }
 
+void MainWindow::fijar_io_remota(const QString& donde) { barra_estado->fijar_io(donde); }
+
 void MainWindow::vigilar_modbus(const QString& donde, std::function<int()> clientes)
 {
     clientes_modbus = std::move(clientes);
@@ -232,6 +236,9 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.clientes = clientes_modbus ? clientes_modbus() : -1;
     e.planta = planta_activa();
     e.forzadas = e.planta ? planta_mascara_forzadas() : 0;
+    e.externo = controlador_externo();
+    e.vigilancia = controlador_disparado();
+    e.io_alarma = alarmas_presente(ALARMA_ENLACE_IO_INDICE);
     // A scenario replayed can change the mode too.
     if (ui->actionPlanta->isChecked() != e.planta)
         ui->actionPlanta->setChecked(e.planta);

@@ -64,6 +64,8 @@ public:
     // every scan (every second while the scans pause), how many clients it
     // has.
     void vigilar_modbus(const QString& donde, std::function<int()> clientes);
+    // The remote I/O's server, for the status bar's controller field.
+    void fijar_io_remota(const QString& donde);
 
     // At start-up: without an img/ folder in the working directory the
     // machine is drawn without its pictures. Then one line in the log names

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "controlador.h"
 #include "datos.h"
 
 namespace {
@@ -72,7 +73,24 @@ void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales
         foto.alarmas_sin_reconocer[i] = alarmas_sin_reconocer(i);
     }
     foto.alarmas_num_sin_reconocer = palabra(alarmas_num_sin_reconocer());
+    for (int i = 0; i < MAPA_ACTUADORES; ++i)
+        foto.actuadores[i] = datos_consultar(mapa_celda_actuador(i)) == DATOS_ON;
+    for (int i = 0; i < MAPA_SENSORES; ++i)
+        foto.sensores[i] = datos_consultar(mapa_celda_sensor(i)) == DATOS_ON;
     foto.escritura_permitida = escritura_permitida;
+    foto.controlador_externo = controlador_externo();
+}
+
+int mapa_celda_actuador(int i)
+{
+    return i >= 0 && i < MAPA_ACTUADORES ? CELDA_motor1 + i : -1;
+}
+
+int mapa_celda_sensor(int i)
+{
+    if (i < 0 || i >= MAPA_SENSORES)
+        return -1;
+    return i == 0 ? CELDA_sensor_calidad : CELDA_fc1 + i - 1;
 }
 
 namespace {
@@ -88,8 +106,11 @@ bool mapa_lectura_valida(int funcion, int tabla, int direccion, int cantidad)
 {
     if (dentro(direccion, cantidad, 0, tabla))
         return true;
+    if (funcion == 1)
+        return dentro(direccion, cantidad, MAPA_EXTERNO, MAPA_ACTUADORES);
     if (funcion == 2)
-        return dentro(direccion, cantidad, MAPA_ALARMAS_ACTIVAS, ALARMAS_NUM) ||
+        return dentro(direccion, cantidad, MAPA_EXTERNO, MAPA_SENSORES) ||
+               dentro(direccion, cantidad, MAPA_ALARMAS_ACTIVAS, ALARMAS_NUM) ||
                dentro(direccion, cantidad, MAPA_ALARMAS_SIN_RECONOCER, ALARMAS_NUM);
     if (funcion == 4)
         return dentro(direccion, cantidad, MAPA_REGISTRO_ALARMAS, 1);
@@ -110,6 +131,13 @@ const char* mapa_nombre_registro_alarmas(int direccion)
     return direccion == MAPA_REGISTRO_ALARMAS ? "alarms unacked" : nullptr;
 }
 
+void mapa_escribir_actuadores(int direccion, int cuantas, uint32_t valores,
+                              const diario_origen& quien, int64_t ahora)
+{
+    for (int i = 0; i < cuantas; ++i)
+        controlador_escribir(direccion + i - MAPA_EXTERNO, (valores >> i) & 1u, quien, ahora);
+}
+
 void mapa_almacenar_bobina(int direccion, bool on)
 {
     if (direccion >= 0 && direccion < MAPA_BOBINAS)
@@ -118,11 +146,15 @@ void mapa_almacenar_bobina(int direccion, bool on)
 
 const char* mapa_nombre_entrada(int direccion)
 {
+    if (dentro(direccion, 1, MAPA_EXTERNO, MAPA_SENSORES))
+        return datos_celdas[mapa_celda_sensor(direccion - MAPA_EXTERNO)].nombre;
     return direccion >= 0 && direccion < MAPA_ENTRADAS ? kEntradas[direccion].nombre : nullptr;
 }
 
 const char* mapa_nombre_bobina(int direccion)
 {
+    if (dentro(direccion, 1, MAPA_EXTERNO, MAPA_ACTUADORES))
+        return datos_celdas[mapa_celda_actuador(direccion - MAPA_EXTERNO)].nombre;
     return direccion >= 0 && direccion < MAPA_BOBINAS ? kBobinas[direccion].nombre : nullptr;
 }
 

@@ -49,11 +49,37 @@ void sin_bloqueo(int fd)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// The peer's address and port, an IPv4 one mapped into IPv6 as IPv4.
+void direccion_de(int fd, std::string& direccion, int& puerto)
+{
+    sockaddr_storage otro{};
+    socklen_t largo = sizeof otro;
+    char texto[INET6_ADDRSTRLEN] = "?";
+    puerto = 0;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&otro), &largo) == 0) {
+        if (otro.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&otro);
+            if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr))
+                inet_ntop(AF_INET, v6->sin6_addr.s6_addr + 12, texto, sizeof texto);
+            else
+                inet_ntop(AF_INET6, &v6->sin6_addr, texto, sizeof texto);
+            puerto = ntohs(v6->sin6_port);
+        } else if (otro.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&otro);
+            inet_ntop(AF_INET, &v4->sin_addr, texto, sizeof texto);
+            puerto = ntohs(v4->sin_port);
+        }
+    }
+    direccion = texto;
+}
+
 } // namespace
 
 struct ServidorModbus::Cliente
 {
     int fd;
+    std::string direccion; // as getpeername gives it
+    int puerto = 0;
     Reloj::time_point ultima;  // connected, or its last whole request answered
     Reloj::time_point empezada; // the first byte of the request it is sending (llenos > 0)
     int llenos = 0;
@@ -111,9 +137,9 @@ bool ServidorModbus::iniciar(std::string& error)
                             ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
                             : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
 
-    mapa = modbus_mapping_new_start_address(0, MAPA_BOBINAS, 0, MAPA_ENTRADAS_EXTENSION, 0, 0, 0,
-                                            MAPA_REGISTROS_EXTENSION);
-    eco = modbus_mapping_new_start_address(0, MAPA_BOBINAS, 0, 0, 0, 0, 0, 0);
+    mapa = modbus_mapping_new_start_address(0, MAPA_BOBINAS_EXTENSION, 0, MAPA_ENTRADAS_EXTENSION,
+                                            0, 0, 0, MAPA_REGISTROS_EXTENSION);
+    eco = modbus_mapping_new_start_address(0, MAPA_BOBINAS_EXTENSION, 0, 0, 0, 0, 0, 0);
     despertador = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (!mapa || !eco || despertador < 0) {
         error = "cannot start the Modbus TCP server on " + aqui + ": " + std::strerror(errno);
@@ -207,7 +233,11 @@ void ServidorModbus::refrescar_mapa()
     std::copy(std::begin(foto.alarmas_sin_reconocer), std::end(foto.alarmas_sin_reconocer),
               mapa->tab_input_bits + MAPA_ALARMAS_SIN_RECONOCER);
     mapa->tab_input_registers[MAPA_REGISTRO_ALARMAS] = foto.alarmas_num_sin_reconocer;
+    std::copy(std::begin(foto.actuadores), std::end(foto.actuadores), mapa->tab_bits + MAPA_EXTERNO);
+    std::copy(std::begin(foto.sensores), std::end(foto.sensores),
+              mapa->tab_input_bits + MAPA_EXTERNO);
     escritura_permitida = foto.escritura_permitida;
+    controlador_externo = foto.controlador_externo;
     generacion_mapa = g;
 }
 
@@ -329,6 +359,7 @@ void ServidorModbus::servir()
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
             auto* c = new Cliente;
             c->fd = fd;
+            direccion_de(fd, c->direccion, c->puerto);
             c->ultima = Reloj::now();
             clientes.push_back(c);
         }
@@ -424,15 +455,21 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
     }
     case kEscribirBobina:
     case kEscribirBobinas: {
-        if (!escritura_permitida)
-            return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        // The sensors' coils take writes while the panel's rules allow them
+        // (never with an external controller: the plant owns them); the
+        // actuators' block only with an external controller.
         const int direccion = largo >= 5 ? palabra(pdu + 1) : 0;
-        Escritura nueva{direccion, 1, 0};
+        const bool a_actuadores = direccion >= MAPA_EXTERNO && direccion < MAPA_BOBINAS_EXTENSION;
+        if (a_actuadores ? !controlador_externo : (!escritura_permitida || controlador_externo))
+            return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        const int inicio = a_actuadores ? MAPA_EXTERNO : 0;
+        const int fin = a_actuadores ? MAPA_BOBINAS_EXTENSION : MAPA_BOBINAS;
+        Escritura nueva{direccion, 1, 0, c.direccion, c.puerto};
         if (funcion == kEscribirBobina) {
             const int valor = largo >= 5 ? palabra(pdu + 3) : -1;
             if (largo != 5 || (valor != 0xFF00 && valor != 0x0000))
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-            if (direccion >= MAPA_BOBINAS)
+            if (direccion < inicio || direccion >= fin)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
             nueva.valores = valor == 0xFF00 ? 1u : 0u;
         } else {
@@ -443,7 +480,7 @@ bool ServidorModbus::atender(Cliente& c, const uint8_t* adu, int total)
             if (cantidad < 1 || cantidad > MODBUS_MAX_WRITE_BITS || octetos != (cantidad + 7) / 8
                 || largo != 6 + octetos)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-            if (direccion + cantidad > MAPA_BOBINAS)
+            if (direccion < inicio || direccion + cantidad > fin)
                 return excepcion(adu, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
             nueva.cuantas = cantidad;
             for (int i = 0; i < cantidad; ++i)

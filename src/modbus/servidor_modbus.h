@@ -42,15 +42,21 @@ public:
 
     // One accepted write request, as the client sent it: function 5 sets one
     // coil, function 15 `cuantas` coils from `direccion`; coil direccion + i
-    // takes bit i of `valores`.
+    // takes bit i of `valores`. The client's address and port as the server
+    // saw them.
     struct Escritura
     {
         int direccion;
         int cuantas;
         std::uint32_t valores;
+        std::string cliente = {};
+        int puerto = 0;
         bool on(int i) const { return (valores >> i) & 1u; }
+        // In the external controller's block of actuators.
+        bool actuadores() const { return direccion >= MAPA_EXTERNO; }
     };
-    static_assert(MAPA_BOBINAS <= 32, "a request's coils fit in Escritura::valores");
+    static_assert(MAPA_BOBINAS <= 32 && MAPA_ACTUADORES <= 32,
+                  "a request's coils fit in Escritura::valores");
 
     explicit ServidorModbus(const Ajustes& ajustes);
     ~ServidorModbus();
@@ -105,6 +111,7 @@ private:
     std::atomic<std::uint64_t> generacion{0};
     std::uint64_t generacion_mapa = ~std::uint64_t{0};
     bool escritura_permitida = false;
+    bool controlador_externo = false;
 
     std::mutex mutex_cola;
     std::vector<Escritura> cola;

@@ -20,6 +20,7 @@
 #include "escenario.h"
 #include "escritura.h"
 #include "planta.h"
+#include "puesta.h"
 #include "traza.h"
 
 namespace {
@@ -66,6 +67,16 @@ const char* const kAyuda =
     "  --journal FILE     journal the run's events and tiles into the SQLite FILE,\n"
     "                     timed on the virtual clock (scan 0 at 2026-01-01 00:00:00 UTC)\n"
     "  --journal-days N   keep N days of the journal (default 400)\n"
+    "  --realtime   pace the scans by the wall clock, one every 100 ms on absolute\n"
+    "               deadlines, to drive or check a machine that runs in real time\n"
+    "  --modbus [ADDRESS:]PORT   serve the machine over Modbus TCP (read-only but for\n"
+    "               an external controller's actuators)\n"
+    "  --controller charts | external   who drives the actuators: the charts, or a\n"
+    "               Modbus client (needs --plant, --modbus and --realtime)\n"
+    "  --watchdog MS      an external controller's watchdog (default 500 ms)\n"
+    "  --io modbus:HOST:PORT   the charts' I/O on a remote Modbus TCP server (needs\n"
+    "               --realtime)\n"
+    "  --io-map FILE      the remote I/O's map (default: ziral's external block)\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
@@ -167,6 +178,10 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
                            "' is not a number of days from 1 to 100000") + 1;
             o.dias = static_cast<int>(n);
             o.hay_dias = true;
+        } else if (bool aparte = false; !solo_ficheros && puesta_es_opcion(a, aparte)) {
+            // Virtual commissioning: read and judged by PuestaEscenario.
+            if (aparte && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                ++i;
         } else if (!solo_ficheros && a.size() > 1 && a[0] == '-') {
             return uso("unknown option '" + a + "'") + 1;
         } else {
@@ -317,6 +332,13 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     if (const int r = comprobar_lugares(o, pedidas))
         return r - 1;
 
+    PuestaEscenario puesta;
+    {
+        std::string error;
+        if (!puesta.leer(argc, argv, o.planta, error))
+            return uso(error);
+    }
+
     escenario_programa programa;
     if (!leer_escenario(o.fichero, programa))
         return 2;
@@ -359,8 +381,19 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
         diario_abrir(o.diario, o.dias, kPrograma, DIARIO_CON_ESPERA);
     }
     int aprobadas = 0;
+    {
+        std::string error;
+        if (!puesta.iniciar(error)) {
+            std::cerr << kPrograma << ": " << error << "\n";
+            if (!o.diario.empty())
+                diario_cerrar();
+            return 2;
+        }
+    }
     planta_activar(o.planta, diario_programa());
-    const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
+    const int fallidas =
+        escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas, puesta.ganchos());
+    puesta.terminar();
     if (!o.diario.empty())
         diario_cerrar();
     salida << aprobadas << " passed, " << fallidas << " failed\n";
