@@ -67,9 +67,6 @@ bool PuestaEscenario::leer(int argc, const char* const argv[], bool planta, std:
                 return false;
             }
             e->tiempo_real = true;
-        } else if (a == "--modbus-write") {
-            error = "--modbus-write has no meaning here: the scenario plays the input lines";
-            return false;
         } else {
             propios.push_back(argv[i]);
         }
