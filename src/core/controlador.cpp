@@ -3,18 +3,18 @@
 #include "alarmas.h"
 #include "datos.h"
 
+controlador_tipo controlador_en_uso = CONTROLADOR_DIAGRAMAS;
+controlador_imagen* controlador_imagen_en_uso = nullptr;
+
 namespace {
 
-controlador_tipo tipo_actual = CONTROLADOR_DIAGRAMAS;
 int vigilancia_ms = CONTROLADOR_VIGILANCIA_MS;
-controlador_imagen* imagen = nullptr;
 
 struct Externo {
     bool con_cliente = false;
     bool disparado = false;
     cadencia_ns ultima = 0;
     std::string cliente;
-    // Who set each actuator last: a change is journaled with its client.
 };
 Externo ext;
 
@@ -41,11 +41,9 @@ static_assert(CELDA_ext7 - CELDA_motor1 + 1 == CONTROLADOR_NUM_ACTUADORES,
 
 void controlador_usar(controlador_tipo tipo)
 {
-    tipo_actual = tipo;
+    controlador_en_uso = tipo;
     controlador_reiniciar();
 }
-
-controlador_tipo controlador_actual() { return tipo_actual; }
 
 const char* controlador_nombre(controlador_tipo tipo) { return kNombres[tipo]; }
 
@@ -69,7 +67,7 @@ int controlador_vigilancia() { return vigilancia_ms; }
 
 bool controlador_escribir(int actuador, bool on, const diario_origen& quien, cadencia_ns ahora)
 {
-    if (tipo_actual != CONTROLADOR_EXTERNO || actuador < 0 ||
+    if (controlador_en_uso != CONTROLADOR_EXTERNO || actuador < 0 ||
         actuador >= CONTROLADOR_NUM_ACTUADORES)
         return false;
     const std::string cliente = texto_cliente(quien);
@@ -93,7 +91,7 @@ bool controlador_escribir(int actuador, bool on, const diario_origen& quien, cad
 
 void controlador_vigilar(cadencia_ns ahora)
 {
-    if (tipo_actual != CONTROLADOR_EXTERNO || !ext.con_cliente || ext.disparado)
+    if (controlador_en_uso != CONTROLADOR_EXTERNO || !ext.con_cliente || ext.disparado)
         return;
     if (ahora - ext.ultima < cadencia_ns(vigilancia_ms) * 1000000)
         return;
@@ -116,5 +114,4 @@ void controlador_reiniciar()
     ext = Externo{};
 }
 
-void controlador_fijar_imagen(controlador_imagen* nueva) { imagen = nueva; }
-controlador_imagen* controlador_imagen_actual() { return imagen; }
+void controlador_fijar_imagen(controlador_imagen* nueva) { controlador_imagen_en_uso = nueva; }

@@ -29,7 +29,9 @@ enum controlador_tipo { CONTROLADOR_DIAGRAMAS, CONTROLADOR_EXTERNO };
 constexpr int CONTROLADOR_NUM_ACTUADORES = 15;
 
 void controlador_usar(controlador_tipo tipo);
-controlador_tipo controlador_actual();
+// Read by every scan: a variable, as planta_encendida is.
+extern controlador_tipo controlador_en_uso;
+inline controlador_tipo controlador_actual() { return controlador_en_uso; }
 inline bool controlador_externo() { return controlador_actual() == CONTROLADOR_EXTERNO; }
 // "charts", "external": the option's words, also for the status bar.
 const char* controlador_nombre(controlador_tipo tipo);
@@ -76,6 +78,7 @@ public:
 };
 // One at a time; nullptr for none.
 void controlador_fijar_imagen(controlador_imagen* imagen);
-controlador_imagen* controlador_imagen_actual();
+extern controlador_imagen* controlador_imagen_en_uso;
+inline controlador_imagen* controlador_imagen_actual() { return controlador_imagen_en_uso; }
 
 #endif
