@@ -13,17 +13,10 @@ const char* const kUso = opciones_modbus_uso;
 
 bool leer_puerto(const std::string& texto, int& puerto)
 {
-    if (texto.empty() || texto.size() > 5)
+    long valor = 0;
+    if (!opciones_leer_numero(texto, 1, 65535, valor))
         return false;
-    int valor = 0;
-    for (char c : texto) {
-        if (c < '0' || c > '9')
-            return false;
-        valor = valor * 10 + (c - '0');
-    }
-    if (valor < 1 || valor > 65535)
-        return false;
-    puerto = valor;
+    puerto = int(valor);
     return true;
 }
 
@@ -57,6 +50,22 @@ bool leer_destino(const std::string& valor, OpcionesModbus& opciones, std::strin
 }
 
 } // namespace
+
+bool opciones_leer_numero(const std::string& texto, long minimo, long maximo, long& valor)
+{
+    if (texto.empty() || texto.size() > 9)
+        return false;
+    long v = 0;
+    for (char c : texto) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < minimo || v > maximo)
+        return false;
+    valor = v;
+    return true;
+}
 
 bool opciones_leer_modbus(int argc, const char* const argv[], OpcionesModbus& opciones,
                           std::string& error)

@@ -17,6 +17,10 @@ struct OpcionesModbus
 // How to give --modbus its value, for the sentences about it.
 extern const char opciones_modbus_uso[];
 
+// A number written as decimal digits alone (no sign, no spaces), from
+// minimo to maximo; false, valor untouched, for anything else.
+bool opciones_leer_numero(const std::string& texto, long minimo, long maximo, long& valor);
+
 // Reads those options from the command line and leaves every other argument
 // alone. False, with one sentence in `error`, for a missing or bad value, a
 // repeated option, or --modbus-write without --modbus.

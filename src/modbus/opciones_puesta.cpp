@@ -2,28 +2,14 @@
 
 #include <cstring>
 
+#include "opciones_modbus.h"
+
 namespace {
 
 struct Lectura {
     const char* nombre;
     bool visto = false;
 };
-
-bool numero(const std::string& texto, long minimo, long maximo, long& valor)
-{
-    if (texto.empty() || texto.size() > 9)
-        return false;
-    long v = 0;
-    for (char c : texto) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v < minimo || v > maximo)
-        return false;
-    valor = v;
-    return true;
-}
 
 bool leer_io(const std::string& valor, OpcionesPuesta& o, std::string& error)
 {
@@ -55,7 +41,7 @@ bool leer_io(const std::string& valor, OpcionesPuesta& o, std::string& error)
         puerto = resto.substr(dos_puntos + 1);
     }
     long p = 0;
-    if (!numero(puerto, 1, 65535, p)) {
+    if (!opciones_leer_numero(puerto, 1, 65535, p)) {
         error = "bad --io port '" + puerto + "': " + uso;
         return false;
     }
@@ -125,7 +111,8 @@ bool opciones_leer_puesta(int argc, const char* const argv[], OpcionesPuesta& o,
             o.controlador = controlador_tipo(c);
         } else if (nombre == "--watchdog") {
             long ms = 0;
-            if (!numero(valor, CONTROLADOR_VIGILANCIA_MIN_MS, CONTROLADOR_VIGILANCIA_MAX_MS, ms)) {
+            if (!opciones_leer_numero(valor, CONTROLADOR_VIGILANCIA_MIN_MS,
+                                      CONTROLADOR_VIGILANCIA_MAX_MS, ms)) {
                 error = "bad --watchdog value '" + valor + "': give a time in milliseconds from " +
                         std::to_string(CONTROLADOR_VIGILANCIA_MIN_MS) + " to " +
                         std::to_string(CONTROLADOR_VIGILANCIA_MAX_MS);
