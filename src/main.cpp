@@ -155,7 +155,7 @@ bool preparar_puesta(int argc, char* argv[], const OrdenZiral& orden, const Opci
         std::vector<std::string> errores;
         if (!mapa_io_cargar(puesta.io_mapa, ajustes.mapa, errores)) {
             for (const std::string& e : errores)
-                std::fprintf(stderr, "ziral: %s\n", e.c_str());
+                std::fprintf(stderr, "ziral: %s.\n", e.c_str());
             return false;
         }
     }
