@@ -20,8 +20,10 @@
 #include "ajustes_fichero.h"
 #include "alarmas.h"
 #include "contadores.h"
+#include "controlador.h"
 #include "controltiempo.h"
 #include "datos.h"
+#include "escaneo.h"
 #include "mainwindow.h"
 #include "planta.h"
 #include "simTDdialog.h"
@@ -101,6 +103,7 @@ private slots:
     void fallosActivosYQuitar();
     void ajustes_data();
     void ajustes();
+    void barraDelControlador();
 };
 
 void TstPlantaVentana::init()
@@ -524,6 +527,36 @@ void TstPlantaVentana::ajustes()
     QCOMPARE(errores.size(), 1);
     QVERIFY2(errores.constFirst().startsWith(fichero + QStringLiteral(": ") + error), qPrintable(errores.constFirst()));
     QVERIFY(!planta_activa());
+}
+
+// The status bar names who drives the actuators: the charts, the charts on
+// remote I/O (lost link said), an external controller (its watchdog said).
+void TstPlantaVentana::barraDelControlador()
+{
+    auto controlador = [] {
+        principal->escanear();
+        return principal->findChild<QLabel*>(QStringLiteral("estadoControlador"))->text();
+    };
+    QCOMPARE(controlador(), QString("Control: diagramas"));
+    principal->fijar_io_remota(QStringLiteral("127.0.0.1:1502"));
+    QCOMPARE(controlador(), QString("Control: diagramas, E/S remota en 127.0.0.1:1502"));
+    alarmas_senalar_con(ALARMA_ENLACE_IO_INDICE, true, "127.0.0.1:1502", -1);
+    QCOMPARE(controlador(), QString("Control: diagramas, E/S remota en 127.0.0.1:1502 sin enlace"));
+    alarmas_senalar(ALARMA_ENLACE_IO_INDICE, false);
+    principal->fijar_io_remota(QString());
+
+    static std::int64_t ahora = 0;
+    escaneo_fijar_monotono([] { return ahora; });
+    controlador_usar(CONTROLADOR_EXTERNO);
+    QVERIFY(controlador_escribir(0, true, diario_modbus("127.0.0.1", 40000), ahora));
+    QCOMPARE(controlador(), QString("Control externo (Modbus)"));
+    ahora += 600 * 1000000LL;
+    QCOMPARE(controlador(), QString("Control externo (Modbus): vigilancia disparada, actuadores "
+                                    "parados"));
+    QCOMPARE(datos_consultar_motor1(), M1_OFF);
+    controlador_usar(CONTROLADOR_DIAGRAMAS);
+    escaneo_fijar_monotono(nullptr);
+    QCOMPARE(controlador(), QString("Control: diagramas"));
 }
 
 QTEST_MAIN(TstPlantaVentana)
