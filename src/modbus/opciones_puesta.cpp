@@ -1,10 +1,13 @@
 #include "opciones_puesta.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "opciones_modbus.h"
 
 namespace {
+
+const char* const kNombres[] = {"--controller", "--watchdog", "--io", "--io-map"};
 
 struct Lectura {
     const char* nombre;
@@ -53,6 +56,21 @@ bool leer_io(const std::string& valor, OpcionesPuesta& o, std::string& error)
 
 } // namespace
 
+bool opciones_es_puesta(const std::string& a, bool& valor_aparte)
+{
+    valor_aparte = false;
+    for (const char* o : kNombres) {
+        const std::string n = o;
+        if (a == n) {
+            valor_aparte = true;
+            return true;
+        }
+        if (a.compare(0, n.size() + 1, n + "=") == 0)
+            return true;
+    }
+    return false;
+}
+
 std::string opciones_texto_servidor(const std::string& servidor, int puerto)
 {
     const bool v6 = servidor.find(':') != std::string::npos;
@@ -62,7 +80,9 @@ std::string opciones_texto_servidor(const std::string& servidor, int puerto)
 bool opciones_leer_puesta(int argc, const char* const argv[], OpcionesPuesta& o,
                           std::string& error)
 {
-    Lectura lecturas[] = {{"--controller"}, {"--watchdog"}, {"--io"}, {"--io-map"}};
+    Lectura lecturas[std::size(kNombres)];
+    for (std::size_t i = 0; i < std::size(kNombres); ++i)
+        lecturas[i].nombre = kNombres[i];
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--")

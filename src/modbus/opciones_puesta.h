@@ -33,6 +33,11 @@ struct OpcionesPuesta
 bool opciones_leer_puesta(int argc, const char* const argv[], OpcionesPuesta& opciones,
                           std::string& error);
 
+// Whether `a` is one of those options (all take a value), and whether the
+// value is the next argument ("--io VALUE" rather than "--io=VALUE"): for
+// a program's own option loop, to pass them by.
+bool opciones_es_puesta(const std::string& a, bool& valor_aparte);
+
 // The remote server as a text: "127.0.0.1:1502", "[::1]:1502".
 std::string opciones_texto_servidor(const std::string& servidor, int puerto);
 

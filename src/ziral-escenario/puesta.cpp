@@ -19,8 +19,6 @@ namespace {
 // The scan's period: scan k is at k / 10 s.
 constexpr double kPeriodoMs = 100;
 
-const char* const kConValor[] = {"--modbus", "--controller", "--watchdog", "--io", "--io-map"};
-
 } // namespace
 
 bool puesta_es_opcion(const std::string& a, bool& valor_aparte)
@@ -28,16 +26,11 @@ bool puesta_es_opcion(const std::string& a, bool& valor_aparte)
     valor_aparte = false;
     if (a == "--realtime")
         return true;
-    for (const char* o : kConValor) {
-        const std::string n = o;
-        if (a == n) {
-            valor_aparte = true;
-            return true;
-        }
-        if (a.compare(0, n.size() + 1, n + "=") == 0)
-            return true;
+    if (a == "--modbus") {
+        valor_aparte = true;
+        return true;
     }
-    return false;
+    return a.compare(0, 9, "--modbus=") == 0 || opciones_es_puesta(a, valor_aparte);
 }
 
 struct PuestaEscenario::Estado {
