@@ -93,12 +93,11 @@ bool ClienteIO::iniciar(std::string& error)
         error = "cannot use the remote I/O at " + donde() + ": " + modbus_strerror(errno);
         return false;
     }
-    int espera = ajustes.espera_max_ms > 0 ? ajustes.espera_max_ms
+    const int espera = ajustes.espera_max_ms > 0 ? ajustes.espera_max_ms
                                            : int(std::ceil(ajustes.periodo_ms));
     modbus_set_response_timeout(contexto, uint32_t(espera / 1000),
                                 uint32_t(espera % 1000) * 1000);
     modbus_set_slave(contexto, ajustes.unidad);
-    inicio_ns = ahora_ns();
     parar = false;
     hilo = std::thread(&ClienteIO::trabajar, this);
     return true;
@@ -242,7 +241,6 @@ void ClienteIO::trabajar()
         entradas.swap(leidas);
         ++generacion;
         caido = false;
-        ultima_buena_ns = t1;
         ida_vuelta_ns = t1 - t0;
         ++n_intercambios;
         hecho.notify_all();
@@ -256,12 +254,10 @@ bool ClienteIO::esperar_intercambios(std::uint64_t n, int ms)
                           [&] { return n_intercambios.load() >= n; });
 }
 
-void ClienteIO::perder(std::string causa)
+void ClienteIO::perder(const std::string& causa)
 {
     enlazado_ = false;
     lento = false;
-    causa_vista = causa;
-    ++perdidas;
     alarmas_senalar_con(ALARMA_ENLACE_IO_INDICE, true, donde(), -1);
     diario_anotar(DIARIO_ENLACE_IO, diario_programa(),
                   "remote I/O at " + donde() + " lost: " + causa +

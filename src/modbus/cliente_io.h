@@ -79,7 +79,7 @@ private:
     bool conectar(std::string& causa);
     bool intercambiar(const std::vector<std::uint8_t>& salidas, std::vector<int>& entradas,
                       std::string& causa);
-    void perder(std::string causa);
+    void perder(const std::string& causa);
 
     Ajustes ajustes;
     std::vector<mapa_io_transaccion> plan;
@@ -96,7 +96,6 @@ private:
     std::uint64_t generacion = 0;       // bumped by every good exchange
     bool caido = true;                  // the thread's view: no link
     std::string causa_caida = "not connected yet";
-    std::int64_t ultima_buena_ns = 0;   // the last good exchange's end
     std::condition_variable hecho;
 
     std::atomic<std::uint64_t> n_intercambios{0};
@@ -110,9 +109,6 @@ private:
     bool alguna_vez = false;   // the link was up once
     bool alguna_vez_dicho = false;  // a first loss or link journaled
     int sin_respuesta = 0;     // scans since an exchange last came back
-    long long perdidas = 0;
-    std::int64_t inicio_ns = 0;
-    std::string causa_vista;
 
     // The thread's own.
     struct _modbus* contexto = nullptr;
