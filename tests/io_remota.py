@@ -18,7 +18,9 @@ CASE is one of
               next one;
   excepcion   the map names an address the bank does not have: an exception
               answer is a lost link that says so;
-  ausente     nobody listens: the run keeps its time and ends, the alarm on.
+  ausente     nobody listens: the run keeps its time and ends, the alarm on;
+  ventana     ziral itself (offscreen) with --io and the default map: linked,
+              the bank's sensors on the window's inputs, journaled.
 Each case prints '1 passed, 0 failed' or fails with what it saw.
 """
 
@@ -37,6 +39,8 @@ from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
 from pymodbus.server.async_io import ModbusTcpServer
 
 CASO, ESCENARIO = sys.argv[1], sys.argv[2]
+# The case 'ventana' runs ziral, the program after it.
+ZIRAL = sys.argv[3] if len(sys.argv) > 3 else None
 # pymodbus says each dropped connection as an error; the cases make them.
 logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
 
@@ -263,6 +267,35 @@ def caso_ausente():
         falla("journal: %r" % filas)
 
 
-{"mapa": caso_mapa, "por_omision": caso_por_omision, "callado": caso_callado,
+def caso_ventana():
+    import signal
+    banco = Banco()
+    s = Servidor(banco)
+    d = tempfile.mkdtemp()
+    entorno = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=d + "/datos",
+                   XDG_CONFIG_HOME=d + "/config")
+    fuentes = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    p = subprocess.Popen([ZIRAL, "--io", "modbus:127.0.0.1:%d" % s.puerto, "--journal",
+                          d + "/j.sqlite"], cwd=fuentes, env=entorno, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    # Ten exchanges at the window's 100 ms: the program is up and linked.
+    for _ in range(300):
+        if len(banco.peticiones) >= 30:
+            break
+        time.sleep(0.1)
+    p.send_signal(signal.SIGTERM)
+    _, err = p.communicate(timeout=30)
+    if p.returncode != 0:
+        falla("ziral ended %d: %s" % (p.returncode, err))
+    patron = [(15, "w", 100, 15), (2, "r", 100, 21), (4, "r", 0, 1)]
+    if len(banco.peticiones) < 30 or banco.peticiones[:30] != patron * 10:
+        falla("the window's exchanges: %r" % banco.peticiones[:9])
+    filas = sqlite3.connect(d + "/j.sqlite").execute(
+        "SELECT text FROM events WHERE kind = 'io_link'").fetchall()
+    if len(filas) != 1 or not filas[0][0].startswith("remote I/O at 127.0.0.1:%d linked" % s.puerto):
+        falla("journal: %r" % filas)
+
+
+{"ventana": caso_ventana, "mapa": caso_mapa, "por_omision": caso_por_omision, "callado": caso_callado,
  "cierra": caso_cierra, "excepcion": caso_excepcion, "ausente": caso_ausente}[CASO]()
 print("1 passed, 0 failed")
