@@ -159,16 +159,14 @@ bool ClienteIO::intercambiar(const std::vector<std::uint8_t>& fuera, std::vector
                                                 t.cantidad, registros);
             break;
         case 1:
-            r = modbus_read_bits(contexto, t.direccion, t.cantidad, bits);
-            break;
         case 2:
-            r = modbus_read_input_bits(contexto, t.direccion, t.cantidad, bits);
+            r = (t.funcion == 1 ? modbus_read_bits : modbus_read_input_bits)(contexto, t.direccion,
+                                                                              t.cantidad, bits);
             break;
         case 3:
-            r = modbus_read_registers(contexto, t.direccion, t.cantidad, registros);
-            break;
         case 4:
-            r = modbus_read_input_registers(contexto, t.direccion, t.cantidad, registros);
+            r = (t.funcion == 3 ? modbus_read_registers : modbus_read_input_registers)(
+                contexto, t.direccion, t.cantidad, registros);
             break;
         }
         if (r < 0) {
