@@ -4,7 +4,8 @@
 // libmodbus client doing the same three transactions in the same run.
 //
 // intercambio_ziral: each iteration is one scan's hand-over: the outputs
-//   given to the client's thread, and the wait until its exchange is back.
+//   given to the client's thread, and the wait (a busy look, so that the
+//   benchmark's own wake-up is not counted) until its exchange is back.
 //   Counters: p50_us and p99_us of that whole hand-over, and rt_p50_us,
 //   rt_p99_us of the exchange itself as the client times it (what the
 //   ENLACE_IO alarm compares with the period).
@@ -88,7 +89,10 @@ void intercambio_ziral(benchmark::State& state)
         const std::uint64_t n = cliente.intercambios();
         const auto t0 = Reloj::now();
         cliente.dar_salidas();
-        cliente.esperar_intercambios(n + 1, 5000);
+        // The scan would look at its next start; here the loop looks at
+        // once, so that its own wake-up is not counted.
+        while (cliente.intercambios() == n && Reloj::now() - t0 < std::chrono::seconds(5))
+            ;
         total.push_back(us(Reloj::now() - t0));
         rt.push_back(double(cliente.ultima_ida_vuelta_ns()) / 1000);
         // The server's queue of writes, as a scan would empty it.
