@@ -11,10 +11,12 @@
 //   ENLACE_IO alarm compares with the period).
 // libmodbus_solo: the three transactions back to back on one connection;
 //   p50_us, p99_us.
-// periodo_bajo_enlace: 300 scans at a 10 ms period on the scan's deadline
+// periodo_bajo_enlace/1: 300 scans at a 10 ms period on the scan's deadline
 //   arithmetic, the client as the I/O image: the overruns (desbordes), the
-//   latest start (peor_us), and the scan's own cost with the image (p99_us).
-//   The scan never waits for the network: its cost stays that of a scan.
+//   latest start (peor_us), and the scan's own cost with the image (p50_us,
+//   p99_us).
+//   periodo_bajo_enlace/0 is the same loop with no I/O image, its yardstick
+//   in the same run: the scan never waits for the network.
 
 #include <benchmark/benchmark.h>
 
@@ -152,8 +154,11 @@ void periodo_bajo_enlace(benchmark::State& state)
         a.periodo_ms = kPeriodoMs;
         ClienteIO cliente(a);
         std::string error;
-        cliente.iniciar(error);
-        controlador_fijar_imagen(&cliente);
+        const bool con_enlace = state.range(0) != 0;
+        if (con_enlace) {
+            cliente.iniciar(error);
+            controlador_fijar_imagen(&cliente);
+        }
         Cadencia cadencia(kPeriodoMs);
         std::vector<double> coste;
         for (int k = 0; k < kScans; ++k) {
@@ -169,6 +174,7 @@ void periodo_bajo_enlace(benchmark::State& state)
         state.counters["desbordes"] = double(cadencia.total().desbordes);
         state.counters["saltados"] = double(cadencia.total().saltados);
         state.counters["peor_us"] = double(cadencia.total().peor_ns) / 1000;
+        state.counters["p50_us"] = percentil(coste, 0.5);
         state.counters["p99_us"] = percentil(coste, 0.99);
         state.counters["enlazado"] = cliente.enlazado() ? 1 : 0;
         state.counters["intercambios"] = double(cliente.intercambios());
@@ -180,4 +186,4 @@ void periodo_bajo_enlace(benchmark::State& state)
 
 BENCHMARK(intercambio_ziral)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(libmodbus_solo)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(periodo_bajo_enlace)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(periodo_bajo_enlace)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -213,7 +213,9 @@ void ClienteIO::trabajar()
             }
             conectado = recien = true;
         }
+        esperando = true;
         despertar.wait(cerrojo, [&] { return parar || pedido; });
+        esperando = false;
         if (parar)
             break;
         pedido = false;
@@ -268,14 +270,15 @@ void ClienteIO::tomar_entradas()
     std::uint64_t g;
     bool caido_hilo;
     std::string causa;
-    std::vector<int> llegadas;
+    std::vector<int>& llegadas = entradas_vistas;
     {
         std::lock_guard<std::mutex> cerrojo(mutex);
         g = generacion;
         caido_hilo = caido;
-        causa = causa_caida;
+        if (caido_hilo)
+            causa = causa_caida;
         if (g != generacion_vista)
-            llegadas = entradas;
+            llegadas.assign(entradas.begin(), entradas.end());
     }
     const std::int64_t ida_vuelta = ida_vuelta_ns.load();
     const double periodo_ns = ajustes.periodo_ms * 1e6;
@@ -350,6 +353,9 @@ void ClienteIO::dar_salidas()
             salidas[i] = on != s.invertida ? 1 : 0;
         }
         pedido = true;
+        // A thread busy with an exchange takes these when it is done.
+        if (!esperando)
+            return;
     }
     despertar.notify_one();
 }

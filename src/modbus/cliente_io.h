@@ -94,6 +94,7 @@ private:
     std::vector<std::uint8_t> salidas;  // 0/1 per map signal (outputs only)
     std::vector<int> entradas;          // per map signal, -1 unread
     std::uint64_t generacion = 0;       // bumped by every good exchange
+    bool esperando = false;             // the thread waits for outputs
     bool caido = true;                  // the thread's view: no link
     std::string causa_caida = "not connected yet";
     std::condition_variable hecho;
@@ -104,6 +105,7 @@ private:
 
     // The scan's side.
     std::uint64_t generacion_vista = 0;
+    std::vector<int> entradas_vistas;  // the last exchange's inputs, taken
     bool enlazado_ = false;
     bool lento = false;
     bool alguna_vez = false;   // the link was up once
