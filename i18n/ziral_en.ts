@@ -302,32 +302,34 @@
     </message>
     <message>
         <location line="+8"/>
+        <location line="+359"/>
         <source>Grabar</source>
         <translation>Record</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-356"/>
         <source>Graba la sesión como escenario desde un arranque en frío; al parar, se guarda en un fichero</source>
         <translation>Records the session as a scenario from a cold start; when stopped, it is saved to a file</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location line="+655"/>
         <source>Reproducir</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-652"/>
         <source>Reproduce un fichero de escenario y comprueba sus expectativas</source>
         <translation>Replays a scenario file and checks its expectations</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+704"/>
+        <location line="+737"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-702"/>
+        <location line="-735"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -388,18 +390,18 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+67"/>
+        <location line="+93"/>
         <source>Grabación sin guardar: sigue en curso; Grabar otra vez la guarda</source>
         <translation>Recording not saved: it goes on; Record again saves it</translation>
     </message>
     <message>
-        <location line="-62"/>
-        <location line="+201"/>
+        <location line="-88"/>
+        <location line="+227"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-226"/>
         <source>El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda</source>
         <translation>The file is left as it was and the recording goes on; Record again saves it</translation>
     </message>
@@ -414,19 +416,29 @@
         <translation>%1 commands after the last scan are not recorded</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+44"/>
+        <source>La línea está en marcha: grabar la para y hace un arranque en frío (almacén, etapas, contadores y vista a cero, selector en AUTO).</source>
+        <translation>The line is running: recording stops it and makes a cold start (store, stages, counters and view back to zero, selector on AUTO).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parar y grabar</source>
+        <translation>Stop and record</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <location line="+25"/>
         <source>Guardar grabación</source>
         <translation>Save recording</translation>
     </message>
     <message>
         <location line="-24"/>
-        <location line="+284"/>
+        <location line="+291"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-259"/>
+        <location line="-266"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -545,7 +557,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>after scan %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+13"/>
+        <source>La línea está en marcha: reproducir la para y hace un arranque en frío (almacén, etapas, contadores y vista a cero, selector en AUTO).</source>
+        <translation>The line is running: replaying stops it and makes a cold start (store, stages, counters and view back to zero, selector on AUTO).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parar y reproducir</source>
+        <translation>Stop and replay</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Reproducir escenario</source>
         <translation>Replay scenario</translation>
     </message>
@@ -902,7 +924,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+567"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+568"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1033,6 +1055,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+26"/>
         <source>Salir</source>
         <translation>Quit</translation>
     </message>
@@ -1088,7 +1111,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-495"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-521"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
@@ -1174,7 +1197,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+12"/>
+        <source>La línea está en marcha: salir la para y cierra el programa.</source>
+        <translation>The line is running: quitting stops it and closes the program.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parar y salir</source>
+        <translation>Stop and quit</translation>
+    </message>
+    <message>
+        <location line="+60"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>

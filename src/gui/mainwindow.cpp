@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -602,7 +603,12 @@ void MainWindow::on_btModo_clicked()
 // The application ends with its last window.
 void MainWindow::on_actionIconSalir_triggered()
 {
-    // A recording in progress is not lost unasked.
+    // A running line is not stopped unasked, nor a recording lost.
+    if (ControlTiempo::controltiempo_linea_en_marcha()
+        && !ControlTiempo::controltiempo_confirmar(this, tr("Salir"),
+                                                   tr("La línea está en marcha: salir la para y cierra el programa."),
+                                                   tr("Parar y salir")))
+        return;
     if (!tiempo_->controltiempo_antes_de_salir())
         return;
     close();
@@ -611,6 +617,16 @@ void MainWindow::on_actionIconSalir_triggered()
     if (config)
         config->close();
     emit saliendo();
+}
+
+void MainWindow::closeEvent(QCloseEvent* evento)
+{
+    if (evento->spontaneous()) {
+        evento->ignore();
+        on_actionIconSalir_triggered();
+        return;
+    }
+    VentanaPrincipal::closeEvent(evento);
 }
 
 // The configuration and the DAQ card panel are made the first time they are

@@ -115,6 +115,8 @@ private slots:
     void on_actionIconProduccion_triggered();
 
 protected:
+    // The window manager's close is Salir's: it asks the same questions.
+    void closeEvent(QCloseEvent* evento) override;
     void connectNotify(const QMetaMethod& senal) override;
     void disconnectNotify(const QMetaMethod& senal) override;
 
