@@ -4,7 +4,7 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+43"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+49"/>
         <source>alta</source>
         <translation>high</translation>
     </message>
@@ -40,11 +40,11 @@
     </message>
     <message>
         <location line="+1"/>
-        <source>archivada</source>
+        <source>inhibida</source>
         <translation>shelved</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+21"/>
         <source>,</source>
         <comment>decimal separator</comment>
         <translation>.</translation>
@@ -90,7 +90,7 @@
         <translation>%1, waiting for %2</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+148"/>
         <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
         <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
     </message>
@@ -105,12 +105,47 @@
         <translation>the journal cannot be written</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+14"/>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>No hay ninguna alarma elegida</source>
+        <translation>No alarm is chosen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 es de prioridad alta: se reconoce antes de inhibirla</source>
+        <translation>%1 is of high priority: acknowledge it before shelving it</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 ya está inhibida</source>
+        <translation>%1 is already shelved</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
+        <source>«%1» no es true ni false</source>
+        <translation>“%1” is neither true nor false</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>no hay ninguna alarma con ese nombre</source>
         <translation>there is no alarm of that name</translation>
     </message>
@@ -145,17 +180,32 @@
         <translation>Opens the alarm list (%1)</translation>
     </message>
     <message>
-        <location line="+52"/>
-        <source>Sin alarmas por reconocer</source>
-        <translation>No alarms to acknowledge</translation>
+        <location line="+120"/>
+        <source>Sin alarmas en pie</source>
+        <translation>No standing alarms</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>%1 (y %2 más)</source>
-        <translation>%1 (and %2 more)</translation>
+        <location line="+5"/>
+        <source>%1, %2, desde %3 (%4) · %5: %6</source>
+        <translation>%1, %2, since %3 (%4) · %5: %6</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+15"/>
+        <source>+%1 más</source>
+        <translation>+%1 more</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Otras alarmas en pie: %1 (F12 las lista)</source>
+        <translation>Other standing alarms: %1 (F12 lists them)</translation>
+    </message>
+    <message>
+        <location line="+268"/>
+        <source>inhibida hasta las %1</source>
+        <translation>shelved until %1</translation>
+    </message>
+    <message>
+        <location line="-274"/>
         <source>Alarmas: %1</source>
         <translation>Alarms: %1</translation>
     </message>
@@ -613,7 +663,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+70"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+112"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
@@ -640,22 +690,28 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Desde</source>
-        <translation>Since</translation>
-    </message>
-    <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Texto</source>
         <translation>Text</translation>
     </message>
     <message>
+        <location line="-2"/>
+        <source>Activada</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Último cambio</source>
+        <translation>Last change</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <location line="+141"/>
+        <location line="+200"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="-140"/>
+        <location line="-199"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -675,7 +731,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Operator</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+0"/>
+        <source>Motivo</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Reconocer</source>
         <translation>Acknowledge</translation>
     </message>
@@ -696,41 +757,31 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archivar</source>
-        <translation>Shelve</translation>
+        <source>Inhibir…</source>
+        <translation>Shelve…</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archiva la alarma elegida durante los minutos indicados</source>
-        <translation>Shelves the chosen alarm for the minutes given</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source> min</source>
-        <translation> min</translation>
+        <source>Inhibe la alarma elegida: pregunta durante cuánto tiempo y por qué</source>
+        <translation>Shelves the chosen alarm: asks for how long and why</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Minutos de archivo</source>
-        <translation>Minutes shelved</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>hasta el &amp;fin del turno</source>
-        <translation>until the end of the &amp;shift</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Archivar hasta el fin del turno</source>
-        <translation>Shelve until the end of the shift</translation>
+        <source>Quitar inhibición</source>
+        <translation>Unshelve</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archiva la alarma elegida hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
-        <translation>Shelves the chosen alarm until the current shift ends, instead of for the given minutes</translation>
+        <source>Devuelve la alarma elegida, inhibida, a su estado</source>
+        <translation>Brings the chosen shelved alarm back to its state</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+16"/>
+        <source>La alarma elegida no está inhibida</source>
+        <translation>The chosen alarm is not shelved</translation>
+    </message>
+    <message>
+        <location line="-15"/>
         <source>Ver en el Grafcet</source>
         <translation>Show in chart</translation>
     </message>
@@ -745,12 +796,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+97"/>
-        <source>El turno en curso acaba a las %1</source>
-        <translation>The current shift ends at %1</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+157"/>
         <source>Cambios de los últimos %1 días (diario)</source>
         <translation>Changes of the last %1 days (journal)</translation>
     </message>
@@ -758,6 +804,74 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+3"/>
         <source>Cambios de esta sesión (el diario no se puede leer: %1)</source>
         <translation>Changes in this session (the journal cannot be read: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogoInhibir</name>
+    <message>
+        <location line="+29"/>
+        <source>Inhibir %1</source>
+        <translation>Shelve %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mientras está inhibida, %1 no se muestra ni se cuenta; vuelve sola al acabar el plazo.</source>
+        <translation>While shelved, %1 is neither shown nor counted; it comes back by itself when the time is up.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Minutos de inhibición</source>
+        <translation>Minutes shelved</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Durante:</source>
+        <translation>&amp;For:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>hasta el &amp;fin del turno (a las %1)</source>
+        <translation>until the end of the &amp;shift (at %1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Inhibir hasta el fin del turno</source>
+        <translation>Shelve until the end of the shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inhibe la alarma hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
+        <translation>Shelves the alarm until the shift now running ends, instead of for the minutes given</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>El turno en curso acaba a las %1</source>
+        <translation>The shift now running ends at %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>p. ej. fc13 en reparación</source>
+        <translation>e.g. fc13 being repaired</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Motivo de la inhibición</source>
+        <translation>Reason for shelving</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Motivo:</source>
+        <translation>&amp;Reason:</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Inhibir</source>
+        <translation>Shelve</translation>
     </message>
 </context>
 <context>
