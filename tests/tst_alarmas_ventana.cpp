@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QPen>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 #include "turnos.h"
 #include "turnos_ajustes.h"
 #include "ventanas.h"
+#include "vistasupervision.h"
 
 #include <sys/stat.h>
 
@@ -203,6 +207,8 @@ private slots:
     void sonido_de_alarma_alta_data();
     void sonido_de_alarma_alta();
     void estado_tras_reiniciar();
+    void apilador_marcado_data();
+    void apilador_marcado();
     void color_por_prioridad_data();
     void color_por_prioridad();
     void sin_cambios_el_banner_no_se_toca();
@@ -1177,6 +1183,55 @@ void TstAlarmasVentana::banner_en_su_sitio()
     alarmas_reconocer(a, "test");
     ventanas_scan(1);
     en_su_sitio();
+}
+
+// The stacker an alarm stalls is framed in the supervision view in the
+// alarm's colour while the alarm stands, and only that one.
+void TstAlarmasVentana::apilador_marcado_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("apilador");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("stacker 3 going down: red") << "APL3.E33" << 3 << QColor(0xd0, 0x10, 0x10);
+    QTest::newRow("M2 carrying stacker 1's pile: orange") << "M2.E101" << 1 << QColor(0xff, 0x8c, 0x00);
+}
+
+void TstAlarmasVentana::apilador_marcado()
+{
+    QFETCH(QString, nombre);
+    QFETCH(int, apilador);
+    QFETCH(QColor, color);
+    const ElementosEscena& e = ventanas_elementos();
+    QGraphicsPixmapItem* const apiladores[] = {e.img_apilador1, e.img_apilador2, e.img_apilador3,
+                                               e.img_apilador4, e.img_apilador5, e.img_apilador6};
+    const auto marca = [&](int n) -> QGraphicsRectItem* {
+        for (QGraphicsItem* h : apiladores[n - 1]->childItems())
+            if (h->data(0).toString() == "marcaAlarma" && h->isVisible())
+                return static_cast<QGraphicsRectItem*>(h);
+        return nullptr;
+    };
+    const int a = alarma(nombre.toLatin1().constData());
+    QCOMPARE(alarmas_apilador(a), apilador);
+    provocar(a);
+    escanear_hasta_alarma(a);
+    for (int n = 1; n <= 6; ++n) {
+        QCOMPARE(marca(n) != nullptr, n == apilador);
+        if (n == apilador) {
+            QCOMPARE(marca(n)->pen().color(), color);
+            // Around the stacker's picture, moving with it.
+            QCOMPARE(marca(n)->parentItem(), apiladores[n - 1]);
+            QCOMPARE(marca(n)->rect(), apiladores[n - 1]->boundingRect().adjusted(-4, -4, 4, 4));
+        }
+    }
+    // Acknowledged, it still stands and stays marked; gone, the mark goes.
+    alarmas_reconocer(a, "test");
+    ventanas_scan(1);
+    QVERIFY(marca(apilador));
+    const alarma_definicion& d = alarmas_definicion(a);
+    *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
+    QVERIFY(!marca(apilador));
 }
 
 QTEST_MAIN(TstAlarmasVentana)

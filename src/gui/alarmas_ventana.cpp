@@ -1,6 +1,9 @@
 #include "alarmas_ventana.h"
 
 #include <QCheckBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QPen>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +35,9 @@
 #include <utility>
 
 #include "alarmas_diario.h"
+#include "diagramas.h"
+#include "estaciones.h"
+#include "vistasupervision.h"
 #include "diario.h"
 #include "escaneo.h"
 #include "informe.h"
@@ -346,6 +352,18 @@ QString alarmas_por_que_no_inhibir(int alarma)
 
 bool alarmas_sonido() { return sonido_pedido; }
 
+int alarmas_apilador(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_ETAPAS)
+        return 0;
+    const int diagrama = alarmas_definicion(alarma).diagrama;
+    if (diagrama >= DIAGRAMA_APL1 && diagrama < DIAGRAMA_APL1 + ESTACIONES_APILADORES)
+        return diagrama - DIAGRAMA_APL1 + 1;
+    // M2's supervisions, one per stacker's pile, follow the stackers' own.
+    const int primera_m2 = 1 + 2 * ESTACIONES_APILADORES;
+    return alarma >= primera_m2 ? alarma - primera_m2 + 1 : 0;
+}
+
 QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 {
     alarmas_limites_por_omision();
@@ -600,12 +618,66 @@ void AlarmasVentana::mostrar_banner()
         else
             parpadeo_->stop();
     }
+    marcar_apiladores();
     // The standing time counts on, every second, scans or no scans.
     if ((a >= 0) != segundero_->isActive()) {
         if (a >= 0)
             segundero_->start();
         else
             segundero_->stop();
+    }
+}
+
+void AlarmasVentana::fijar_vista(const VistaSupervision* vista)
+{
+    vista_ = vista;
+    marcar_apiladores();
+}
+
+void AlarmasVentana::marcar_apiladores()
+{
+    if (!vista_)
+        return;
+    const ElementosEscena& e = vista_->elementos();
+    QGraphicsPixmapItem* const apiladores[ESTACIONES_APILADORES] = {e.img_apilador1, e.img_apilador2, e.img_apilador3,
+                                                                    e.img_apilador4, e.img_apilador5, e.img_apilador6};
+    std::array<int, ESTACIONES_APILADORES> peor;
+    peor.fill(-1);
+    const auto clave = [](int i) {
+        return std::make_pair(alarmas_rango_banner(alarmas_estado(i)), int(alarmas_definicion(i).prioridad));
+    };
+    for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
+        const int n = alarmas_apilador(i);
+        if (n == 0 || alarmas_rango_banner(alarmas_estado(i)) < 0)
+            continue;
+        if (peor[n - 1] < 0 || clave(i) < clave(peor[n - 1]))
+            peor[n - 1] = i;
+    }
+    for (int n = 0; n < ESTACIONES_APILADORES; ++n) {
+        QGraphicsPixmapItem* apilador = apiladores[n];
+        if (!apilador)
+            continue;
+        QGraphicsRectItem* marca = nullptr;
+        for (QGraphicsItem* hijo : apilador->childItems())
+            if (hijo->data(0).toString() == QLatin1String("marcaAlarma"))
+                marca = static_cast<QGraphicsRectItem*>(hijo);
+        const int a = peor[n];
+        if (a < 0) {
+            if (marca)
+                marca->hide();
+            continue;
+        }
+        if (!marca) {
+            marca = new QGraphicsRectItem(apilador);
+            marca->setData(0, QStringLiteral("marcaAlarma"));
+        }
+        QColor color = alarmas_color(alarmas_definicion(a).prioridad);
+        marca->setPen(QPen(color, 4));
+        color.setAlpha(70);
+        marca->setBrush(color);
+        marca->setRect(apilador->boundingRect().adjusted(-4, -4, 4, 4));
+        marca->setToolTip(nombre(a) + QStringLiteral(": ") + alarmas_texto_ventana(a));
+        marca->show();
     }
 }
 

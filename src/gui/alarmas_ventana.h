@@ -21,6 +21,7 @@ class QSettings;
 class QSpinBox;
 class QStatusBar;
 class QTimer;
+class VistaSupervision;
 class QTreeWidget;
 
 // The alarms in the main window: a banner in the status bar with the most
@@ -63,6 +64,10 @@ int alarmas_para_banner(int& otras);
 // Why the operator may not shelve that alarm now, or empty when it may: an
 // unacknowledged high-priority alarm is acknowledged first.
 QString alarmas_por_que_no_inhibir(int alarma);
+
+// The stacker (1 ... 6) a stage alarm stalls: its own travel, or M2 carrying
+// its pile; 0 for an alarm of no stacker.
+int alarmas_apilador(int alarma);
 
 // Whether a new high-priority alarm sounds (the settings' alarmas/sonido,
 // false unless set), as alarmas_aplicar_ajustes last read it.
@@ -148,6 +153,10 @@ public:
     // ("parpadeoAlarmas", "relojAlarmas"), called by tests.
     void parpadear();
     void refrescar();
+    // The supervision view whose stackers are marked: each stalled one framed
+    // in the colour of its most important standing alarm (an item
+    // "marcaAlarma" over the stacker's picture).
+    void fijar_vista(const VistaSupervision* vista);
     // The audible signals given so far (a new high-priority alarm, with
     // alarmas_sonido()).
     int pitidos() const { return pitidos_; }
@@ -165,11 +174,13 @@ private:
     // its state now (the program ended with it shelved or standing) gets a
     // row that brings the journal to the truth.
     void conciliar_con_diario();
+    void marcar_apiladores();
 
     QWidget& ventana_;
     QPushButton* banner_{};
     QLabel* contador_{};
     DialogoAlarmas* lista_{};
+    const VistaSupervision* vista_{};
     QTimer* parpadeo_{};
     QTimer* segundero_{};
     unsigned visto_ = 0;

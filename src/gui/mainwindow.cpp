@@ -122,6 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     for (const QString& error : alarmas_aplicar_ajustes(ajustes))
         mensaje(Qt::red, error);
     alarmas_ = new AlarmasVentana(*this, *ui->statusbar);
+    alarmas_->fijar_vista(vista_.get());
     connect(alarmas_, &AlarmasVentana::ver_en_grafcet, this, &VentanaPrincipal::alarma_en_grafcet);
 
     // The plant's settings likewise, the mode remembered, its action and the
