@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -42,6 +44,7 @@
 #include "teclado.h"
 #include "turnos_ajustes.h"
 #include "ui_mainwindow.h"
+#include "ventanagrafcet.h"
 #include "vistasupervision.h"
 
 namespace {
@@ -83,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent)
     : VentanaPrincipal(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
+    poner_desplazamiento();
     vista_ = std::make_unique<VistaSupervision>(*ui);
     setWindowTitle(tr("ziral 2.0"));
     mainwindow_inicializar();
@@ -620,6 +624,37 @@ void MainWindow::on_actionIconSalir_triggered()
     emit saliendo();
 }
 
+void MainWindow::poner_desplazamiento()
+{
+    // The form keeps the seed's geometry, every widget where the form put
+    // it; the window around it may be smaller, and the form then scrolls.
+    // Its extent is that of its parts, the background picture aside, which
+    // overflows on purpose.
+    QWidget* formulario = takeCentralWidget();
+    QRect partes;
+    for (QWidget* hijo : formulario->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (hijo != ui->img_blackground)
+            partes |= hijo->geometry();
+    formulario->setMinimumSize(partes.right() + 1, partes.bottom() + 1);
+    auto* desplazamiento = new QScrollArea(this);
+    desplazamiento->setObjectName(QStringLiteral("desplazamientoFormulario"));
+    desplazamiento->setFrameShape(QFrame::NoFrame);
+    desplazamiento->setWidgetResizable(true);
+    desplazamiento->setFocusPolicy(Qt::NoFocus);
+    desplazamiento->setWidget(formulario);
+    setCentralWidget(desplazamiento);
+}
+
+void MainWindow::mainwindow_ajustar_a(const QRect& libre)
+{
+    // On a screen too small for it (a laptop's 768 lines less a title bar
+    // and a panel) the window takes the free area and the form scrolls;
+    // where it fits, it keeps the seed's size and place.
+    const QRect cabe = ventanagrafcet_geometria(libre, geometry());
+    if (cabe.size() != size())
+        setGeometry(cabe);
+}
+
 void MainWindow::closeEvent(QCloseEvent* evento)
 {
     if (evento->spontaneous()) {
@@ -661,9 +696,7 @@ void MainWindow::on_actionIconTarjetaAdquisionDatos_triggered()
         // Its lines as they are now, not only at its first refresh.
         td->simTDdialog_timerActualizar();
     }
-    td->show();
-    td->raise();
-    td->activateWindow();
+    td->simTDdialog_mostrar_junto_a(*this);
 }
 
 void MainWindow::on_actionIconInfo_triggered()
