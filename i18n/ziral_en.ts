@@ -4,47 +4,12 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+49"/>
-        <source>alta</source>
-        <translation>high</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>media</source>
-        <translation>medium</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>baja</source>
-        <translation>low</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+288"/>
         <source>normal</source>
         <translation>normal</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>activa sin reconocer</source>
-        <translation>active, unacknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>activa reconocida</source>
-        <translation>active, acknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>vuelta a normal sin reconocer</source>
-        <translation>returned, unacknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>inhibida</source>
-        <translation>shelved</translation>
-    </message>
-    <message>
-        <location line="+21"/>
+        <location line="-205"/>
         <source>,</source>
         <comment>decimal separator</comment>
         <translation>.</translation>
@@ -91,7 +56,7 @@
     </message>
     <message>
         <location line="+148"/>
-        <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
+        <source>%1 de los últimos %2 azulejos descartados (%3 %), el límite es %4 % de %5</source>
         <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
     </message>
     <message>
@@ -105,7 +70,7 @@
         <translation>the journal cannot be written</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>%1 s</source>
         <translation>%1 s</translation>
     </message>
@@ -135,7 +100,7 @@
         <translation>%1 is already shelved</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+24"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
@@ -200,12 +165,12 @@
         <translation>Other standing alarms: %1 (F12 lists them)</translation>
     </message>
     <message>
-        <location line="+268"/>
+        <location line="+322"/>
         <source>inhibida hasta las %1</source>
         <translation>shelved until %1</translation>
     </message>
     <message>
-        <location line="-274"/>
+        <location line="-328"/>
         <source>Alarmas: %1</source>
         <translation>Alarms: %1</translation>
     </message>
@@ -235,12 +200,12 @@
     <message>
         <location line="+1"/>
         <source>PARO pulsado</source>
-        <translation>PARO engaged</translation>
+        <translation>HALT engaged</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>PARO suelto</source>
-        <translation>PARO released</translation>
+        <translation>HALT released</translation>
     </message>
     <message>
         <location line="+37"/>
@@ -663,7 +628,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+112"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+166"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
@@ -916,6 +881,330 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>Glosario</name>
+    <message>
+        <location filename="../src/gui/glosario.cpp" line="+14"/>
+        <location line="+38"/>
+        <source>MARCHA</source>
+        <translation>RUN</translation>
+    </message>
+    <message>
+        <location line="-37"/>
+        <location line="+38"/>
+        <source>PARO</source>
+        <translation>HALT</translation>
+    </message>
+    <message>
+        <location line="-37"/>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MANUAL</source>
+        <translation>MANUAL</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MANU</source>
+        <translation>MANU</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+80"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <source>Azulejos</source>
+        <translation>Tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>apilador</source>
+        <translation>stacker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila</source>
+        <translation>pile</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>turno</source>
+        <translation>shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea en marcha</source>
+        <translation>Line running</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea parada</source>
+        <translation>Line stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa sin reconocer</source>
+        <translation>active, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa reconocida</source>
+        <translation>active, acknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>vuelta a normal sin reconocer</source>
+        <translation>returned, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inhibida</source>
+        <translation>shelved</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reconocer</source>
+        <translation>acknowledge</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inhibir</source>
+        <translation>shelve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>alta</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>media</source>
+        <translation>medium</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>baja</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>inicio del programa</source>
+        <translation>program start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin del programa</source>
+        <translation>program exit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>selector</source>
+        <translation>selector</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>entrada</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>calidad</source>
+        <translation>grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>escritura Modbus descartada</source>
+        <translation>Modbus write dropped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inicio de grabación</source>
+        <translation>recording start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin de grabación</source>
+        <translation>recording end</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inicio de reproducción</source>
+        <translation>replay start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin de reproducción</source>
+        <translation>replay end</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila llena</source>
+        <translation>pile full</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila en descarga</source>
+        <translation>pile unloading</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila en la salida</source>
+        <translation>pile at the outfeed</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>sucesos perdidos</source>
+        <translation>events lost</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>alarma</source>
+        <translation>alarm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>desborde de escaneo</source>
+        <translation>scan overrun</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reloj adelantado</source>
+        <translation>clock ahead</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>diario reabierto</source>
+        <translation>journal reopened</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>planta</source>
+        <translation>plant</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fallo</source>
+        <translation>fault</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>forzado</source>
+        <translation>forced</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>aceptado</source>
+        <translation>accepted</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>rechazado</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>programa</source>
+        <translation>program</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>panel del operador</source>
+        <translation>operator panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>panel de la tarjeta</source>
+        <translation>DAQ panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modbus</source>
+        <translation>Modbus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>escenario</source>
+        <translation>scenario</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reproducción</source>
+        <translation>replay</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>pulsar MARCHA</source>
+        <translation>press RUN</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pulsar PARO</source>
+        <translation>press HALT</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pulsar el selector</source>
+        <translation>press the selector</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO está pulsado</source>
+        <translation>HALT is engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MARCHA pulsado</source>
+        <translation>RUN engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MARCHA suelto</source>
+        <translation>RUN released</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO pulsado</source>
+        <translation>HALT engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO suelto</source>
+        <translation>HALT released</translation>
+    </message>
+</context>
+<context>
     <name>InformePdf</name>
     <message>
         <location filename="../src/gui/informe_pdf.cpp" line="+64"/>
@@ -1038,7 +1327,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+568"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+573"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1225,12 +1514,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-521"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-522"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+166"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1261,12 +1550,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-194"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-196"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
-        <translation>MARCHA ignored: PARO is engaged</translation>
+        <translation>RUN ignored: HALT is engaged</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+95"/>
         <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada queda forzada</source>
         <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled is forced</translation>
     </message>
@@ -1321,7 +1610,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Stop and quit</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+89"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -1607,7 +1896,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionEventos</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+9"/>
+        <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+11"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -1653,7 +1942,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="../src/gui/simTDdialog.cpp" line="+115"/>
+        <location filename="../src/gui/simTDdialog.cpp" line="+122"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>
@@ -1743,7 +2032,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Card line %1, no signal on this machine</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+105"/>
         <source>Liberar %1</source>
         <translation>Release %1</translation>
     </message>
@@ -1764,12 +2053,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Releases every forced line: the plant plays them again. Shortcut: Ctrl+Delete</translation>
     </message>
     <message>
-        <location line="-113"/>
+        <location line="-189"/>
         <source>Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta</source>
         <translation>Card line %1: %2. The Space key toggles it</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+152"/>
         <source>Tarjeta de Adquisición de Datos</source>
         <translation>Data Acquisition Card</translation>
     </message>

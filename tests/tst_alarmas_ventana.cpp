@@ -339,7 +339,7 @@ void TstAlarmasVentana::textos_en_los_dos_idiomas_data()
         {"APL3.E33", false, "APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)",
          "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"},
         {"APL3.E33", true, "APL3 en E33 más de 15,0 s", "APL3 in E33 for longer than 15.0 s"},
-        {"DESCARTES", false, "7 de las últimas 20 baldosas descartadas (35 %), el límite es 30 % de 20",
+        {"DESCARTES", false, "7 de los últimos 20 azulejos descartados (35 %), el límite es 30 % de 20",
          "7 of the last 20 tiles discarded (35 %), the limit is 30 % of 20"},
         {"TARJETA", false, "no se puede leer el puerto 0 de la tarjeta DAQ", "the DAQ card's port 0 cannot be read"},
         {"DIARIO", false, "no se puede escribir el diario", "the journal cannot be written"},

@@ -175,16 +175,16 @@ void TstIdiomas::localeC()
     QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
 }
 
-// The language the program starts in: under a locale it does not speak, its
-// own Spanish, and Qt's Spanish with it.
+// The language the program starts in: under a locale it does not speak, the
+// English its command line speaks.
 void TstIdiomas::deArranque_data()
 {
     QTest::addColumn<QString>("opcion");
     QTest::addColumn<QStringList>("preferidos");
     QTest::addColumn<QString>("idioma");
-    QTest::newRow("C locale") << "" << QStringList{"C"} << "es";
-    QTest::newRow("none") << "" << QStringList{} << "es";
-    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "es";
+    QTest::newRow("C locale") << "" << QStringList{"C"} << "en";
+    QTest::newRow("none") << "" << QStringList{} << "en";
+    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "en";
     QTest::newRow("en_GB") << "" << QStringList{"en-GB", "en"} << "en";
     QTest::newRow("es_ES") << "" << QStringList{"es-ES"} << "es";
     QTest::newRow("option en") << "en" << QStringList{"C"} << "en";
@@ -198,16 +198,15 @@ void TstIdiomas::deArranque()
     QTEST(idioma_de_arranque(opcion, preferidos), "idioma");
 }
 
-// As main() starts under the C locale: the windows and Qt's own buttons both
-// Spanish.
+// As main() starts under the C locale: the windows, Qt's own buttons and the
+// command line all English.
 void TstIdiomas::dialogosDeQtBajoLocaleC()
 {
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm")))
-        QSKIP("Qt's Spanish translation (qt6-translations-l10n) is not installed");
     QVERIFY(idioma_instalar(idioma_de_arranque(QString(), QLocale::system().uiLanguages())));
     ventanas_crear();
-    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
-    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("Aceptar")));
+    QCOMPARE(registro(), QStringList{"ziral 2.0 application started"});
+    QCOMPARE(texto(principal, "lb_Marcha"), QString("RUN"));
+    QCOMPARE(acercaDe(), qMakePair(QString("About ziral 2.0"), QString("OK")));
 }
 
 // The panel's own lines in each language: a refused MARCHA, the status bar
@@ -224,8 +223,8 @@ void TstIdiomas::lineasDelPanel_data()
                                        "Velocidad 1×, en pausa", "", "Modbus 127.0.0.1:1502, clientes: 1"}
                         << "Reproducción terminada: superadas 1, fallidas 1"
                         << "No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes";
-    QTest::newRow("en") << "en" << "MARCHA ignored: PARO is engaged"
-                        << QStringList{"Simulation started", "MANU mode", "PARO released", "Line running",
+    QTest::newRow("en") << "en" << "RUN ignored: HALT is engaged"
+                        << QStringList{"Simulation started", "MANU mode", "HALT released", "Line running",
                                        "Speed 1×, paused", "", "Modbus 127.0.0.1:1502, clients: 1"}
                         << "Replay finished: 1 passed, 1 failed"
                         << "No img/ folder in %1: the machine is drawn without its pictures";

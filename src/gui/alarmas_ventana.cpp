@@ -40,6 +40,7 @@
 #include "vistasupervision.h"
 #include "diario.h"
 #include "escaneo.h"
+#include "glosario.h"
 #include "informe.h"
 #include "turnos.h"
 #include "turnos_ajustes.h"
@@ -50,26 +51,17 @@ const char* const kContexto = "AlarmasVentana";
 
 QString traducir(const char* texto) { return QCoreApplication::translate("AlarmasVentana", texto); }
 
-// By alarma_prioridad.
-const char* const kPrioridades[] = {
-    QT_TRANSLATE_NOOP("AlarmasVentana", "alta"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "media"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "baja"),
-};
-static_assert(std::size(kPrioridades) == PRIORIDAD_BAJA + 1, "one name per alarma_prioridad");
+// The priorities' and states' words are the glossary's, by alarma_prioridad
+// and alarma_estado.
+const glosario_termino kPrioridades[] = {GLOSARIO_ALTA, GLOSARIO_MEDIA, GLOSARIO_BAJA};
+static_assert(std::size(kPrioridades) == PRIORIDAD_BAJA + 1, "one word per alarma_prioridad");
 
 const QColor kColores[] = {QColor(0xd0, 0x10, 0x10), QColor(0xff, 0x8c, 0x00), QColor(0xff, 0xe0, 0x20)};
 static_assert(std::size(kColores) == PRIORIDAD_BAJA + 1, "one colour per alarma_prioridad");
 
-// By alarma_estado.
-const char* const kEstados[] = {
-    QT_TRANSLATE_NOOP("AlarmasVentana", "normal"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "activa sin reconocer"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "activa reconocida"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "vuelta a normal sin reconocer"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "inhibida"),
-};
-static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one name per alarma_estado");
+const glosario_termino kEstados[] = {GLOSARIO_NUM_TERMINOS, GLOSARIO_ACTIVA_SIN_RECONOCER, GLOSARIO_ACTIVA_RECONOCIDA,
+                                     GLOSARIO_VUELTA_SIN_RECONOCER, GLOSARIO_INHIBIDA};
+static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one word per alarma_estado");
 
 constexpr int kEscaneosPorMinuto = 600;
 constexpr int kEscaneosPorSegundo = 10;
@@ -276,7 +268,7 @@ QString alarmas_texto_ventana(int alarma)
     case ALARMA_ETAPA:
         return texto_etapa(p);
     case ALARMA_DESCARTES:
-        return QCoreApplication::translate("AlarmasVentana", "%1 de las últimas %2 baldosas descartadas (%3 %), "
+        return QCoreApplication::translate("AlarmasVentana", "%1 de los últimos %2 azulejos descartados (%3 %), "
                                                       "el límite es %4 % de %5")
             .arg(p.descartes)
             .arg(p.tiles)
@@ -291,9 +283,12 @@ QString alarmas_texto_ventana(int alarma)
     return {};
 }
 
-QString alarmas_texto_estado_ventana(alarma_estado estado) { return traducir(kEstados[estado]); }
+QString alarmas_texto_estado_ventana(alarma_estado estado)
+{
+    return estado == ALARMA_NORMAL ? traducir(QT_TRANSLATE_NOOP("AlarmasVentana", "normal")) : glosario(kEstados[estado]);
+}
 
-QString alarmas_texto_prioridad_ventana(alarma_prioridad prioridad) { return traducir(kPrioridades[prioridad]); }
+QString alarmas_texto_prioridad_ventana(alarma_prioridad prioridad) { return glosario(kPrioridades[prioridad]); }
 
 QString alarmas_texto_duracion(qint64 segundos)
 {
