@@ -1055,6 +1055,11 @@ void TstAlarmasVentana::historia_del_diario()
     QVERIFY(lista);
     QCOMPARE(columna(lista->historia(), 1), despues);
     QCOMPARE(columna(lista->historia(), 4), (QStringList{alarmas_operador(), "", "", "ana", ""}));
+    // This session's rows, read back from the journal, read in the window's
+    // language as the session saw them; an earlier run's in the journal's.
+    QVERIFY2(lista->historia()->topLevelItem(0)->text(6).startsWith("APL3 lleva 15,0 s en E33"),
+             qPrintable(lista->historia()->topLevelItem(0)->text(6)));
+    QCOMPARE(lista->historia()->topLevelItem(4)->text(6), "M2 has been in E101 for 30.0 s");
 }
 
 // Tab reaches the banner, after the form's own chain, while it shows an

@@ -222,8 +222,9 @@ void TstMainWindow::formularioAlcanzable()
     QWidget* formulario = desplazamiento->widget();
     QCOMPARE(formulario->objectName(), QString("centralwidget"));
     QCOMPARE(principal->findChild<QWidget*>("gbControl")->geometry(), QRect(990, 110, 281, 151));
-    QCOMPARE(desplazamiento->verticalScrollBar()->isVisible() || desplazamiento->horizontalScrollBar()->isVisible(),
-             desplaza);
+    QCOMPARE(desplazamiento->verticalScrollBar()->isVisible(), desplaza);
+    // Made wider by the vertical bar, it never scrolls sideways on a laptop.
+    QVERIFY(!desplazamiento->horizontalScrollBar()->isVisible());
     // Every part of the form, the counters at the bottom right too.
     const QStringList partes{"gb_Mensajes", "gbControl", "gb_Supervisor", "img_logo", "lcdCNT1", "lcdCNT6",
                              "label_12", "btMarcha", "btParo", "btModo", "txtEditMensajes", "gvVista"};

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -986,8 +987,21 @@ void DialogoAlarmas::rellenar()
     const auto& h = alarmas_.historial();
     for (auto c = h.rbegin(); c != h.rend() && (!con_diario_ || c->cuando.toMSecsSinceEpoch() > diario_hasta_ms_); ++c)
         fila(*c);
-    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c)
-        fila(*c);
+    // A journal row of this session's reads as the session saw it, in the
+    // installed language: the journal keeps the text in its own words.
+    const auto de_la_sesion = [&h](const CambioAlarma& c) -> const CambioAlarma* {
+        for (auto s = h.rbegin(); s != h.rend(); ++s)
+            if (s->alarma == c.alarma && s->antes == c.antes && s->ahora == c.ahora
+                && std::llabs(s->cuando.toMSecsSinceEpoch() - c.cuando.toMSecsSinceEpoch()) < 2000)
+                return &*s;
+        return nullptr;
+    };
+    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c) {
+        CambioAlarma visto = *c;
+        if (const CambioAlarma* s = de_la_sesion(*c))
+            visto.texto = s->texto;
+        fila(visto);
+    }
     for (QTreeWidget* t : {activas_, historia_})
         for (int c = 0; c + 1 < t->columnCount(); ++c)
             t->resizeColumnToContents(c);

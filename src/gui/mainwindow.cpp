@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -650,9 +651,17 @@ void MainWindow::mainwindow_ajustar_a(const QRect& libre)
     // On a screen too small for it (a laptop's 768 lines less a title bar
     // and a panel) the window takes the free area and the form scrolls;
     // where it fits, it keeps the seed's size and place.
-    const QRect cabe = ventanagrafcet_geometria(libre, geometry());
-    if (cabe.size() != size())
-        setGeometry(cabe);
+    QRect cabe = ventanagrafcet_geometria(libre, geometry());
+    if (cabe.size() == size())
+        return;
+    // Shorter, the form scrolls up and down: the window is made wider by the
+    // vertical scroll bar where the screen has room, so that it does not
+    // scroll sideways too.
+    if (cabe.height() < height()) {
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        cabe = ventanagrafcet_geometria(libre, QRect(cabe.topLeft(), QSize(width() + barra, cabe.height())));
+    }
+    setGeometry(cabe);
 }
 
 void MainWindow::closeEvent(QCloseEvent* evento)
