@@ -316,13 +316,16 @@ int alarmas_rango_banner(alarma_estado estado)
     }
 }
 
+// The banner's order: the state's rank, then the priority (lower first).
+static std::pair<int, int> clave(int i)
+{
+    return std::make_pair(alarmas_rango_banner(alarmas_estado(i)), int(alarmas_definicion(i).prioridad));
+}
+
 int alarmas_para_banner(int& otras)
 {
     int elegida = -1;
     otras = 0;
-    const auto clave = [](int i) {
-        return std::make_pair(alarmas_rango_banner(alarmas_estado(i)), int(alarmas_definicion(i).prioridad));
-    };
     for (int i = 0; i < ALARMAS_NUM; ++i) {
         if (alarmas_rango_banner(alarmas_estado(i)) < 0)
             continue;
@@ -639,9 +642,6 @@ void AlarmasVentana::marcar_apiladores()
                                                                     e.img_apilador4, e.img_apilador5, e.img_apilador6};
     std::array<int, ESTACIONES_APILADORES> peor;
     peor.fill(-1);
-    const auto clave = [](int i) {
-        return std::make_pair(alarmas_rango_banner(alarmas_estado(i)), int(alarmas_definicion(i).prioridad));
-    };
     for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
         const int n = alarmas_apilador(i);
         if (n == 0 || alarmas_rango_banner(alarmas_estado(i)) < 0)
