@@ -198,6 +198,7 @@ void TstMainWindow::formularioAlcanzable_data()
     QTest::addColumn<QRect>("libre");
     QTest::addColumn<bool>("desplaza");
     QTest::newRow("laptop, 1366 x 736 free") << QRect(0, 32, 1366, 736) << true;
+    QTest::newRow("1366 x 700 free") << QRect(0, 0, 1366, 700) << true;
     QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << false;
 }
 
@@ -213,7 +214,7 @@ void TstMainWindow::formularioAlcanzable()
         // The frame the window manager adds, as the fitting reckons it.
         QVERIFY(principal->height() <= libre.height() - 40 - 8);
         QVERIFY(principal->width() <= libre.width() - 16);
-        QVERIFY(principal->height() >= 660);
+        QVERIFY(principal->height() >= libre.height() - 40 - 8 - 1);
     }
     QCoreApplication::processEvents();
     auto* desplazamiento = principal->findChild<QScrollArea*>("desplazamientoFormulario");
