@@ -4,47 +4,12 @@
 <context>
     <name>AlarmasVentana</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+43"/>
-        <source>alta</source>
-        <translation>high</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>media</source>
-        <translation>medium</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>baja</source>
-        <translation>low</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+305"/>
         <source>normal</source>
         <translation>normal</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>activa sin reconocer</source>
-        <translation>active, unacknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>activa reconocida</source>
-        <translation>active, acknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>vuelta a normal sin reconocer</source>
-        <translation>returned, unacknowledged</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>archivada</source>
-        <translation>shelved</translation>
-    </message>
-    <message>
-        <location line="+32"/>
+        <location line="-221"/>
         <source>,</source>
         <comment>decimal separator</comment>
         <translation>.</translation>
@@ -90,8 +55,8 @@
         <translation>%1, waiting for %2</translation>
     </message>
     <message>
-        <location line="+116"/>
-        <source>%1 de las últimas %2 baldosas descartadas (%3 %), el límite es %4 % de %5</source>
+        <location line="+148"/>
+        <source>%1 de los últimos %2 azulejos descartados (%3 %), el límite es %4 % de %5</source>
         <translation>%1 of the last %2 tiles discarded (%3 %), the limit is %4 % of %5</translation>
     </message>
     <message>
@@ -120,12 +85,47 @@
         <translation>the remote I/O at %1 answers in %2 ms, slower than the scan</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+21"/>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>No hay ninguna alarma elegida</source>
+        <translation>No alarm is chosen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 es de prioridad alta: se reconoce antes de inhibirla</source>
+        <translation>%1 is of high priority: acknowledge it before shelving it</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 ya está inhibida</source>
+        <translation>%1 is already shelved</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>%1: %2: %3</source>
         <translation>%1: %2: %3</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
+        <source>«%1» no es true ni false</source>
+        <translation>“%1” is neither true nor false</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>no hay ninguna alarma con ese nombre</source>
         <translation>there is no alarm of that name</translation>
     </message>
@@ -160,17 +160,32 @@
         <translation>Opens the alarm list (%1)</translation>
     </message>
     <message>
-        <location line="+52"/>
-        <source>Sin alarmas por reconocer</source>
-        <translation>No alarms to acknowledge</translation>
+        <location line="+120"/>
+        <source>Sin alarmas en pie</source>
+        <translation>No standing alarms</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>%1 (y %2 más)</source>
-        <translation>%1 (and %2 more)</translation>
+        <location line="+5"/>
+        <source>%1, %2, desde %3 (%4) · %5: %6</source>
+        <translation>%1, %2, since %3 (%4) · %5: %6</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+15"/>
+        <source>+%1 más</source>
+        <translation>+%1 more</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Otras alarmas en pie: %1 (F12 las lista)</source>
+        <translation>Other standing alarms: %1 (F12 lists them)</translation>
+    </message>
+    <message>
+        <location line="+319"/>
+        <source>inhibida hasta las %1</source>
+        <translation>shelved until %1</translation>
+    </message>
+    <message>
+        <location line="-325"/>
         <source>Alarmas: %1</source>
         <translation>Alarms: %1</translation>
     </message>
@@ -200,12 +215,12 @@
     <message>
         <location line="+1"/>
         <source>PARO pulsado</source>
-        <translation>PARO engaged</translation>
+        <translation>HALT engaged</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>PARO suelto</source>
-        <translation>PARO released</translation>
+        <translation>HALT released</translation>
     </message>
     <message>
         <location line="+48"/>
@@ -342,32 +357,34 @@
     </message>
     <message>
         <location line="+8"/>
+        <location line="+359"/>
         <source>Grabar</source>
         <translation>Record</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-356"/>
         <source>Graba la sesión como escenario desde un arranque en frío; al parar, se guarda en un fichero</source>
         <translation>Records the session as a scenario from a cold start; when stopped, it is saved to a file</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location line="+655"/>
         <source>Reproducir</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-652"/>
         <source>Reproduce un fichero de escenario y comprueba sus expectativas</source>
         <translation>Replays a scenario file and checks its expectations</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+704"/>
+        <location line="+737"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-702"/>
+        <location line="-735"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -428,18 +445,18 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+67"/>
+        <location line="+93"/>
         <source>Grabación sin guardar: sigue en curso; Grabar otra vez la guarda</source>
         <translation>Recording not saved: it goes on; Record again saves it</translation>
     </message>
     <message>
-        <location line="-62"/>
-        <location line="+201"/>
+        <location line="-88"/>
+        <location line="+227"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-226"/>
         <source>El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda</source>
         <translation>The file is left as it was and the recording goes on; Record again saves it</translation>
     </message>
@@ -454,19 +471,29 @@
         <translation>%1 commands after the last scan are not recorded</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+44"/>
+        <source>La línea está en marcha: grabar la para y hace un arranque en frío (almacén, etapas, contadores y vista a cero, selector en AUTO).</source>
+        <translation>The line is running: recording stops it and makes a cold start (store, stages, counters and view back to zero, selector on AUTO).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parar y grabar</source>
+        <translation>Stop and record</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <location line="+25"/>
         <source>Guardar grabación</source>
         <translation>Save recording</translation>
     </message>
     <message>
         <location line="-24"/>
-        <location line="+284"/>
+        <location line="+291"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-259"/>
+        <location line="-266"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -585,7 +612,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>after scan %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+13"/>
+        <source>La línea está en marcha: reproducir la para y hace un arranque en frío (almacén, etapas, contadores y vista a cero, selector en AUTO).</source>
+        <translation>The line is running: replaying stops it and makes a cold start (store, stages, counters and view back to zero, selector on AUTO).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parar y reproducir</source>
+        <translation>Stop and replay</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Reproducir escenario</source>
         <translation>Replay scenario</translation>
     </message>
@@ -631,7 +668,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>DialogoAlarmas</name>
     <message>
-        <location filename="../src/gui/alarmas_ventana.cpp" line="+70"/>
+        <location filename="../src/gui/alarmas_ventana.cpp" line="+163"/>
         <source>Alarmas</source>
         <translation>Alarms</translation>
     </message>
@@ -658,22 +695,28 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Desde</source>
-        <translation>Since</translation>
-    </message>
-    <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Texto</source>
         <translation>Text</translation>
     </message>
     <message>
+        <location line="-2"/>
+        <source>Activada</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Último cambio</source>
+        <translation>Last change</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <location line="+141"/>
+        <location line="+200"/>
         <source>Cambios de esta sesión</source>
         <translation>Changes in this session</translation>
     </message>
     <message>
-        <location line="-140"/>
+        <location line="-199"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -693,7 +736,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Operator</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+0"/>
+        <source>Motivo</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Reconocer</source>
         <translation>Acknowledge</translation>
     </message>
@@ -714,41 +762,31 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archivar</source>
-        <translation>Shelve</translation>
+        <source>Inhibir…</source>
+        <translation>Shelve…</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archiva la alarma elegida durante los minutos indicados</source>
-        <translation>Shelves the chosen alarm for the minutes given</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source> min</source>
-        <translation> min</translation>
+        <source>Inhibe la alarma elegida: pregunta durante cuánto tiempo y por qué</source>
+        <translation>Shelves the chosen alarm: asks for how long and why</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Minutos de archivo</source>
-        <translation>Minutes shelved</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>hasta el &amp;fin del turno</source>
-        <translation>until the end of the &amp;shift</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Archivar hasta el fin del turno</source>
-        <translation>Shelve until the end of the shift</translation>
+        <source>Quitar inhibición</source>
+        <translation>Unshelve</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Archiva la alarma elegida hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
-        <translation>Shelves the chosen alarm until the current shift ends, instead of for the given minutes</translation>
+        <source>Devuelve la alarma elegida, inhibida, a su estado</source>
+        <translation>Brings the chosen shelved alarm back to its state</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+16"/>
+        <source>La alarma elegida no está inhibida</source>
+        <translation>The chosen alarm is not shelved</translation>
+    </message>
+    <message>
+        <location line="-15"/>
         <source>Ver en el Grafcet</source>
         <translation>Show in chart</translation>
     </message>
@@ -763,12 +801,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+97"/>
-        <source>El turno en curso acaba a las %1</source>
-        <translation>The current shift ends at %1</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+157"/>
         <source>Cambios de los últimos %1 días (diario)</source>
         <translation>Changes of the last %1 days (journal)</translation>
     </message>
@@ -776,6 +809,74 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+3"/>
         <source>Cambios de esta sesión (el diario no se puede leer: %1)</source>
         <translation>Changes in this session (the journal cannot be read: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogoInhibir</name>
+    <message>
+        <location line="+42"/>
+        <source>Inhibir %1</source>
+        <translation>Shelve %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mientras está inhibida, %1 no se muestra ni se cuenta; vuelve sola al acabar el plazo.</source>
+        <translation>While shelved, %1 is neither shown nor counted; it comes back by itself when the time is up.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Minutos de inhibición</source>
+        <translation>Minutes shelved</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Durante:</source>
+        <translation>&amp;For:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>hasta el &amp;fin del turno (a las %1)</source>
+        <translation>until the end of the &amp;shift (at %1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Inhibir hasta el fin del turno</source>
+        <translation>Shelve until the end of the shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inhibe la alarma hasta que acabe el turno en curso, en lugar de durante los minutos indicados</source>
+        <translation>Shelves the alarm until the shift now running ends, instead of for the minutes given</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>El turno en curso acaba a las %1</source>
+        <translation>The shift now running ends at %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>p. ej. fc13 en reparación</source>
+        <translation>e.g. fc13 being repaired</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Motivo de la inhibición</source>
+        <translation>Reason for shelving</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Motivo:</source>
+        <translation>&amp;Reason:</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Inhibir</source>
+        <translation>Shelve</translation>
     </message>
 </context>
 <context>
@@ -822,6 +923,330 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+7"/>
         <source>Modbus: escrituras descartadas (%1): la simulación se paró o el selector salió de MANUAL antes de aplicarlas</source>
         <translation>Modbus: writes discarded (%1): the simulation was stopped or the selector left MANUAL before they were applied</translation>
+    </message>
+</context>
+<context>
+    <name>Glosario</name>
+    <message>
+        <location filename="../src/gui/glosario.cpp" line="+14"/>
+        <location line="+38"/>
+        <source>MARCHA</source>
+        <translation>RUN</translation>
+    </message>
+    <message>
+        <location line="-37"/>
+        <location line="+38"/>
+        <source>PARO</source>
+        <translation>HALT</translation>
+    </message>
+    <message>
+        <location line="-37"/>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MANUAL</source>
+        <translation>MANUAL</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MANU</source>
+        <translation>MANU</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+80"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <location line="+80"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="-79"/>
+        <source>Azulejos</source>
+        <translation>Tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>apilador</source>
+        <translation>stacker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila</source>
+        <translation>pile</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>turno</source>
+        <translation>shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea en marcha</source>
+        <translation>Line running</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea parada</source>
+        <translation>Line stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa sin reconocer</source>
+        <translation>active, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>activa reconocida</source>
+        <translation>active, acknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>vuelta a normal sin reconocer</source>
+        <translation>returned, unacknowledged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inhibida</source>
+        <translation>shelved</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reconocer</source>
+        <translation>acknowledge</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inhibir</source>
+        <translation>shelve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>alta</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>media</source>
+        <translation>medium</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>baja</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>inicio del programa</source>
+        <translation>program start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin del programa</source>
+        <translation>program exit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>selector</source>
+        <translation>selector</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>entrada</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>calidad</source>
+        <translation>grade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>escritura Modbus descartada</source>
+        <translation>Modbus write dropped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inicio de grabación</source>
+        <translation>recording start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin de grabación</source>
+        <translation>recording end</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>inicio de reproducción</source>
+        <translation>replay start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fin de reproducción</source>
+        <translation>replay end</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila llena</source>
+        <translation>pile full</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila en descarga</source>
+        <translation>pile unloading</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pila en la salida</source>
+        <translation>pile at the outfeed</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>sucesos perdidos</source>
+        <translation>events lost</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>alarma</source>
+        <translation>alarm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>desborde de escaneo</source>
+        <translation>scan overrun</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reloj adelantado</source>
+        <translation>clock ahead</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>diario reabierto</source>
+        <translation>journal reopened</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>planta</source>
+        <translation>plant</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>fallo</source>
+        <translation>fault</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>forzado</source>
+        <translation>forced</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>aceptado</source>
+        <translation>accepted</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>rechazado</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>programa</source>
+        <translation>program</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>panel del operador</source>
+        <translation>operator panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>panel de la tarjeta</source>
+        <translation>DAQ panel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modbus</source>
+        <translation>Modbus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>escenario</source>
+        <translation>scenario</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>reproducción</source>
+        <translation>replay</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>pulsar MARCHA</source>
+        <translation>press RUN</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pulsar PARO</source>
+        <translation>press HALT</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pulsar el selector</source>
+        <translation>press the selector</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO está pulsado</source>
+        <translation>HALT is engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MARCHA pulsado</source>
+        <translation>RUN engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MARCHA suelto</source>
+        <translation>RUN released</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO pulsado</source>
+        <translation>HALT engaged</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PARO suelto</source>
+        <translation>HALT released</translation>
     </message>
 </context>
 <context>
@@ -947,7 +1372,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+574"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+581"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1078,6 +1503,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+26"/>
         <source>Salir</source>
         <translation>Quit</translation>
     </message>
@@ -1133,12 +1559,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-500"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-527"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+170"/>
+        <location line="+171"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1169,12 +1595,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-199"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-201"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
-        <translation>MARCHA ignored: PARO is engaged</translation>
+        <translation>RUN ignored: HALT is engaged</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+95"/>
         <source>Modo planta: la planta mueve la máquina y juega las entradas; una línea conmutada queda forzada</source>
         <translation>Plant mode: the plant moves the machine and plays the inputs; a line toggled is forced</translation>
     </message>
@@ -1219,7 +1645,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Process operating mode: AUTO</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+12"/>
+        <source>La línea está en marcha: salir la para y cierra el programa.</source>
+        <translation>The line is running: quitting stops it and closes the program.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parar y salir</source>
+        <translation>Stop and quit</translation>
+    </message>
+    <message>
+        <location line="+97"/>
         <source>Acerca de ziral 2.0</source>
         <translation>About ziral 2.0</translation>
     </message>
@@ -1505,7 +1941,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionEventos</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+9"/>
+        <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+11"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -1551,7 +1987,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>TarjetaDatos</name>
     <message>
-        <location filename="../src/gui/simTDdialog.cpp" line="+115"/>
+        <location filename="../src/gui/simTDdialog.cpp" line="+122"/>
         <source>sensor de calidad</source>
         <translation>quality sensor</translation>
     </message>
@@ -1641,7 +2077,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Card line %1, no signal on this machine</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+105"/>
         <source>Liberar %1</source>
         <translation>Release %1</translation>
     </message>
@@ -1662,12 +2098,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Releases every forced line: the plant plays them again. Shortcut: Ctrl+Delete</translation>
     </message>
     <message>
-        <location line="-113"/>
+        <location line="-189"/>
         <source>Línea %1 de la tarjeta: %2. La tecla Espacio la conmuta</source>
         <translation>Card line %1: %2. The Space key toggles it</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+152"/>
         <source>Tarjeta de Adquisición de Datos</source>
         <translation>Data Acquisition Card</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QList>
 #include <QLocale>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 
@@ -246,6 +247,7 @@ int qMain(int argc, char* argv[])
     if (!principal->comprobar_imagenes())
         std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
                      QDir::toNativeSeparators(QDir::currentPath()).toLocal8Bit().constData());
+    principal->mainwindow_ajustar_a(principal->screen()->availableGeometry());
     principal->show();
     diario_ventanas_abrir(*principal, orden.diario, orden.dias_diario);
     // With the journal open, so that it records the mode.

@@ -522,12 +522,18 @@ void TstAlarmas::fila_del_diario_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("leido");
     QTest::newRow("raised") << "APL3.E33 normal -> active, unacked: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"
-                            << QStringList{"APL3.E33", "normal", "active, unacked", "",
+                            << QStringList{"APL3.E33", "normal", "active, unacked", "", "",
                                            "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"};
     QTest::newRow("acknowledged") << "DIARIO returned, unacked -> normal by ana: the journal cannot be written"
-                                  << QStringList{"DIARIO", "returned, unacked", "normal", "ana", "the journal cannot be written"};
+                                  << QStringList{"DIARIO", "returned, unacked", "normal", "ana", "", "the journal cannot be written"};
     QTest::newRow("shelved") << "M2.E101 active, acked -> shelved by j.doe: M2 has been in E101 for 40.0 s"
-                             << QStringList{"M2.E101", "active, acked", "shelved", "j.doe", "M2 has been in E101 for 40.0 s"};
+                             << QStringList{"M2.E101", "active, acked", "shelved", "j.doe", "", "M2 has been in E101 for 40.0 s"};
+    // The reason may hold what separates the other parts.
+    QTest::newRow("shelved with a reason")
+        << "M2.E101 active, acked -> shelved by j.doe because \"fc17: replaced -> by ana\": M2 has been in E101 for 40.0 s"
+        << QStringList{"M2.E101", "active, acked", "shelved", "j.doe", "fc17: replaced -> by ana",
+                       "M2 has been in E101 for 40.0 s"};
+    QTest::newRow("a reason not closed") << "M2.E101 active, acked -> shelved by j.doe because \"fc17: x" << QStringList{};
     QTest::newRow("no such alarm") << "APL9.E93 normal -> active, unacked: x" << QStringList{};
     QTest::newRow("no such state") << "DIARIO normal -> broken: x" << QStringList{};
     QTest::newRow("no arrow") << "DIARIO normal: x" << QStringList{};
@@ -548,11 +554,16 @@ void TstAlarmas::fila_del_diario()
     }
     QCOMPARE((QStringList{QString::fromStdString(alarmas_definicion(f.alarma).nombre), alarmas_texto_estado(f.antes),
                           alarmas_texto_estado(f.ahora), QString::fromStdString(f.quien),
-                          QString::fromStdString(f.texto)}),
+                          QString::fromStdString(f.motivo), QString::fromStdString(f.texto)}),
              leido);
     // Written back, the same text.
     if (f.texto == alarmas_texto(f.alarma))
-        QCOMPARE(QString::fromStdString(alarmas_diario_texto(f.alarma, f.antes, f.ahora, f.quien)), texto);
+        QCOMPARE(QString::fromStdString(alarmas_diario_texto(f.alarma, f.antes, f.ahora, f.quien, f.motivo)), texto);
+    // A reason's quotes and line breaks never reach the row.
+    alarmas_fila_diario otra;
+    QVERIFY(alarmas_diario_leer(alarmas_diario_texto(f.alarma, f.antes, f.ahora, "ana", "a \"b\"\nc: d"), otra));
+    QCOMPARE(QString::fromStdString(otra.motivo), QString("a 'b' c: d"));
+    QCOMPARE(QString::fromStdString(otra.texto), QString::fromStdString(alarmas_texto(f.alarma)));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmas)

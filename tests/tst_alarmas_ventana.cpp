@@ -1,6 +1,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QPen>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -25,6 +30,7 @@
 #include "turnos.h"
 #include "turnos_ajustes.h"
 #include "ventanas.h"
+#include "vistasupervision.h"
 
 #include <sys/stat.h>
 
@@ -120,6 +126,55 @@ bool anotar_antes(const QString& fichero, const QList<QPair<long long, QString>>
     return ok;
 }
 
+AlarmasVentana* alarmas_de_la_ventana() { return principal->findChild<AlarmasVentana*>(); }
+
+// The alarms' clock held at a moment the test moves by hand.
+QDateTime reloj_prueba;
+void fijar_reloj_de_prueba()
+{
+    reloj_prueba = QDateTime(QDate(2027, 1, 4), QTime(12, 30, 5));
+    alarmas_de_la_ventana()->fijar_reloj([] { return reloj_prueba; });
+}
+
+// The banner's text for an alarm raised at 12:30:05, seen at that moment.
+QString en_banner(const QString& prioridad, const QString& estado, const QString& resto, bool es = true)
+{
+    return es ? QString("%1, %2, desde 12:30:05 (0 s) · %3").arg(prioridad, estado, resto)
+              : QString("%1, %2, since 12:30:05 (0 s) · %3").arg(prioridad, estado, resto);
+}
+
+// The next modal window is the shelving's question: the reason typed (none:
+// Escape), the minutes or the shift's end, then Enter.
+void responder_inhibir(const QString& motivo, int minutos = 0, bool fin_de_turno = false,
+                       std::function<void(QDialog*)> ver = {})
+{
+    ventanas_al_abrirse_modal([=](QWidget* modal) {
+        auto* d = qobject_cast<DialogoInhibir*>(modal);
+        QVERIFY2(d, modal->metaObject()->className());
+        if (ver)
+            ver(d);
+        if (motivo.isEmpty()) {
+            QVERIFY(!d->findChild<QPushButton*>("btConfirmarInhibir")->isEnabled());
+            QTest::keyClick(d, Qt::Key_Escape);
+            return;
+        }
+        if (minutos > 0)
+            d->findChild<QSpinBox*>("minutosInhibir")->setValue(minutos);
+        d->findChild<QCheckBox*>("inhibirFinTurno")->setChecked(fin_de_turno);
+        d->findChild<QLineEdit*>("motivoInhibir")->setText(motivo);
+        QTest::keyClick(d->findChild<QLineEdit*>("motivoInhibir"), Qt::Key_Return);
+    });
+}
+
+// A key in the list, made the active window again first: the offscreen
+// platform leaves no window active once a dialog of its own has closed.
+void en_lista(DialogoAlarmas* lista, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QApplication::setActiveWindow(lista);
+    QVERIFY(QTest::qWaitForWindowActive(lista));
+    QTest::keyClick(lista, tecla, mods);
+}
+
 QString registro()
 {
     return principal->findChild<QTextEdit*>(QStringLiteral("txtEditMensajes"))->toPlainText();
@@ -141,6 +196,19 @@ private slots:
     void reconocer_por_tecla_data();
     void reconocer_por_tecla();
     void archivar();
+    void reglas_de_inhibir_data();
+    void reglas_de_inhibir();
+    void eleccion_del_banner_data();
+    void eleccion_del_banner();
+    void formas_del_banner_data();
+    void formas_del_banner();
+    void duracion_que_cuenta_data();
+    void duracion_que_cuenta();
+    void sonido_de_alarma_alta_data();
+    void sonido_de_alarma_alta();
+    void estado_tras_reiniciar();
+    void apilador_marcado_data();
+    void apilador_marcado();
     void color_por_prioridad_data();
     void color_por_prioridad();
     void sin_cambios_el_banner_no_se_toca();
@@ -190,18 +258,23 @@ void TstAlarmasVentana::banner_y_lista_data()
     QTest::addColumn<QString>("estado");       // the first row's state
     QTest::addColumn<QString>("prioridad");    // and its priority
 
-    const QString e33 = "APL3.E33: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)";
-    const QString e33_es = "APL3.E33: APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)";
+    QTest::addColumn<QString>("otras");        // the count beside the banner
+    const QString e33 = en_banner("HIGH", "active, unacknowledged",
+                                  "APL3.E33: APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)",
+                                  false);
+    const QString e33_es = en_banner("ALTA", "activa sin reconocer",
+                                     "APL3.E33: APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)");
     QTest::newRow("one, Spanish") << "es" << QStringList{"APL3.E33"} << e33_es << QStringList{"APL3.E33"}
-                                  << "activa sin reconocer" << "alta";
+                                  << "activa sin reconocer" << "alta" << "";
     QTest::newRow("one, English") << "en" << QStringList{"APL3.E33"} << e33 << QStringList{"APL3.E33"}
-                                  << "active, unacknowledged" << "high";
+                                  << "active, unacknowledged" << "high" << "";
     // The journal's alarm first, then the higher stacker's: the banner and
-    // the list put the high one first all the same.
-    QTest::newRow("two, Spanish") << "es" << QStringList{"DIARIO", "APL3.E33"} << e33_es + " (y 1 más)"
-                                  << QStringList{"APL3.E33", "DIARIO"} << "activa sin reconocer" << "alta";
-    QTest::newRow("two, English") << "en" << QStringList{"DIARIO", "APL3.E33"} << e33 + " (and 1 more)"
-                                  << QStringList{"APL3.E33", "DIARIO"} << "active, unacknowledged" << "high";
+    // the list put the high one first all the same, and the count of the
+    // other stands apart.
+    QTest::newRow("two, Spanish") << "es" << QStringList{"DIARIO", "APL3.E33"} << e33_es
+                                  << QStringList{"APL3.E33", "DIARIO"} << "activa sin reconocer" << "alta" << "+1 más";
+    QTest::newRow("two, English") << "en" << QStringList{"DIARIO", "APL3.E33"} << e33
+                                  << QStringList{"APL3.E33", "DIARIO"} << "active, unacknowledged" << "high" << "+1 more";
 }
 
 void TstAlarmasVentana::banner_y_lista()
@@ -212,11 +285,13 @@ void TstAlarmasVentana::banner_y_lista()
     QFETCH(QStringList, nombres);
     QFETCH(QString, estado);
     QFETCH(QString, prioridad);
+    QFETCH(QString, otras);
 
     QVERIFY(en_idioma(idioma));
+    fijar_reloj_de_prueba();
 
     const QString nada = ::banner()->text();
-    QCOMPARE(nada, idioma == "es" ? "Sin alarmas por reconocer" : "No alarms to acknowledge");
+    QCOMPARE(nada, idioma == "es" ? "Sin alarmas en pie" : "No standing alarms");
     for (const QString& a : alarmas) {
         provocar(alarma(a.toLatin1().constData()));
         escanear_hasta_alarma(alarma(a.toLatin1().constData()));
@@ -225,6 +300,12 @@ void TstAlarmasVentana::banner_y_lista()
     // one at that scan.
     QCOMPARE(::banner()->text(), banner);
     QVERIFY(::banner()->accessibleName().endsWith(banner));
+    auto* contador = alarmas_de_la_ventana()->contador();
+    QCOMPARE(contador->text(), otras);
+    QCOMPARE(contador->isVisibleTo(principal), !otras.isEmpty());
+    // Never cut: the count gets the width its text asks.
+    if (!otras.isEmpty())
+        QVERIFY(contador->width() >= contador->fontMetrics().horizontalAdvance(otras));
 
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
@@ -232,7 +313,9 @@ void TstAlarmasVentana::banner_y_lista()
     QCOMPARE(columna(lista->activas(), 0), nombres);
     QCOMPARE(lista->activas()->topLevelItem(0)->text(1), prioridad);
     QCOMPARE(lista->activas()->topLevelItem(0)->text(2), estado);
-    QVERIFY(!lista->activas()->topLevelItem(0)->text(3).isEmpty());
+    // Activated and last changed at the same moment here.
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(DialogoAlarmas::COL_ACTIVADA), "12:30:05");
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(DialogoAlarmas::COL_CAMBIO), "12:30:05");
     // The history: each alarm from normal to active, newest first.
     std::reverse(alarmas.begin(), alarmas.end());
     QCOMPARE(columna(lista->historia(), 1), alarmas);
@@ -256,7 +339,7 @@ void TstAlarmasVentana::textos_en_los_dos_idiomas_data()
         {"APL3.E33", false, "APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)",
          "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)"},
         {"APL3.E33", true, "APL3 en E33 más de 15,0 s", "APL3 in E33 for longer than 15.0 s"},
-        {"DESCARTES", false, "7 de las últimas 20 baldosas descartadas (35 %), el límite es 30 % de 20",
+        {"DESCARTES", false, "7 de los últimos 20 azulejos descartados (35 %), el límite es 30 % de 20",
          "7 of the last 20 tiles discarded (35 %), the limit is 30 % of 20"},
         {"TARJETA", false, "no se puede leer el puerto 0 de la tarjeta DAQ", "the DAQ card's port 0 cannot be read"},
         {"DIARIO", false, "no se puede escribir el diario", "the journal cannot be written"},
@@ -298,8 +381,15 @@ void TstAlarmasVentana::textos_en_los_dos_idiomas()
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
     QCOMPARE(columna(lista->activas(), 0), QStringList{nombre});
-    QCOMPARE(lista->activas()->topLevelItem(0)->text(4), texto);
-    QCOMPARE(::banner()->text(), nombre + ": " + texto);
+    QCOMPARE(lista->activas()->topLevelItem(0)->text(DialogoAlarmas::COL_TEXTO), texto);
+    QVERIFY2(::banner()->text().endsWith(" · " + nombre + ": " + texto), qPrintable(::banner()->text()));
+    // The whole text in the list: tooltip, accessible description, wrapped.
+    QCOMPARE(lista->activas()->topLevelItem(0)->toolTip(DialogoAlarmas::COL_TEXTO), texto);
+    QCOMPARE(lista->activas()->topLevelItem(0)->data(DialogoAlarmas::COL_TEXTO, Qt::AccessibleDescriptionRole).toString(),
+             texto);
+    QVERIFY(lista->activas()->wordWrap());
+    // And in the history.
+    QCOMPARE(lista->historia()->topLevelItem(0)->text(6).isEmpty(), false);
     if (idioma == "en")
         QCOMPARE(texto, QString::fromStdString(alarmas_texto(a)));
 }
@@ -311,11 +401,16 @@ void TstAlarmasVentana::reconocer_por_tecla_data()
     QTest::addColumn<QStringList>("reconocidas");
     QTest::addColumn<QString>("banner");  // after
 
+    // The one left unacknowledged takes the banner; with both acknowledged,
+    // the first stands in it, acknowledged.
     QTest::newRow("the chosen one, Ctrl+K")
         << int(Qt::Key_K) << int(Qt::ControlModifier) << QStringList{"APL3.E33"}
-        << "APL4.E43: APL4 lleva 15,0 s en E43, esperando fc14 = FC14_ON (ahora FC14_OFF)";
-    QTest::newRow("all, Ctrl+Shift+K") << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                       << QStringList{"APL3.E33", "APL4.E43"} << "Sin alarmas por reconocer";
+        << en_banner("ALTA", "activa sin reconocer",
+                     "APL4.E43: APL4 lleva 15,0 s en E43, esperando fc14 = FC14_ON (ahora FC14_OFF)");
+    QTest::newRow("all, Ctrl+Shift+K")
+        << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringList{"APL3.E33", "APL4.E43"}
+        << en_banner("ALTA", "activa reconocida",
+                     "APL3.E33: APL3 lleva 15,0 s en E33, esperando fc13 = FC13_ON (ahora FC13_OFF)");
 }
 
 void TstAlarmasVentana::reconocer_por_tecla()
@@ -325,6 +420,7 @@ void TstAlarmasVentana::reconocer_por_tecla()
     QFETCH(QStringList, reconocidas);
     QFETCH(QString, banner);
 
+    fijar_reloj_de_prueba();
     for (const char* a : {"APL3.E33", "APL4.E43"})
         provocar(alarma(a));
     escanear_hasta_alarma(alarma("APL4.E43"));
@@ -346,6 +442,10 @@ void TstAlarmasVentana::reconocer_por_tecla()
     QVERIFY(!alarmas_operador().isEmpty());
 }
 
+// Shelving: an unacknowledged high alarm is refused, saying why; once
+// acknowledged, the question asks minutes and a reason (none: nothing is
+// shelved); the shelved row says when it comes back and keeps its text
+// current; it comes back when its time is up, or at once by hand.
 void TstAlarmasVentana::archivar()
 {
     const int a = alarma("APL3.E33");
@@ -353,22 +453,100 @@ void TstAlarmasVentana::archivar()
     escanear_hasta_alarma(a);
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
-    auto* minutos = lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"));
-    QVERIFY(minutos);
-    minutos->setValue(2);
-    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+    lista->elegir(a);
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
+    QVERIFY(lista->aviso()->isVisibleTo(lista));
+    QCOMPARE(lista->aviso()->text(), "APL3.E33 es de prioridad alta: se reconoce antes de inhibirla");
 
+    en_lista(lista, Qt::Key_K, Qt::ControlModifier);
+    // No reason, no shelving.
+    responder_inhibir(QString());
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_RECONOCIDA);
+    QVERIFY(!lista->aviso()->isVisibleTo(lista));
+
+    QString titulo;
+    responder_inhibir("fc13 en reparación", 2, false, [&](QDialog* d) { titulo = d->windowTitle(); });
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(titulo, "Inhibir APL3.E33");
     QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
-    QCOMPARE(banner()->text(), "Sin alarmas por reconocer");
-    QCOMPARE(lista->activas()->topLevelItem(0)->text(2), "archivada");
+    QCOMPARE(banner()->text(), "Sin alarmas en pie");
+    const QString estado = lista->activas()->topLevelItem(0)->text(DialogoAlarmas::COL_ESTADO);
+    QVERIFY2(estado.startsWith("inhibida hasta las "), qPrintable(estado));
+    const QTime vuelve = QTime::fromString(estado.mid(19), "HH:mm:ss");
+    QVERIFY(vuelve.isValid());
+    const int segundos = QTime::currentTime().secsTo(vuelve);
+    QVERIFY2(segundos >= 118 && segundos <= 121, qPrintable(estado));
     QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
+    QCOMPARE(columna(lista->historia(), 5).first(), "fc13 en reparación");
+    QCOMPARE(columna(lista->historia(), 3).first(), "inhibida");
+    // Shelving again what is shelved is refused.
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(lista->aviso()->text(), "APL3.E33 ya está inhibida");
+
+    // Its text is the one of now, not of when it was shelved.
+    datos_almacenar_fc13(FC13_ON);
+    ventanas_scan(10);
+    alarmas_de_la_ventana()->refrescar();
+    const QString ahora = lista->activas()->topLevelItem(0)->text(DialogoAlarmas::COL_TEXTO);
+    QCOMPARE(ahora, alarmas_texto_ventana(a));
+    QVERIFY2(ahora.startsWith("APL3 lleva 16,") && !ahora.contains("esperando"), qPrintable(ahora));
+    datos_almacenar_fc13(FC13_OFF);
 
     // Two minutes of scans, less one: still shelved; then back, still raised.
-    ventanas_scan(2 * 600 - 1);
+    ventanas_scan(2 * 600 - 11);
     QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
     ventanas_scan(1);
     QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
-    QVERIFY(banner()->text().startsWith("APL3.E33: "));
+    QVERIFY(banner()->text().contains(" · APL3.E33: "));
+
+    // Unshelved by hand (Ctrl+U): back at once; a second time, refused.
+    en_lista(lista, Qt::Key_K, Qt::ControlModifier);
+    responder_inhibir("prueba", 30);
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
+    QVERIFY(lista->findChild<QPushButton*>("btDesinhibir")->isEnabled());
+    en_lista(lista, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
+    QCOMPARE(columna(lista->historia(), 2).first(), "inhibida");
+    QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
+    // Not shelved any more: the button is off, and the key changes nothing.
+    QVERIFY(!lista->findChild<QPushButton*>("btDesinhibir")->isEnabled());
+    const unsigned cambios = alarmas_cambios();
+    en_lista(lista, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(alarmas_cambios(), cambios);
+}
+
+// Who may be shelved at once: a high alarm only once acknowledged, a medium
+// or low one whatever its acknowledgement.
+void TstAlarmasVentana::reglas_de_inhibir_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("reconocida");
+    QTest::addColumn<bool>("se_puede");
+    QTest::newRow("high, unacknowledged") << "APL3.E33" << false << false;
+    QTest::newRow("high, acknowledged") << "APL3.E33" << true << true;
+    QTest::newRow("medium, unacknowledged") << "M2.E101" << false << true;
+    QTest::newRow("low, unacknowledged") << "DIARIO" << false << true;
+}
+
+void TstAlarmasVentana::reglas_de_inhibir()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, reconocida);
+    QFETCH(bool, se_puede);
+    const int a = alarma(nombre.toLatin1().constData());
+    provocar(a);
+    escanear_hasta_alarma(a);
+    if (reconocida)
+        QVERIFY(alarmas_reconocer(a, "test"));
+    QCOMPARE(alarmas_por_que_no_inhibir(a).isEmpty(), se_puede);
+    AlarmasVentana* v = alarmas_de_la_ventana();
+    // Refused without a reason, whatever the alarm; with one, as the rule says.
+    QVERIFY(!v->archivar(a, 5, "  "));
+    QCOMPARE(v->archivar(a, 5, "motivo"), se_puede);
+    QCOMPARE(alarmas_estado(a) == ALARMA_ARCHIVADA, se_puede);
 }
 
 void TstAlarmasVentana::color_por_prioridad_data()
@@ -380,6 +558,8 @@ void TstAlarmasVentana::color_por_prioridad_data()
     QTest::newRow("low: yellow") << "DIARIO" << QColor(0xff, 0xe0, 0x20);
 }
 
+// The banner wears its priority's colour while the alarm stands, whether
+// acknowledged or not, and the bar's own once it is gone.
 void TstAlarmasVentana::color_por_prioridad()
 {
     QFETCH(QString, nombre);
@@ -393,16 +573,26 @@ void TstAlarmasVentana::color_por_prioridad()
     const QImage imagen = banner()->grab().toImage();
     QCOMPARE(imagen.pixelColor(2, imagen.height() / 2), color);
 
-    // Acknowledged, the banner goes back to the bar's own colours.
+    // Acknowledged, it stands steady in the colour.
     alarmas_reconocer(a, "test");
     ventanas_scan(1);
+    const QImage reconocida = banner()->grab().toImage();
+    QCOMPARE(reconocida.pixelColor(2, reconocida.height() / 2), color);
+
+    // Gone, the bar's own colours again.
+    if (alarmas_definicion(a).tipo == ALARMA_ETAPA)
+        *diagramas[alarmas_definicion(a).diagrama].etapas[alarmas_definicion(a).etapa].marca = ETP_NO_MARCADA;
+    else
+        alarmas_senalar(a, false);
+    ventanas_scan(alarmas_definicion(a).retardo_off + 2);
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
     const QImage despues = banner()->grab().toImage();
     QCOMPARE(despues.pixelColor(2, despues.height() / 2), antes.pixelColor(2, antes.height() / 2));
 }
 
 // Scans with no change of state leave the banner's text as it was set, so
-// that an idle machine rebuilds nothing: its stacker's time, which grows at
-// every scan, stays the time at which the alarm was raised.
+// that an idle machine rebuilds nothing at every scan; the banner's second
+// brings its times and its text up to date.
 void TstAlarmasVentana::sin_cambios_el_banner_no_se_toca()
 {
     const int a = alarma("APL3.E33");
@@ -413,7 +603,240 @@ void TstAlarmasVentana::sin_cambios_el_banner_no_se_toca()
     ventanas_scan(50);
     QCOMPARE(alarmas_cambios(), cambios);
     QCOMPARE(banner()->text(), texto);
-    QVERIFY(alarmas_texto_ventana(a) != texto.mid(10));
+    QVERIFY(alarmas_de_la_ventana()->findChild<QTimer*>("relojAlarmas")->isActive());
+    alarmas_de_la_ventana()->refrescar();
+    QVERIFY2(banner()->text().endsWith("APL3.E33: " + alarmas_texto_ventana(a)), qPrintable(banner()->text()));
+    QVERIFY(banner()->text() != texto);
+}
+
+// Two stacker alarms of the same priority in every pair of states: the
+// banner shows the more important standing one (active unacknowledged, then
+// returned unacknowledged, then active acknowledged; the first in the table
+// among equals), and counts the other when it stands too.
+void TstAlarmasVentana::eleccion_del_banner_data()
+{
+    QTest::addColumn<int>("primera");  // APL3.E33's state
+    QTest::addColumn<int>("segunda");  // APL4.E43's
+    QTest::addColumn<QString>("banner");  // the alarm shown, "" none
+    QTest::addColumn<int>("otras");
+    const alarma_estado estados[] = {ALARMA_NORMAL, ALARMA_ACTIVA_SIN_RECONOCER, ALARMA_ACTIVA_RECONOCIDA,
+                                     ALARMA_VUELTA_SIN_RECONOCER, ALARMA_ARCHIVADA};
+    const auto rango = [](alarma_estado e) {
+        return e == ALARMA_ACTIVA_SIN_RECONOCER   ? 0
+               : e == ALARMA_VUELTA_SIN_RECONOCER ? 1
+               : e == ALARMA_ACTIVA_RECONOCIDA    ? 2
+                                                  : -1;
+    };
+    for (alarma_estado x : estados)
+        for (alarma_estado y : estados) {
+            const int rx = rango(x), ry = rango(y);
+            const QString shown = rx < 0 && ry < 0 ? QString()
+                                  : ry < 0 || (rx >= 0 && rx <= ry) ? QString("APL3.E33")
+                                                                    : QString("APL4.E43");
+            QTest::addRow("%s / %s", alarmas_texto_estado(x), alarmas_texto_estado(y))
+                << int(x) << int(y) << shown << int(rx >= 0 && ry >= 0);
+        }
+}
+
+namespace {
+
+// The alarm brought to that state by the window's scans and the core's acts.
+void llevar_a(int a, alarma_estado estado)
+{
+    if (estado == ALARMA_NORMAL)
+        return;
+    provocar(a);
+    escanear_hasta_alarma(a);
+    if (estado == ALARMA_ACTIVA_RECONOCIDA || estado == ALARMA_ARCHIVADA)
+        QVERIFY(alarmas_reconocer(a, "test"));
+    if (estado == ALARMA_ARCHIVADA)
+        QVERIFY(alarmas_archivar_durante(a, 100000, "test"));
+    if (estado == ALARMA_VUELTA_SIN_RECONOCER) {
+        const alarma_definicion& d = alarmas_definicion(a);
+        *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
+        ventanas_scan(1);
+    }
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), estado);
+}
+
+} // namespace
+
+void TstAlarmasVentana::eleccion_del_banner()
+{
+    QFETCH(int, primera);
+    QFETCH(int, segunda);
+    QFETCH(QString, banner);
+    QFETCH(int, otras);
+    // The second one's state first: the banner's choice is not the order of arrival.
+    llevar_a(alarma("APL4.E43"), alarma_estado(segunda));
+    llevar_a(alarma("APL3.E33"), alarma_estado(primera));
+    ventanas_scan(1);
+    int cuantas = 0;
+    const int elegida = alarmas_para_banner(cuantas);
+    QCOMPARE(elegida < 0 ? QString() : QString::fromStdString(alarmas_definicion(elegida).nombre), banner);
+    QCOMPARE(cuantas, otras);
+    if (banner.isEmpty())
+        QCOMPARE(::banner()->text(), "Sin alarmas en pie");
+    else
+        QVERIFY2(::banner()->text().contains(" · " + banner + ": "), qPrintable(::banner()->text()));
+    QCOMPARE(alarmas_de_la_ventana()->contador()->text(), otras ? QString("+%1 más").arg(otras) : QString());
+    // The state comes first, the priority second: an acknowledged high
+    // alarm gives way to an unacknowledged low one.
+    if (primera == ALARMA_ACTIVA_RECONOCIDA && segunda == ALARMA_NORMAL) {
+        llevar_a(alarma("DIARIO"), ALARMA_ACTIVA_SIN_RECONOCER);
+        QCOMPARE(alarmas_para_banner(cuantas), alarma("DIARIO"));
+    }
+}
+
+// The banner's form, in pixels: an unacknowledged active alarm flashes
+// between its colour and the bar's own, an acknowledged one stands steady
+// in it, a returned unacknowledged one is framed in it on the bar's own
+// background, and none of these but the first keeps a flash running.
+void TstAlarmasVentana::formas_del_banner_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<int>("forma");
+    QTest::addColumn<bool>("borde_encendido");    // pixel 1 of the left edge, lit phase, in the colour
+    QTest::addColumn<bool>("dentro_encendido");   // a pixel inside, lit phase
+    QTest::addColumn<bool>("dentro_apagado");     // the same, other phase
+    QTest::newRow("active, unacknowledged: flashes") << int(ALARMA_ACTIVA_SIN_RECONOCER) << int(FormaBanner::Parpadeo)
+                                                     << true << true << false;
+    QTest::newRow("active, acknowledged: steady") << int(ALARMA_ACTIVA_RECONOCIDA) << int(FormaBanner::Fija) << true
+                                                  << true << true;
+    QTest::newRow("returned, unacknowledged: framed") << int(ALARMA_VUELTA_SIN_RECONOCER) << int(FormaBanner::Vuelta)
+                                                      << true << false << false;
+}
+
+void TstAlarmasVentana::formas_del_banner()
+{
+    QFETCH(int, estado);
+    QFETCH(int, forma);
+    QFETCH(bool, borde_encendido);
+    QFETCH(bool, dentro_encendido);
+    QFETCH(bool, dentro_apagado);
+    const QColor rojo(0xd0, 0x10, 0x10);
+    const QColor propio = banner()->palette().color(QPalette::Window);
+    const int a = alarma("APL3.E33");
+    llevar_a(a, alarma_estado(estado));
+    AlarmasVentana* v = alarmas_de_la_ventana();
+    QCOMPARE(int(v->forma_banner()), forma);
+    QCOMPARE(v->findChild<QTimer*>("parpadeoAlarmas")->isActive(), forma == int(FormaBanner::Parpadeo));
+    QVERIFY(v->encendido());
+    const auto pixel = [](int x) {
+        const QImage i = banner()->grab().toImage();
+        return i.pixelColor(x, i.height() / 2);
+    };
+    QCOMPARE(pixel(1) == rojo, borde_encendido);
+    QCOMPARE(pixel(6), dentro_encendido ? rojo : propio);
+    v->parpadear();
+    QCOMPARE(pixel(6), dentro_apagado ? rojo : propio);
+    v->parpadear();
+    QCOMPARE(pixel(6), dentro_encendido ? rojo : propio);
+}
+
+// The standing time counts on at each of the banner's seconds, on the
+// alarms' clock, from the activation: seconds, then minutes, then hours.
+void TstAlarmasVentana::duracion_que_cuenta_data()
+{
+    QTest::addColumn<int>("segundos");
+    QTest::addColumn<QString>("es");
+    QTest::addColumn<QString>("en");
+    QTest::newRow("0 s") << 0 << "0 s" << "0 s";
+    QTest::newRow("59 s") << 59 << "59 s" << "59 s";
+    QTest::newRow("60 s") << 60 << "1 min 00 s" << "1 min 00 s";
+    QTest::newRow("3599 s") << 3599 << "59 min 59 s" << "59 min 59 s";
+    QTest::newRow("3720 s") << 3720 << "1 h 02 min" << "1 h 02 min";
+}
+
+void TstAlarmasVentana::duracion_que_cuenta()
+{
+    QFETCH(int, segundos);
+    QFETCH(QString, es);
+    QFETCH(QString, en);
+    for (const QString idioma : {"es", "en"}) {
+        QVERIFY(en_idioma(idioma));
+        fijar_reloj_de_prueba();
+        const int a = alarma("APL3.E33");
+        provocar(a);
+        escanear_hasta_alarma(a);
+        reloj_prueba = reloj_prueba.addSecs(segundos);
+        alarmas_de_la_ventana()->refrescar();
+        const QString desde = idioma == "es" ? "desde 12:30:05 (%1)" : "since 12:30:05 (%1)";
+        QVERIFY2(banner()->text().contains(desde.arg(idioma == "es" ? es : en)), qPrintable(banner()->text()));
+        // Acknowledged, the activation stays and the time counts on.
+        alarmas_reconocer(a, "test");
+        ventanas_scan(1);
+        reloj_prueba = reloj_prueba.addSecs(1);
+        alarmas_de_la_ventana()->refrescar();
+        QVERIFY2(banner()->text().contains(desde.arg(alarmas_texto_duracion(segundos + 1))), qPrintable(banner()->text()));
+        alarmas_reiniciar();
+    }
+}
+
+// With alarmas/sonido=true a new high alarm is heard once; not a medium
+// one, not the same alarm acknowledged, and nothing without the setting.
+void TstAlarmasVentana::sonido_de_alarma_alta_data()
+{
+    QTest::addColumn<QString>("ajuste");  // "" absent
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("pitidos");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("off by default") << "" << "APL3.E33" << 0 << "";
+    QTest::newRow("on, high") << "true" << "APL3.E33" << 1 << "";
+    QTest::newRow("on, medium") << "true" << "M2.E101" << 0 << "";
+    QTest::newRow("off, high") << "false" << "APL3.E33" << 0 << "";
+    QTest::newRow("not a truth value") << "sí" << "APL3.E33" << 0 << "alarmas/sonido: «sí» no es true ni false";
+}
+
+void TstAlarmasVentana::sonido_de_alarma_alta()
+{
+    QFETCH(QString, ajuste);
+    QFETCH(QString, nombre);
+    QFETCH(int, pitidos);
+    QFETCH(QString, error);
+    ventanas_destruir();
+    if (!ajuste.isEmpty())
+        QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).setValue("alarmas/sonido", ajuste);
+    ventanas_crear();
+    ventanas_parar_timers();
+    const int a = alarma(nombre.toLatin1().constData());
+    provocar(a);
+    escanear_hasta_alarma(a);
+    alarmas_reconocer(a, "test");
+    ventanas_scan(3);
+    QCOMPARE(alarmas_de_la_ventana()->pitidos(), pitidos);
+    if (!error.isEmpty())
+        QVERIFY2(registro().contains(error), qPrintable(registro()));
+}
+
+// The program ended with an alarm shelved and another acknowledged: once the
+// journal opens on the next start, each gets a row to the state it is in
+// now, so that the journal and the history tell the truth.
+void TstAlarmasVentana::estado_tras_reiniciar()
+{
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath(QStringLiteral("diario.sqlite"));
+    diario_abrir(fichero.toStdString());
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QVERIFY(anotar_antes(fichero, {{60000, "APL3.E33 active, acked -> shelved by ana because \"x\": APL3 in E33"},
+                                   {50000, "M2.E101 normal -> active, unacked: M2 in E101"},
+                                   {40000, "DIARIO normal -> active, unacked: the journal cannot be written"},
+                                   {30000, "DIARIO active, unacked -> returned, unacked: the journal cannot be written"},
+                                   {20000, "DIARIO returned, unacked -> normal by ana: the journal cannot be written"}}));
+    diario_abrir(fichero.toStdString());
+    ventanas_scan(1);
+    DialogoAlarmas* lista = abrir_lista();
+    QVERIFY(lista);
+    QCOMPARE(columna(lista->historia(), 1).mid(0, 2), (QStringList{"M2.E101", "APL3.E33"}));
+    QCOMPARE(columna(lista->historia(), 2).mid(0, 2), (QStringList{"activa sin reconocer", "inhibida"}));
+    QCOMPARE(columna(lista->historia(), 3).mid(0, 2), (QStringList{"normal", "normal"}));
+    // Once only, and into the journal.
+    ventanas_scan(1);
+    QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
+    QCOMPARE(filas(fichero, "SELECT source, text FROM events WHERE kind = 'alarm' ORDER BY id").mid(5),
+             (QStringList{"program|APL3.E33 shelved -> normal: APL3 in E33 for longer than 15.0 s",
+                          "program|M2.E101 active, unacked -> normal: M2 in E101 for longer than 30.0 s"}));
 }
 
 void TstAlarmasVentana::limites_de_los_ajustes_data()
@@ -482,15 +905,16 @@ void TstAlarmasVentana::cambios_en_el_diario()
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
     lista->elegir(a);
-    QTest::keyClick(lista, Qt::Key_K, Qt::ControlModifier);
+    en_lista(lista, Qt::Key_K, Qt::ControlModifier);
     *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
     ventanas_scan(1);
     QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
     provocar(a);
     escanear_hasta_alarma(a);
-    lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"))->setValue(1);
     lista->elegir(a);
-    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+    en_lista(lista, Qt::Key_K, Qt::ControlModifier);
+    responder_inhibir("fc13: \"cable\" roto", 1);
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
     QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
     ventanas_scan(600);
     QCOMPARE(alarmas_estado(a), ALARMA_ACTIVA_SIN_RECONOCER);
@@ -504,7 +928,9 @@ void TstAlarmasVentana::cambios_en_el_diario()
                  "operator_panel|-|-|APL3.E33 active, unacked -> active, acked by " + quien + ": " + espera.arg("15.0"),
                  "program|-|-|APL3.E33 active, acked -> normal: APL3 in E33 for longer than 15.0 s",
                  "program|-|-|APL3.E33 normal -> active, unacked: " + espera.arg("15.0"),
-                 "operator_panel|-|-|APL3.E33 active, unacked -> shelved by " + quien + ": " + espera.arg("15.0"),
+                 "operator_panel|-|-|APL3.E33 active, unacked -> active, acked by " + quien + ": " + espera.arg("15.0"),
+                 "operator_panel|-|-|APL3.E33 active, acked -> shelved by " + quien + " because \"fc13: 'cable' roto\": "
+                     + espera.arg("15.0"),
                  "program|-|-|APL3.E33 shelved -> active, unacked: " + espera.arg("75.0"),
              }));
 }
@@ -538,7 +964,7 @@ void TstAlarmasVentana::diario_que_no_se_escribe()
     QVERIFY(diario_en_fallo());
     const int a = alarma("DIARIO");
     QTRY_VERIFY_WITH_TIMEOUT((ventanas_scan(1), alarmas_activa(a)), 5000);
-    QCOMPARE(banner()->text(), "DIARIO: no se puede escribir el diario");
+    QVERIFY(banner()->text().endsWith(" · DIARIO: no se puede escribir el diario"));
 
     QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("luego")));
     QTRY_VERIFY_WITH_TIMEOUT((ventanas_scan(1), alarmas_estado(a) == ALARMA_VUELTA_SIN_RECONOCER),
@@ -603,12 +1029,15 @@ void TstAlarmasVentana::historia_del_diario()
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
     QCOMPARE(lista->historia()->accessibleName(), "Cambios de los últimos 7 días (diario)");
-    const QStringList nombres{"APL3.E33", "M2.E101", "M2.E101"};
+    // M2.E101 was left acknowledged by the run before: this start brings it
+    // back to normal in the journal first.
+    const QStringList nombres{"APL3.E33", "M2.E101", "M2.E101", "M2.E101"};
     QCOMPARE(columna(lista->historia(), 1), nombres);
-    QCOMPARE(columna(lista->historia(), 2), (QStringList{"normal", "activa sin reconocer", "normal"}));
-    QCOMPARE(columna(lista->historia(), 4), (QStringList{"", "ana", ""}));
-    QCOMPARE(lista->historia()->topLevelItem(2)->toolTip(0), "M2 has been in E101 for 30.0 s");
-    QVERIFY(QDateTime::fromString(lista->historia()->topLevelItem(2)->text(0), "yyyy-MM-dd HH:mm:ss").isValid());
+    QCOMPARE(columna(lista->historia(), 2), (QStringList{"normal", "activa reconocida", "activa sin reconocer", "normal"}));
+    QCOMPARE(columna(lista->historia(), 4), (QStringList{"", "", "ana", ""}));
+    QCOMPARE(lista->historia()->topLevelItem(3)->toolTip(0), "M2 has been in E101 for 30.0 s");
+    QCOMPARE(lista->historia()->topLevelItem(3)->text(6), "M2 has been in E101 for 30.0 s");
+    QVERIFY(QDateTime::fromString(lista->historia()->topLevelItem(3)->text(0), "yyyy-MM-dd HH:mm:ss").isValid());
 
     // The operator's acknowledgement goes on top at once.
     lista->elegir(a);
@@ -618,14 +1047,19 @@ void TstAlarmasVentana::historia_del_diario()
     QCOMPARE(columna(lista->historia(), 4).first(), alarmas_operador());
 
     // Opened again once the journal holds this session's rows: the same.
-    QTRY_COMPARE(filas(fichero, "SELECT count(*) FROM events WHERE kind = 'alarm'"), QStringList{"6"});
+    QTRY_COMPARE(filas(fichero, "SELECT count(*) FROM events WHERE kind = 'alarm'"), QStringList{"7"});
     lista->close();
     QApplication::setActiveWindow(principal);
     QVERIFY(QTest::qWaitForWindowActive(principal));
     lista = abrir_lista();
     QVERIFY(lista);
     QCOMPARE(columna(lista->historia(), 1), despues);
-    QCOMPARE(columna(lista->historia(), 4), (QStringList{alarmas_operador(), "", "ana", ""}));
+    QCOMPARE(columna(lista->historia(), 4), (QStringList{alarmas_operador(), "", "", "ana", ""}));
+    // This session's rows, read back from the journal, read in the window's
+    // language as the session saw them; an earlier run's in the journal's.
+    QVERIFY2(lista->historia()->topLevelItem(0)->text(6).startsWith("APL3 lleva 15,0 s en E33"),
+             qPrintable(lista->historia()->topLevelItem(0)->text(6)));
+    QCOMPARE(lista->historia()->topLevelItem(4)->text(6), "M2 has been in E101 for 30.0 s");
 }
 
 // Tab reaches the banner, after the form's own chain, while it shows an
@@ -658,10 +1092,16 @@ void TstAlarmasVentana::banner_en_el_orden_del_tabulador()
     QTRY_VERIFY(lista->isVisible());
     lista->close();
 
+    // Acknowledged, it still stands, and the banner stays in the chain;
+    // gone, the chain is the form's alone.
     alarmas_reconocer_todas("test");
     ventanas_scan(1);
     QApplication::setActiveWindow(principal);
     QVERIFY(QTest::qWaitForWindowActive(principal));
+    QCOMPARE(recorrer(6), forma + QStringList({"bannerAlarmas", "btMarcha"}));
+    *diagramas[alarmas_definicion(a).diagrama].etapas[alarmas_definicion(a).etapa].marca = ETP_NO_MARCADA;
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
     QCOMPARE(recorrer(5), forma + QStringList{"btMarcha"});
 }
 
@@ -687,15 +1127,21 @@ void TstAlarmasVentana::archivar_hasta_el_fin_del_turno()
     escanear_hasta_alarma(a);
     DialogoAlarmas* lista = abrir_lista();
     QVERIFY(lista);
-    auto* casilla = lista->findChild<QCheckBox*>(QStringLiteral("archivoFinTurno"));
-    QVERIFY(casilla);
+    QVERIFY(alarmas_reconocer(a, "test"));
     const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
-    QCOMPARE(casilla->toolTip(), "El turno en curso acaba a las " +
-                                     QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm")));
-    casilla->setChecked(true);
-    QVERIFY(!lista->findChild<QSpinBox*>(QStringLiteral("minutosArchivo"))->isEnabled());
+    QString consejo;
+    bool minutos_activos = true;
+    responder_inhibir("fin de turno", 0, true, [&](QDialog* d) {
+        auto* casilla = d->findChild<QCheckBox*>(QStringLiteral("inhibirFinTurno"));
+        consejo = casilla->toolTip();
+        casilla->setChecked(true);
+        minutos_activos = d->findChild<QSpinBox*>(QStringLiteral("minutosInhibir"))->isEnabled();
+    });
     const time_t desde = escaneo_ahora();
-    QTest::keyClick(lista, Qt::Key_J, Qt::ControlModifier);
+    en_lista(lista, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(consejo, "El turno en curso acaba a las " +
+                          QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm")));
+    QVERIFY(!minutos_activos);
     const long long quedan = (fin_ms - QDateTime::currentMSecsSinceEpoch()) / 1000;
     QVERIFY(quedan >= 60);
     QCOMPARE(alarmas_estado(a), ALARMA_ARCHIVADA);
@@ -742,6 +1188,55 @@ void TstAlarmasVentana::banner_en_su_sitio()
     alarmas_reconocer(a, "test");
     ventanas_scan(1);
     en_su_sitio();
+}
+
+// The stacker an alarm stalls is framed in the supervision view in the
+// alarm's colour while the alarm stands, and only that one.
+void TstAlarmasVentana::apilador_marcado_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<int>("apilador");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("stacker 3 going down: red") << "APL3.E33" << 3 << QColor(0xd0, 0x10, 0x10);
+    QTest::newRow("M2 carrying stacker 1's pile: orange") << "M2.E101" << 1 << QColor(0xff, 0x8c, 0x00);
+}
+
+void TstAlarmasVentana::apilador_marcado()
+{
+    QFETCH(QString, nombre);
+    QFETCH(int, apilador);
+    QFETCH(QColor, color);
+    const ElementosEscena& e = ventanas_elementos();
+    QGraphicsPixmapItem* const apiladores[] = {e.img_apilador1, e.img_apilador2, e.img_apilador3,
+                                               e.img_apilador4, e.img_apilador5, e.img_apilador6};
+    const auto marca = [&](int n) -> QGraphicsRectItem* {
+        for (QGraphicsItem* h : apiladores[n - 1]->childItems())
+            if (h->data(0).toString() == "marcaAlarma" && h->isVisible())
+                return static_cast<QGraphicsRectItem*>(h);
+        return nullptr;
+    };
+    const int a = alarma(nombre.toLatin1().constData());
+    QCOMPARE(alarmas_apilador(a), apilador);
+    provocar(a);
+    escanear_hasta_alarma(a);
+    for (int n = 1; n <= 6; ++n) {
+        QCOMPARE(marca(n) != nullptr, n == apilador);
+        if (n == apilador) {
+            QCOMPARE(marca(n)->pen().color(), color);
+            // Around the stacker's picture, moving with it.
+            QCOMPARE(marca(n)->parentItem(), apiladores[n - 1]);
+            QCOMPARE(marca(n)->rect(), apiladores[n - 1]->boundingRect().adjusted(-4, -4, 4, 4));
+        }
+    }
+    // Acknowledged, it still stands and stays marked; gone, the mark goes.
+    alarmas_reconocer(a, "test");
+    ventanas_scan(1);
+    QVERIFY(marca(apilador));
+    const alarma_definicion& d = alarmas_definicion(a);
+    *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_NO_MARCADA;
+    ventanas_scan(1);
+    QCOMPARE(alarmas_estado(a), ALARMA_NORMAL);
+    QVERIFY(!marca(apilador));
 }
 
 QTEST_MAIN(TstAlarmasVentana)

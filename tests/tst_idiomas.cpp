@@ -13,12 +13,22 @@
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include "configdialog.h"
 #include "barra_estado.h"
 #include "controltiempo.h"
 #include "datos.h"
+#include "glosario.h"
 #include "idioma.h"
+#include "alarmas.h"
+#include "alarmas_ventana.h"
+#include "diagramas.h"
 #include "mainwindow.h"
 #include "vistasupervision.h"
 #include "simTDdialog.h"
@@ -107,6 +117,9 @@ private slots:
     void sinTraduccion();
     void leyendaPendiente_data();
     void leyendaPendiente();
+    void glosarioDelReadme();
+    void textosSegunElGlosario_data();
+    void textosSegunElGlosario();
 };
 
 void TstIdiomas::cleanup()
@@ -175,16 +188,16 @@ void TstIdiomas::localeC()
     QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("OK")));
 }
 
-// The language the program starts in: under a locale it does not speak, its
-// own Spanish, and Qt's Spanish with it.
+// The language the program starts in: under a locale it does not speak, the
+// English its command line speaks.
 void TstIdiomas::deArranque_data()
 {
     QTest::addColumn<QString>("opcion");
     QTest::addColumn<QStringList>("preferidos");
     QTest::addColumn<QString>("idioma");
-    QTest::newRow("C locale") << "" << QStringList{"C"} << "es";
-    QTest::newRow("none") << "" << QStringList{} << "es";
-    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "es";
+    QTest::newRow("C locale") << "" << QStringList{"C"} << "en";
+    QTest::newRow("none") << "" << QStringList{} << "en";
+    QTest::newRow("de only") << "" << QStringList{"de-DE", "de"} << "en";
     QTest::newRow("en_GB") << "" << QStringList{"en-GB", "en"} << "en";
     QTest::newRow("es_ES") << "" << QStringList{"es-ES"} << "es";
     QTest::newRow("option en") << "en" << QStringList{"C"} << "en";
@@ -198,16 +211,15 @@ void TstIdiomas::deArranque()
     QTEST(idioma_de_arranque(opcion, preferidos), "idioma");
 }
 
-// As main() starts under the C locale: the windows and Qt's own buttons both
-// Spanish.
+// As main() starts under the C locale: the windows, Qt's own buttons and the
+// command line all English.
 void TstIdiomas::dialogosDeQtBajoLocaleC()
 {
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm")))
-        QSKIP("Qt's Spanish translation (qt6-translations-l10n) is not installed");
     QVERIFY(idioma_instalar(idioma_de_arranque(QString(), QLocale::system().uiLanguages())));
     ventanas_crear();
-    QCOMPARE(registro(), QStringList{"Inicio aplicación ziral 2.0"});
-    QCOMPARE(acercaDe(), qMakePair(QString("Acerca de ziral 2.0"), QString("Aceptar")));
+    QCOMPARE(registro(), QStringList{"ziral 2.0 application started"});
+    QCOMPARE(texto(principal, "lb_Marcha"), QString("RUN"));
+    QCOMPARE(acercaDe(), qMakePair(QString("About ziral 2.0"), QString("OK")));
 }
 
 // The panel's own lines in each language: a refused MARCHA, the status bar
@@ -224,8 +236,8 @@ void TstIdiomas::lineasDelPanel_data()
                                        "Velocidad 1×, en pausa", "", "Modbus 127.0.0.1:1502, clientes: 1"}
                         << "Reproducción terminada: superadas 1, fallidas 1"
                         << "No hay carpeta img/ en %1: la máquina se dibuja sin sus imágenes";
-    QTest::newRow("en") << "en" << "MARCHA ignored: PARO is engaged"
-                        << QStringList{"Simulation started", "MANU mode", "PARO released", "Line running",
+    QTest::newRow("en") << "en" << "RUN ignored: HALT is engaged"
+                        << QStringList{"Simulation started", "MANU mode", "HALT released", "Line running",
                                        "Speed 1×, paused", "", "Modbus 127.0.0.1:1502, clients: 1"}
                         << "Replay finished: 1 passed, 1 failed"
                         << "No img/ folder in %1: the machine is drawn without its pictures";
@@ -411,6 +423,145 @@ void TstIdiomas::leyendaPendiente()
         QVERIFY(principal->tiempo().controltiempo_reproducir(escenario));
     }
     QCOMPARE(leyenda->toPlainText(), pendiente);
+}
+
+namespace {
+
+// The README's glossary: its rows' first two cells, in order.
+QList<QPair<QString, QString>> glosario_del_readme()
+{
+    QFile f(QStringLiteral(ZIRAL_FUENTES "/README.md"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QList<QPair<QString, QString>> filas;
+    bool dentro = false;
+    for (const QString& l : lineas) {
+        if (l.startsWith(QLatin1String("### Glossary"))) {
+            dentro = true;
+            continue;
+        }
+        if (dentro && l.startsWith(QLatin1Char('#')))
+            break;
+        if (!dentro || !l.startsWith(QLatin1String("| ")) || l.startsWith(QLatin1String("| Spanish")))
+            continue;
+        const QStringList celdas = l.split(QLatin1Char('|'));
+        filas << qMakePair(celdas.value(1).trimmed(), celdas.value(2).trimmed());
+    }
+    return filas;
+}
+
+// Every text a person can read in those windows: titles, labels,
+// buttons, group boxes, actions, tooltips and accessible names, headers,
+// the log's and the status bar's lines.
+QStringList textos_visibles(const QList<QWidget*>& ventanas)
+{
+    QStringList t;
+    const auto widget = [&t](QWidget* w) {
+        t << w->windowTitle() << w->toolTip() << w->accessibleName() << w->accessibleDescription();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            t << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            t << b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            t << g->title();
+        if (auto* e = qobject_cast<QTextEdit*>(w))
+            t << e->toPlainText().split(QLatin1Char('\n'));
+        if (auto* a = qobject_cast<QTreeWidget*>(w)) {
+            for (int c = 0; c < a->columnCount(); ++c)
+                t << a->headerItem()->text(c);
+            for (int r = 0; r < a->topLevelItemCount(); ++r)
+                for (int c = 0; c < a->columnCount(); ++c)
+                    t << a->topLevelItem(r)->text(c) << a->topLevelItem(r)->toolTip(c);
+        }
+        for (QAction* a : w->actions())
+            t << a->text() << a->toolTip();
+    };
+    for (QWidget* ventana : ventanas) {
+        widget(ventana);
+        for (QWidget* w : ventana->findChildren<QWidget*>())
+            widget(w);
+    }
+    t.removeAll(QString());
+    t.removeDuplicates();
+    return t;
+}
+
+} // namespace
+
+// The README's glossary is the program's, row by row, and each term reads as
+// its column says in each language.
+void TstIdiomas::glosarioDelReadme()
+{
+    const QList<QPair<QString, QString>> filas = glosario_del_readme();
+    QCOMPARE(filas.size(), int(GLOSARIO_NUM_TERMINOS));
+    for (int i = 0; i < GLOSARIO_NUM_TERMINOS; ++i) {
+        const glosario_entrada& e = glosario_entrada_de(glosario_termino(i));
+        QCOMPARE(filas[i], qMakePair(QString::fromUtf8(e.es), QString::fromUtf8(e.en)));
+    }
+    for (const QString idioma : {"es", "en"}) {
+        QVERIFY(idioma_instalar(idioma));
+        for (int i = 0; i < GLOSARIO_NUM_TERMINOS; ++i)
+            QCOMPARE(glosario(glosario_termino(i)), idioma == "es" ? filas[i].first : filas[i].second);
+    }
+}
+
+// Every text the windows show, with the line run, refused, stopped and
+// switched, an alarm standing and its list open: in each language none
+// holds the other's glossary word where the two differ (whole words), nor
+// in Spanish a word the glossary replaced (archivar, baldosas).
+void TstIdiomas::textosSegunElGlosario_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::newRow("Spanish") << "es";
+    QTest::newRow("English") << "en";
+}
+
+void TstIdiomas::textosSegunElGlosario()
+{
+    QFETCH(QString, idioma);
+    QVERIFY(idioma_instalar(idioma));
+    ventanas_crear();
+    ventanas_parar_timers();
+    alarmas_reiniciar();
+    ventanas_accion("actionIconStart");
+    ventanas_pulsar(principal, "btMarcha");  // refused: PARO is engaged
+    ventanas_pulsar(principal, "btParo");
+    ventanas_pulsar(principal, "btMarcha");
+    ventanas_pulsar(principal, "btParo");
+    ventanas_pulsar(principal, "btModo");
+    ventanas_accion("actionIconTarjetaAdquisionDatos");
+    // A stacker stalled, acknowledged, and the list open.
+    const int a = alarmas_buscar("APL3.E33");
+    const alarma_definicion& d = alarmas_definicion(a);
+    *diagramas[d.diagrama].etapas[d.etapa].marca = ETP_MARCADA;
+    datos_almacenar_fc13(FC13_OFF);
+    ventanas_scan(d.limite + 1);
+    QVERIFY(alarmas_activa(a));
+    principal->findChild<AlarmasVentana*>()->abrir_lista();
+    QVERIFY(principal->findChild<DialogoAlarmas*>());
+    QTRY_VERIFY(principal->findChild<DialogoAlarmas*>()->isVisible());
+    principal->actualizar_barra();
+
+    QStringList ajenas;
+    for (int i = 0; i < GLOSARIO_NUM_TERMINOS; ++i) {
+        const glosario_entrada& e = glosario_entrada_de(glosario_termino(i));
+        if (QString::fromUtf8(e.es) != QString::fromUtf8(e.en))
+            ajenas << QString::fromUtf8(idioma == "es" ? e.en : e.es);
+    }
+    if (idioma == "es")
+        ajenas << "archivar" << "Archivar" << "archivada" << "baldosas" << "Baldosas";
+    const QStringList textos = textos_visibles({principal, td, principal->findChild<DialogoAlarmas*>()});
+    QVERIFY(textos.size() > 100);
+    QVERIFY2(textos.contains(idioma == "es" ? "PARO pulsado" : "HALT engaged"), qPrintable(textos.join(" / ")));
+    QStringList malos;
+    for (const QString& t : textos)
+        for (const QString& palabra : ajenas)
+            if (t.contains(QRegularExpression("(^|\\W)" + QRegularExpression::escape(palabra) + "($|\\W)",
+                                              QRegularExpression::UseUnicodePropertiesOption)))
+                malos << palabra + " in «" + t + "»";
+    QVERIFY2(malos.isEmpty(), qPrintable(malos.join('\n')));
+    alarmas_reiniciar();
 }
 
 QTEST_MAIN(TstIdiomas)

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "barra_estado.h"
@@ -102,6 +104,8 @@ private slots:
 
     void arranque();
     void formulario();
+    void formularioAlcanzable_data();
+    void formularioAlcanzable();
     void registroInicial();
     void widgets_data();
     void widgets();
@@ -182,6 +186,63 @@ void TstMainWindow::arranque()
     QVERIFY(!accion("actionIconTarjetaAdquisionDatos")->isEnabled());
     for (const char* b : {"btMarcha", "btParo", "btModo"})
         QVERIFY2(!boton(b)->isEnabled(), b);
+}
+
+// Fitted to a screen's free area: on a laptop (1366 x 768 less a 32-px
+// panel, and a title bar: about 1366 x 700 for the window) the window fits,
+// frame included, and every part of the form can be scrolled into view; on
+// a screen it fits, it keeps the seed's size, with no scroll bar, and the
+// form keeps the seed's geometry either way.
+void TstMainWindow::formularioAlcanzable_data()
+{
+    QTest::addColumn<QRect>("libre");
+    QTest::addColumn<bool>("desplaza");
+    QTest::newRow("laptop, 1366 x 736 free") << QRect(0, 32, 1366, 736) << true;
+    QTest::newRow("1366 x 700 free") << QRect(0, 0, 1366, 700) << true;
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << false;
+}
+
+void TstMainWindow::formularioAlcanzable()
+{
+    QFETCH(QRect, libre);
+    QFETCH(bool, desplaza);
+    principal->move(libre.topLeft());
+    principal->mainwindow_ajustar_a(libre);
+    if (!desplaza) {
+        QCOMPARE(principal->size(), QSize(1277, 759));
+    } else {
+        // The frame the window manager adds, as the fitting reckons it.
+        QVERIFY(principal->height() <= libre.height() - 40 - 8);
+        QVERIFY(principal->width() <= libre.width() - 16);
+        QVERIFY(principal->height() >= libre.height() - 40 - 8 - 1);
+    }
+    QCoreApplication::processEvents();
+    auto* desplazamiento = principal->findChild<QScrollArea*>("desplazamientoFormulario");
+    QVERIFY(desplazamiento);
+    QCOMPARE(principal->centralWidget(), desplazamiento);
+    QWidget* formulario = desplazamiento->widget();
+    QCOMPARE(formulario->objectName(), QString("centralwidget"));
+    QCOMPARE(principal->findChild<QWidget*>("gbControl")->geometry(), QRect(990, 110, 281, 151));
+    QCOMPARE(desplazamiento->verticalScrollBar()->isVisible(), desplaza);
+    // Made wider by the vertical bar, it never scrolls sideways on a laptop.
+    QVERIFY(!desplazamiento->horizontalScrollBar()->isVisible());
+    // Every part of the form, the counters at the bottom right too.
+    const QStringList partes{"gb_Mensajes", "gbControl", "gb_Supervisor", "img_logo", "lcdCNT1", "lcdCNT6",
+                             "label_12", "btMarcha", "btParo", "btModo", "txtEditMensajes", "gvVista"};
+    for (const QString& nombre : partes) {
+        auto* w = formulario->findChild<QWidget*>(nombre);
+        QVERIFY2(w, qPrintable(nombre));
+        // What the form shows of it (a frame may overhang its group box),
+        // scrolled into view whole.
+        const QRect en_forma = QRect(w->mapTo(formulario, QPoint()), w->size()) & formulario->rect();
+        desplazamiento->ensureVisible(en_forma.center().x(), en_forma.center().y(), en_forma.width() / 2 + 1,
+                                      en_forma.height() / 2 + 1);
+        const QRect en_vista(formulario->mapTo(desplazamiento->viewport(), en_forma.topLeft()), en_forma.size());
+        QVERIFY2(desplazamiento->viewport()->rect().contains(en_vista),
+                 qPrintable(QString("%1 at %2,%3 %4x%5 in %6x%7").arg(nombre).arg(en_vista.x()).arg(en_vista.y())
+                                .arg(en_vista.width()).arg(en_vista.height())
+                                .arg(desplazamiento->viewport()->width()).arg(desplazamiento->viewport()->height())));
+    }
 }
 
 void TstMainWindow::formulario()

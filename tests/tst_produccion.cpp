@@ -20,10 +20,12 @@
 #include "escaneo.h"
 #include "escenario.h"
 #include "filas_sqlite.h"
+#include "glosario.h"
 #include "idioma.h"
 #include "informe.h"
 #include "mainwindow.h"
 #include "produccion.h"
+#include "produccion_eventos.h"
 #include "produccion_grafico.h"
 #include "produccion_periodos.h"
 #include "ventanas.h"
@@ -390,7 +392,13 @@ void TstProduccion::filtros()
     tipos->setCurrentIndex(i);
     QTest::keyClicks(v->findChild<QLineEdit*>(QStringLiteral("leBuscar")), busqueda);
     const QAbstractItemModel* m = v->findChild<QTableView*>(QStringLiteral("tablaEventos"))->model();
-    const QStringList esperadas = filas(diario(), qPrintable("SELECT text FROM events WHERE " + donde + " ORDER BY id"));
+    // The journal's texts, in the glossary's words as the window shows them.
+    QStringList esperadas;
+    for (const QString& texto : filas(diario(), qPrintable("SELECT text FROM events WHERE " + donde + " ORDER BY id"))) {
+        informe_evento e;
+        e.texto = texto.toStdString();
+        esperadas << glosario_evento(e, ProduccionEventos::TEXTO);
+    }
     QStringList vistas;
     for (int r = 0; r < m->rowCount(); ++r)
         vistas << m->index(r, 4).data().toString();

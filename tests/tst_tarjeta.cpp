@@ -1,9 +1,11 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 #include "datos.h"
+#include "mainwindow.h"
 #include "simTDdialog.h"
 #include "ventanas.h"
 
@@ -92,6 +94,9 @@ private slots:
     void refrescoOculta();
     void sinCarpetaImg();
     void ledsLeidosEnCadaRefresco();
+    void sitioJuntoALaPrincipal_data();
+    void sitioJuntoALaPrincipal();
+    void recuerdaDondeSeDejo();
 };
 
 void TstTarjeta::init()
@@ -102,6 +107,60 @@ void TstTarjeta::init()
 void TstTarjeta::cleanup()
 {
     ventanas_destruir();
+}
+
+// Where the panel opens: beside the main window, right first, then left,
+// when the free area holds it whole; else where it was left, kept inside
+// the free area; else at the free area's top right.
+void TstTarjeta::sitioJuntoALaPrincipal_data()
+{
+    QTest::addColumn<QRect>("libre");
+    QTest::addColumn<QRect>("principal");
+    QTest::addColumn<QPoint>("dejada");  // (-1, -1): none
+    QTest::addColumn<QPoint>("sitio");
+    const QRect ancha(0, 0, 2560, 1400);
+    QTest::newRow("room right") << ancha << QRect(0, 0, 1293, 799) << QPoint(-1, -1) << QPoint(1297, 0);
+    QTest::newRow("room left only") << ancha << QRect(1200, 100, 1293, 799) << QPoint(-1, -1) << QPoint(515, 100);
+    QTest::newRow("beside, kept on screen") << QRect(0, 0, 2000, 1000) << QRect(0, 700, 1293, 299) << QPoint(-1, -1)
+                                            << QPoint(1297, 460);
+    const QRect portatil(0, 32, 1366, 736);
+    QTest::newRow("laptop, left place") << portatil << QRect(8, 72, 1350, 688) << QPoint(600, 200)
+                                        << QPoint(600, 200);
+    QTest::newRow("laptop, left place off screen") << portatil << QRect(8, 72, 1350, 688) << QPoint(1300, -50)
+                                                   << QPoint(685, 32);
+    QTest::newRow("laptop, never left") << portatil << QRect(8, 72, 1350, 688) << QPoint(-1, -1) << QPoint(685, 32);
+    QTest::newRow("screen lower than the panel") << QRect(0, 0, 3000, 500) << QRect(0, 0, 1000, 400)
+                                                 << QPoint(-1, -1) << QPoint(2319, 0);
+}
+
+void TstTarjeta::sitioJuntoALaPrincipal()
+{
+    QFETCH(QRect, libre);
+    QFETCH(QRect, principal);
+    QFETCH(QPoint, dejada);
+    QFETCH(QPoint, sitio);
+    const std::optional<QPoint> antes = dejada == QPoint(-1, -1) ? std::nullopt : std::optional<QPoint>(dejada);
+    QCOMPARE(simTDdialog_sitio(libre, principal, QSize(681, 540), antes), sitio);
+}
+
+// Moved by the operator and hidden, the panel opens again where it was
+// left, even after the program starts anew, on a screen with no room
+// beside the main window (the tests' 800 x 600).
+void TstTarjeta::recuerdaDondeSeDejo()
+{
+    QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).remove("tarjeta/posicion");
+    td->simTDdialog_mostrar_junto_a(*principal);
+    QVERIFY(QTest::qWaitForWindowExposed(td));
+    td->move(40, 30);
+    QTRY_COMPARE(td->frameGeometry().topLeft(), QPoint(40, 30));
+    td->hide();
+    QCOMPARE(QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).value("tarjeta/posicion").toPoint(),
+             QPoint(40, 30));
+    ventanas_destruir();
+    ventanas_crear();
+    td->simTDdialog_mostrar_junto_a(*principal);
+    QVERIFY(QTest::qWaitForWindowExposed(td));
+    QCOMPARE(td->frameGeometry().topLeft(), QPoint(40, 30));
 }
 
 void TstTarjeta::ventana()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -240,6 +241,8 @@ private slots:
     void escapeConservaLaGrabacion();
     void guardadoFallidoSeOfreceOtraVez();
     void salirPreguntaAlGrabar();
+    void preguntasConLaLineaEnMarcha_data();
+    void preguntasConLaLineaEnMarcha();
     void grabacionTrasSigkill();
     void grabacionOfrecidaAlArrancar_data();
     void grabacionOfrecidaAlArrancar();
@@ -542,6 +545,8 @@ void TstTiempo::grabarReproducirYEscenario()
     ventanas_scan(7);
 
     const int desde = lineas();
+    // The line runs: Record asks before its cold start.
+    pulsar_en_caja(QMessageBox::Ok);
     pulsar_tiempo("actionGrabar");
     QVERIFY(tiempo()->controltiempo_grabando());
     QCOMPARE(escaneo_total(), 0LL);
@@ -1087,6 +1092,95 @@ void TstTiempo::salirPreguntaAlGrabar()
     QVERIFY(!principal->isVisible());
     QVERIFY(!tiempo()->controltiempo_grabando());
     QVERIFY(!QFileInfo::exists(ControlTiempo::controltiempo_fichero_en_curso()));
+}
+
+// Record, Replay and Salir stop the line: on a running line they ask first,
+// the consequence in one sentence; Enter goes ahead, Escape changes nothing.
+// On a stopped line they do as they always did, unasked.
+void TstTiempo::preguntasConLaLineaEnMarcha_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<bool>("en_marcha");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("pregunta");
+    const auto frio = [](const char* verbo) {
+        return QString("La línea está en marcha: %1 la para y hace un arranque en frío (almacén, etapas, "
+                       "contadores y vista a cero, selector en AUTO).").arg(verbo);
+    };
+    const QString salir = "La línea está en marcha: salir la para y cierra el programa.";
+    const struct {
+        const char* accion;
+        QString pregunta;
+    } acciones[] = {{"actionGrabar", frio("grabar")}, {"actionReproducir", frio("reproducir")},
+                    {"actionIconSalir", salir}};
+    for (const auto& a : acciones) {
+        QTest::addRow("%s, running, Enter", a.accion) << a.accion << true << int(Qt::Key_Return) << a.pregunta;
+        QTest::addRow("%s, running, Escape", a.accion) << a.accion << true << int(Qt::Key_Escape) << a.pregunta;
+        QTest::addRow("%s, stopped", a.accion) << a.accion << false << int(Qt::Key_Return) << QString();
+    }
+}
+
+void TstTiempo::preguntasConLaLineaEnMarcha()
+{
+    QFETCH(QString, accion);
+    QFETCH(bool, en_marcha);
+    QFETCH(int, tecla);
+    QFETCH(QString, pregunta);
+    ventanas_parar_timers();
+    QTemporaryDir dir;
+    const QString esc = dir.filePath("e.esc");
+    escribir(esc, "at 0 start\nend 50\n");
+    if (en_marcha)
+        ventanas_arrancar_linea();
+    else
+        ventanas_accion("actionIconStart");
+    ventanas_scan(3);
+    QCOMPARE(ControlTiempo::controltiempo_linea_en_marcha(), en_marcha);
+
+    // Each modal window as it opens: the question gets the key, the file
+    // dialog the scenario.
+    QStringList modales;
+    QString texto;
+    QPointer<QWidget> visto;
+    QTimer sondeo;
+    connect(&sondeo, &QTimer::timeout, this, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == visto)
+            return;
+        visto = m;
+        modales << m->metaObject()->className();
+        if (auto* caja = qobject_cast<QMessageBox*>(m)) {
+            texto = caja->text();
+            QTest::keyClick(caja, Qt::Key(tecla));
+        } else if (auto* dialogo = qobject_cast<QFileDialog*>(m)) {
+            // Typed into the name's field, as elegir_fichero does.
+            auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nombre);
+            nombre->setFocus();
+            nombre->setText(esc);
+            static_cast<QDialog*>(dialogo)->done(QDialog::Accepted);
+        } else {
+            m->close();
+        }
+    });
+    sondeo.start(10);
+    if (accion == "actionIconSalir")
+        ventanas_accion(qPrintable(accion));
+    else
+        pulsar_tiempo(qPrintable(accion));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    sondeo.stop();
+
+    QCOMPARE(texto, pregunta);
+    QCOMPARE(modales.contains("QMessageBox"), !pregunta.isEmpty());
+    const bool adelante = pregunta.isEmpty() || tecla == Qt::Key_Return;
+    QCOMPARE(modales.contains("QFileDialog"), accion == "actionReproducir" && adelante);
+    QCOMPARE(tiempo()->controltiempo_grabando(), accion == "actionGrabar" && adelante);
+    QCOMPARE(tiempo()->controltiempo_reproduciendo(), accion == "actionReproducir" && adelante);
+    QCOMPARE(principal->isVisible(), accion != "actionIconSalir" || !adelante);
+    // Escape leaves the line running; a cold start stops it.
+    if (accion != "actionIconSalir")
+        QCOMPARE(ControlTiempo::controltiempo_linea_en_marcha(), en_marcha && !adelante);
 }
 
 // The windows recording in a child process, killed with SIGKILL: the file in

@@ -11,7 +11,9 @@ set -euo pipefail
 # tests speak to it with.
 # libsqlite3-dev: the journal's database.
 # xvfb, xdotool: an X display and the operator's keys for the tests that
-# drive the program itself (tests/modbus_programa.sh).
+# drive the program itself (tests/modbus_programa.sh); openbox and
+# imagemagick: a window manager's frames and the screenshots of the windows
+# taken under Xvfb (import -window root).
 # qt6-charts-dev: the production window's chart; libqt6opengl6-dev: the OpenGL
 # module's CMake files, which Qt Charts' need and Debian's package does not bring.
 # qt6-tools-dev, qt6-l10n-tools: Qt Linguist's CMake support, lupdate and lrelease.
@@ -20,7 +22,7 @@ set -euo pipefail
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
           gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev
-          libqt6opengl6-dev tzdata xvfb xdotool)
+          libqt6opengl6-dev tzdata xvfb xdotool openbox imagemagick)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

@@ -1,5 +1,6 @@
 #include "alarmas.h"
 
+#include <algorithm>
 #include <bitset>
 #include <vector>
 
@@ -518,6 +519,16 @@ bool alarmas_desarchivar(int alarma, const std::string& quien)
         return false;
     desarchivar(alarma, quien);
     return true;
+}
+
+long long alarmas_archivo_restante(int alarma)
+{
+    if (!valida(alarma) || al().vivo[alarma].estado != ALARMA_ARCHIVADA)
+        return -1;
+    const Vivo& v = al().vivo[alarma];
+    if (v.archivada_scan >= 0)
+        return std::max(0LL, (v.archivada_scan - instante.escaneo + kEscaneosPorSegundo - 1) / kEscaneosPorSegundo);
+    return std::max(0LL, v.archivada_segundo - instante.segundo);
 }
 
 alarma_partes alarmas_partes(int alarma)

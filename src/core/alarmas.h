@@ -134,6 +134,10 @@ int alarmas_reconocer_todas(const std::string& quien);
 bool alarmas_archivar_durante(int alarma, long long escaneos, const std::string& quien);
 bool alarmas_archivar_hasta(int alarma, long long hasta, const std::string& quien);
 bool alarmas_desarchivar(int alarma, const std::string& quien);
+// A shelved alarm's time left, in seconds on the scan's clock counted from
+// the time last handed (a shelving for scans at ten to the second, rounded
+// up); -1 for an alarm not shelved.
+long long alarmas_archivo_restante(int alarma);
 
 // The alarm as the operator reads it, from the chart tables for a stage:
 // "APL3 has been in E33 for 15.0 s, waiting for fc13 = FC13_ON (now FC13_OFF)".

@@ -9,6 +9,11 @@
 //   APL3.E33 normal -> active, unacked: APL3 has been in E33 for 15.0 s, waiting for ...
 //   APL3.E33 active, unacked -> active, acked by ana: APL3 has been in E33 for 17.2 s, ...
 //
+// A shelving carries the operator's reason, in double quotes (a double quote
+// in it written as a single one, a line break as a space):
+//
+//   APL3.E33 active, acked -> shelved by ana because "fc13 replaced": APL3 ...
+//
 // What the scan decides (raised, returned, a shelving run out, a cold start)
 // comes from the program; an act (acknowledge, shelve, unshelve) from where
 // the operator made it.
@@ -19,12 +24,12 @@
 #include "diario.h"
 
 std::string alarmas_diario_texto(int alarma, alarma_estado antes, alarma_estado ahora,
-                                 const std::string& quien);
+                                 const std::string& quien, const std::string& motivo = {});
 
 // A change, journaled now; from the acts' source when quien is not empty.
 // Never waits, as diario_anotar.
 void alarmas_diario_anotar(int alarma, alarma_estado antes, alarma_estado ahora,
-                           const std::string& quien);
+                           const std::string& quien, const std::string& motivo = {});
 
 // Where the acts come from: the operator panel, but for the time a
 // scenario's or a replay's line acknowledges (the scenario engine sets its
@@ -37,7 +42,7 @@ diario_origen alarmas_diario_acto();
 struct alarmas_fila_diario {
     int alarma = -1;
     alarma_estado antes = ALARMA_NORMAL, ahora = ALARMA_NORMAL;
-    std::string quien, texto;
+    std::string quien, motivo, texto;
 };
 bool alarmas_diario_leer(const std::string& texto, alarmas_fila_diario& fila);
 

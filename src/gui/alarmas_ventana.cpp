@@ -1,6 +1,9 @@
 #include "alarmas_ventana.h"
 
 #include <QCheckBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QPen>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +16,12 @@
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
+#include <QPainter>
+#include <QApplication>
+#include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,13 +30,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <tuple>
 #include <utility>
 
 #include "alarmas_diario.h"
+#include "diagramas.h"
+#include "estaciones.h"
+#include "vistasupervision.h"
 #include "diario.h"
 #include "escaneo.h"
+#include "glosario.h"
 #include "informe.h"
 #include "turnos.h"
 #include "turnos_ajustes.h"
@@ -38,26 +52,17 @@ const char* const kContexto = "AlarmasVentana";
 
 QString traducir(const char* texto) { return QCoreApplication::translate("AlarmasVentana", texto); }
 
-// By alarma_prioridad.
-const char* const kPrioridades[] = {
-    QT_TRANSLATE_NOOP("AlarmasVentana", "alta"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "media"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "baja"),
-};
-static_assert(std::size(kPrioridades) == PRIORIDAD_BAJA + 1, "one name per alarma_prioridad");
+// The priorities' and states' words are the glossary's, by alarma_prioridad
+// and alarma_estado.
+const glosario_termino kPrioridades[] = {GLOSARIO_ALTA, GLOSARIO_MEDIA, GLOSARIO_BAJA};
+static_assert(std::size(kPrioridades) == PRIORIDAD_BAJA + 1, "one word per alarma_prioridad");
 
 const QColor kColores[] = {QColor(0xd0, 0x10, 0x10), QColor(0xff, 0x8c, 0x00), QColor(0xff, 0xe0, 0x20)};
 static_assert(std::size(kColores) == PRIORIDAD_BAJA + 1, "one colour per alarma_prioridad");
 
-// By alarma_estado.
-const char* const kEstados[] = {
-    QT_TRANSLATE_NOOP("AlarmasVentana", "normal"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "activa sin reconocer"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "activa reconocida"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "vuelta a normal sin reconocer"),
-    QT_TRANSLATE_NOOP("AlarmasVentana", "archivada"),
-};
-static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one name per alarma_estado");
+const glosario_termino kEstados[] = {GLOSARIO_NUM_TERMINOS, GLOSARIO_ACTIVA_SIN_RECONOCER, GLOSARIO_ACTIVA_RECONOCIDA,
+                                     GLOSARIO_VUELTA_SIN_RECONOCER, GLOSARIO_INHIBIDA};
+static_assert(std::size(kEstados) == ALARMA_NUM_ESTADOS, "one word per alarma_estado");
 
 constexpr int kEscaneosPorMinuto = 600;
 constexpr int kEscaneosPorSegundo = 10;
@@ -66,22 +71,11 @@ constexpr long long kMsPorDia = 24LL * 3600 * 1000;
 // Changes the session's history keeps; beyond, the oldest quarter goes.
 constexpr std::size_t kHistorialMaximo = 2000;
 
-// The unacknowledged alarm of highest priority (the first in the table among
-// equals), or -1; `mas`: how many others are unacknowledged.
-int primera_sin_reconocer(int& mas)
-{
-    int primera = -1;
-    mas = 0;
-    for (int i = 0; i < ALARMAS_NUM; ++i) {
-        if (!alarmas_sin_reconocer(i))
-            continue;
-        if (primera >= 0)
-            ++mas;
-        if (primera < 0 || alarmas_definicion(i).prioridad < alarmas_definicion(primera).prioridad)
-            primera = i;
-    }
-    return primera;
-}
+constexpr int kParpadeoMs = 500;
+constexpr int kSegundoMs = 1000;
+
+// Whether the settings' alarmas/sonido asked for a sound.
+bool sonido_pedido = false;
 
 // The seconds of a count of scans, with the language's decimal separator: "15,0".
 QString segundos(long long escaneos)
@@ -151,33 +145,65 @@ struct ClaveAjuste {
 const ClaveAjuste kClaves[] = {{"limite_s", true}, {"limite_pct", false},
                                {"retardo_on_s", true}, {"retardo_off_s", true}};
 
-// The banner's colours and lettering while it shows an alarm of that priority.
-QString estilo_de_banner(alarma_prioridad p)
-{
-    const QColor letra = p == PRIORIDAD_ALTA ? Qt::white : Qt::black;
-    return QStringLiteral("QPushButton#bannerAlarmas { background-color: %1; color: %2; "
-                          "font-weight: bold; border: none; padding: 1px 6px; } "
-                          "QPushButton#bannerAlarmas:focus { border: 2px dotted %2; }")
-        .arg(kColores[p].name(), letra.name());
-}
-
 // The banner takes the status bar's free width and, when its text is longer,
 // shows it cut with an ellipsis; its text, tooltip and accessible name stay
-// whole.
+// whole. With an alarm it paints itself in the form asked, so that a flash
+// costs a repaint and never a new style or a new layout of the bar.
 class BotonBanner : public QPushButton
 {
 public:
     using QPushButton::QPushButton;
 
+    void fijar(FormaBanner forma, const QColor& color, bool encendido)
+    {
+        if (forma == forma_ && color == color_ && encendido == encendido_)
+            return;
+        forma_ = forma;
+        color_ = color;
+        encendido_ = encendido;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QStylePainter p(this);
-        QStyleOptionButton o;
-        initStyleOption(&o);
-        o.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - 16));
-        p.drawControl(QStyle::CE_PushButton, o);
+        if (forma_ == FormaBanner::Ninguna) {
+            QStylePainter p(this);
+            QStyleOptionButton o;
+            initStyleOption(&o);
+            o.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - 16));
+            p.drawControl(QStyle::CE_PushButton, o);
+            return;
+        }
+        QPainter p(this);
+        const QColor propio = palette().color(QPalette::Window);
+        const bool lleno = forma_ == FormaBanner::Fija || (forma_ == FormaBanner::Parpadeo && encendido_);
+        const QColor letra = !lleno ? palette().color(QPalette::WindowText)
+                             : color_.lightness() < 128 || color_ == alarmas_color(PRIORIDAD_ALTA) ? QColor(Qt::white)
+                                                                                                  : QColor(Qt::black);
+        p.fillRect(rect(), lleno ? color_ : propio);
+        if (forma_ == FormaBanner::Vuelta) {
+            p.setPen(QPen(color_, kMarco));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(rect()).adjusted(kMarco / 2.0, kMarco / 2.0, -kMarco / 2.0, -kMarco / 2.0));
+        }
+        QFont negrita = font();
+        negrita.setBold(true);
+        p.setFont(negrita);
+        p.setPen(letra);
+        const QString cabe = QFontMetrics(negrita).elidedText(text(), Qt::ElideRight, std::max(0, width() - 16));
+        p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, cabe);
+        if (hasFocus()) {
+            p.setPen(QPen(letra, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(kMarco + 1, kMarco + 1, -kMarco - 2, -kMarco - 2));
+        }
     }
+
+private:
+    static constexpr int kMarco = 3;  // the returned form's frame, pixels
+    FormaBanner forma_ = FormaBanner::Ninguna;
+    QColor color_;
+    bool encendido_ = true;
 };
 
 // Where the banner sits in the status bar: the bar lays this out, the banner
@@ -243,7 +269,7 @@ QString alarmas_texto_ventana(int alarma)
     case ALARMA_ETAPA:
         return texto_etapa(p);
     case ALARMA_DESCARTES:
-        return QCoreApplication::translate("AlarmasVentana", "%1 de las últimas %2 baldosas descartadas (%3 %), "
+        return QCoreApplication::translate("AlarmasVentana", "%1 de los últimos %2 azulejos descartados (%3 %), "
                                                       "el límite es %4 % de %5")
             .arg(p.descartes)
             .arg(p.tiles)
@@ -274,7 +300,84 @@ QString alarmas_texto_ventana(int alarma)
     return {};
 }
 
-QString alarmas_texto_estado_ventana(alarma_estado estado) { return traducir(kEstados[estado]); }
+QString alarmas_texto_estado_ventana(alarma_estado estado)
+{
+    return estado == ALARMA_NORMAL ? traducir(QT_TRANSLATE_NOOP("AlarmasVentana", "normal")) : glosario(kEstados[estado]);
+}
+
+QString alarmas_texto_prioridad_ventana(alarma_prioridad prioridad) { return glosario(kPrioridades[prioridad]); }
+
+QString alarmas_texto_duracion(qint64 segundos)
+{
+    segundos = std::max<qint64>(0, segundos);
+    const auto dos = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (segundos < 60)
+        return QCoreApplication::translate("AlarmasVentana", "%1 s").arg(segundos);
+    if (segundos < 3600)
+        return QCoreApplication::translate("AlarmasVentana", "%1 min %2 s").arg(segundos / 60).arg(dos(segundos % 60));
+    return QCoreApplication::translate("AlarmasVentana", "%1 h %2 min").arg(segundos / 3600).arg(dos(segundos / 60 % 60));
+}
+
+int alarmas_rango_banner(alarma_estado estado)
+{
+    switch (estado) {
+    case ALARMA_ACTIVA_SIN_RECONOCER:
+        return 0;
+    case ALARMA_VUELTA_SIN_RECONOCER:
+        return 1;
+    case ALARMA_ACTIVA_RECONOCIDA:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// The banner's order: the state's rank, then the priority (lower first).
+static std::pair<int, int> clave(int i)
+{
+    return std::make_pair(alarmas_rango_banner(alarmas_estado(i)), int(alarmas_definicion(i).prioridad));
+}
+
+int alarmas_para_banner(int& otras)
+{
+    int elegida = -1;
+    otras = 0;
+    for (int i = 0; i < ALARMAS_NUM; ++i) {
+        if (alarmas_rango_banner(alarmas_estado(i)) < 0)
+            continue;
+        if (elegida >= 0)
+            ++otras;
+        if (elegida < 0 || clave(i) < clave(elegida))
+            elegida = i;
+    }
+    return elegida;
+}
+
+QString alarmas_por_que_no_inhibir(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_NUM)
+        return QCoreApplication::translate("AlarmasVentana", "No hay ninguna alarma elegida");
+    if (alarmas_definicion(alarma).prioridad == PRIORIDAD_ALTA && alarmas_sin_reconocer(alarma))
+        return QCoreApplication::translate("AlarmasVentana", "%1 es de prioridad alta: se reconoce antes de inhibirla")
+            .arg(nombre(alarma));
+    if (alarmas_estado(alarma) == ALARMA_ARCHIVADA)
+        return QCoreApplication::translate("AlarmasVentana", "%1 ya está inhibida").arg(nombre(alarma));
+    return {};
+}
+
+bool alarmas_sonido() { return sonido_pedido; }
+
+int alarmas_apilador(int alarma)
+{
+    if (alarma < 0 || alarma >= ALARMAS_ETAPAS)
+        return 0;
+    const int diagrama = alarmas_definicion(alarma).diagrama;
+    if (diagrama >= DIAGRAMA_APL1 && diagrama < DIAGRAMA_APL1 + ESTACIONES_APILADORES)
+        return diagrama - DIAGRAMA_APL1 + 1;
+    // M2's supervisions, one per stacker's pile, follow the stackers' own.
+    const int primera_m2 = 1 + 2 * ESTACIONES_APILADORES;
+    return alarma >= primera_m2 ? alarma - primera_m2 + 1 : 0;
+}
 
 QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
 {
@@ -285,6 +388,15 @@ QStringList alarmas_aplicar_ajustes(QSettings& ajustes)
         errores << QCoreApplication::translate("AlarmasVentana", "%1: %2: %3").arg(fichero, clave, que);
     };
     ajustes.beginGroup(QStringLiteral("alarmas"));
+    sonido_pedido = false;
+    if (ajustes.contains(QStringLiteral("sonido"))) {
+        const QString valor = ajustes.value(QStringLiteral("sonido")).toString().trimmed().toLower();
+        if (valor == QLatin1String("true") || valor == QLatin1String("false"))
+            sonido_pedido = valor == QLatin1String("true");
+        else
+            error(QStringLiteral("alarmas/sonido"),
+                  QCoreApplication::translate("AlarmasVentana", "«%1» no es true ni false").arg(valor));
+    }
     for (const QString& grupo : ajustes.childGroups()) {
         const int alarma = alarmas_buscar(grupo.toStdString());
         const QString prefijo = QStringLiteral("alarmas/") + grupo + QLatin1Char('/');
@@ -348,18 +460,37 @@ AlarmasVentana::AlarmasVentana(QWidget& ventana, QStatusBar& barra) : QObject(&v
     banner_->setObjectName(QStringLiteral("bannerAlarmas"));
     banner_->setAutoFillBackground(true);
     // From the keyboard F12 opens the list. Tab reaches the banner, last
-    // after the form's own chain, only while it shows an alarm to
-    // acknowledge; with none, the form's chain is as the form made it.
+    // after the form's own chain, only while it shows a standing alarm;
+    // with none, the form's chain is as the form made it.
     banner_->setFocusPolicy(Qt::NoFocus);
     banner_->setAccessibleDescription(
         QCoreApplication::translate("AlarmasVentana", "Abre la lista de alarmas (%1)").arg(QKeySequence(kTeclaLista).toString(QKeySequence::NativeText)));
     sitio->poner(banner_);
     barra.addPermanentWidget(sitio, 1);
+    // The others' count has a place of its own, never cut by a long banner.
+    contador_ = new QLabel(&barra);
+    contador_->setObjectName(QStringLiteral("contadorAlarmas"));
+    contador_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    contador_->setContentsMargins(6, 0, 6, 0);
+    QFont negrita = contador_->font();
+    negrita.setBold(true);
+    contador_->setFont(negrita);
+    contador_->hide();
+    barra.addPermanentWidget(contador_, 0);
     connect(banner_, &QPushButton::clicked, this, &AlarmasVentana::abrir_lista);
     // A shortcut of its own rather than the button's, which clicks only
     // after its animation.
     auto* tecla = new QShortcut(QKeySequence(kTeclaLista), &ventana);
     connect(tecla, &QShortcut::activated, this, &AlarmasVentana::abrir_lista);
+    parpadeo_ = new QTimer(this);
+    parpadeo_->setObjectName(QStringLiteral("parpadeoAlarmas"));
+    parpadeo_->setInterval(kParpadeoMs);
+    connect(parpadeo_, &QTimer::timeout, this, &AlarmasVentana::parpadear);
+    segundero_ = new QTimer(this);
+    segundero_->setObjectName(QStringLiteral("relojAlarmas"));
+    segundero_->setInterval(kSegundoMs);
+    connect(segundero_, &QTimer::timeout, this, &AlarmasVentana::refrescar);
+    sonido_ = alarmas_sonido();
     alarmas_fijar_observador(this);
     seguir();
 }
@@ -368,26 +499,59 @@ AlarmasVentana::~AlarmasVentana() { alarmas_fijar_observador(nullptr); }
 
 void AlarmasVentana::cambio(int alarma, alarma_estado antes, alarma_estado ahora, const std::string& quien)
 {
-    // The calendar's local time is worked out once per millisecond: a
-    // scan that raises many alarms asks for it once.
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    if (ms != hora_ms_) {
-        hora_ = QDateTime::fromMSecsSinceEpoch(ms);
-        hora_ms_ = ms;
-    }
-    const QDateTime cuando = hora_;
+    const QDateTime cuando = this->ahora();
     if (historial_.size() >= kHistorialMaximo)
         historial_.erase(historial_.begin(), historial_.begin() + kHistorialMaximo / 4);
-    historial_.push_back({cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma)});
+    const QString motivo = ahora == ALARMA_ARCHIVADA ? motivo_ : QString();
+    historial_.push_back(
+        {cuando, alarma, antes, ahora, QString::fromStdString(quien), alarmas_texto_ventana(alarma), motivo});
     desde_[alarma] = cuando;
-    alarmas_diario_anotar(alarma, antes, ahora, quien);
+    if (ahora == ALARMA_ACTIVA_SIN_RECONOCER && antes != ALARMA_ACTIVA_RECONOCIDA) {
+        activada_[alarma] = cuando;
+        // A new high alarm is heard, when the settings ask for it.
+        if (sonido_ && alarmas_definicion(alarma).prioridad == PRIORIDAD_ALTA) {
+            QApplication::beep();
+            ++pitidos_;
+        }
+    }
+    alarmas_diario_anotar(alarma, antes, ahora, quien, motivo.toStdString());
 }
 
 void AlarmasVentana::seguir()
 {
+    if (!conciliado_ && diario_activo())
+        conciliar_con_diario();
     if (!primera_ && alarmas_cambios() == visto_)
         return;
     mostrar();
+}
+
+void AlarmasVentana::conciliar_con_diario()
+{
+    conciliado_ = true;
+    const std::string fichero = diario_fichero();
+    if (fichero.empty())
+        return;
+    const long long ahora_ms = QDateTime::currentMSecsSinceEpoch();
+    std::vector<informe_evento> filas;
+    if (!informe_eventos(fichero, ahora_ms - kDiasHistoria * kMsPorDia, ahora_ms + 1, filas,
+                         diario_nombre_tipo(DIARIO_ALARMA), kMaximoHistoria)
+             .empty())
+        return;
+    std::array<int, ALARMAS_NUM> ultimo;
+    ultimo.fill(-1);
+    for (const informe_evento& e : filas) {
+        alarmas_fila_diario f;
+        if (alarmas_diario_leer(e.texto, f))
+            ultimo[f.alarma] = f.ahora;
+    }
+    for (int i = 0; i < ALARMAS_NUM; ++i) {
+        if (ultimo[i] < 0 || alarma_estado(ultimo[i]) == alarmas_estado(i))
+            continue;
+        const alarma_estado antes = alarma_estado(ultimo[i]);
+        historial_.push_back({this->ahora(), i, antes, alarmas_estado(i), QString(), alarmas_texto_ventana(i), {}});
+        alarmas_diario_anotar(i, antes, alarmas_estado(i), {});
+    }
 }
 
 void AlarmasVentana::mostrar()
@@ -399,40 +563,134 @@ void AlarmasVentana::mostrar()
         lista_->rellenar();
 }
 
-QString AlarmasVentana::texto_banner()
+void AlarmasVentana::refrescar()
 {
-    int mas = 0;
-    const int primera = primera_sin_reconocer(mas);
-    if (primera < 0)
-        return QCoreApplication::translate("AlarmasVentana", "Sin alarmas por reconocer");
-    const QString texto = nombre(primera) + QStringLiteral(": ") + alarmas_texto_ventana(primera);
-    return mas ? QCoreApplication::translate("AlarmasVentana", "%1 (y %2 más)").arg(texto).arg(mas) : texto;
+    mostrar_banner();
+    if (lista_ && lista_->isVisible())
+        lista_->refrescar_activas();
+}
+
+void AlarmasVentana::parpadear()
+{
+    encendido_ = !encendido_;
+    int otras = 0;
+    const int a = alarmas_para_banner(otras);
+    static_cast<BotonBanner*>(banner_)->fijar(forma_, a < 0 ? QColor() : alarmas_color(alarmas_definicion(a).prioridad),
+                                              encendido_);
+}
+
+QString AlarmasVentana::texto_banner() const
+{
+    int otras = 0;
+    const int a = alarmas_para_banner(otras);
+    if (a < 0)
+        return QCoreApplication::translate("AlarmasVentana", "Sin alarmas en pie");
+    const QDateTime desde = activada_[a].isValid() ? activada_[a] : desde_[a];
+    const QString cuando = desde.isValid() ? desde.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("--:--:--");
+    const QString cuanto = desde.isValid() ? alarmas_texto_duracion(desde.secsTo(this->ahora())) : QString();
+    // "ALTA, activa sin reconocer, desde 12:30:05 (25 s) · APL3.E33: APL3 lleva ..."
+    return QCoreApplication::translate("AlarmasVentana", "%1, %2, desde %3 (%4) · %5: %6")
+        .arg(alarmas_texto_prioridad_ventana(alarmas_definicion(a).prioridad).toUpper(),
+             alarmas_texto_estado_ventana(alarmas_estado(a)), cuando, cuanto, nombre(a), alarmas_texto_ventana(a));
 }
 
 void AlarmasVentana::mostrar_banner()
 {
-    int mas = 0;
-    const int primera = primera_sin_reconocer(mas);
+    int otras = 0;
+    const int a = alarmas_para_banner(otras);
     const QString texto = texto_banner();
     if (texto != banner_->text()) {
         banner_->setText(texto);
         banner_->setAccessibleName(QCoreApplication::translate("AlarmasVentana", "Alarmas: %1").arg(texto));
         banner_->setToolTip(texto);
     }
-    banner_->setFocusPolicy(primera < 0 ? Qt::NoFocus : Qt::TabFocus);
-    if (primera < 0 && banner_->hasFocus())
+    const QString cuenta = otras ? QCoreApplication::translate("AlarmasVentana", "+%1 más").arg(otras) : QString();
+    if (cuenta != contador_->text()) {
+        contador_->setText(cuenta);
+        contador_->setToolTip(QCoreApplication::translate("AlarmasVentana", "Otras alarmas en pie: %1 (F12 las lista)").arg(otras));
+        contador_->setAccessibleName(contador_->toolTip());
+    }
+    contador_->setVisible(otras > 0);
+    banner_->setFocusPolicy(a < 0 ? Qt::NoFocus : Qt::TabFocus);
+    if (a < 0 && banner_->hasFocus())
         banner_->clearFocus();
-    // A style sheet set again, even the same one, polishes the button anew
-    // and lays the whole status bar out again: it is set only when the
-    // colour changes.
-    const int estilo = primera < 0 ? -1 : int(alarmas_definicion(primera).prioridad);
-    if (estilo == estilo_banner_)
+
+    const FormaBanner forma = a < 0 ? FormaBanner::Ninguna
+                              : alarmas_estado(a) == ALARMA_ACTIVA_SIN_RECONOCER ? FormaBanner::Parpadeo
+                              : alarmas_estado(a) == ALARMA_VUELTA_SIN_RECONOCER ? FormaBanner::Vuelta
+                                                                                  : FormaBanner::Fija;
+    // A new flash starts lit: an alarm just raised is seen at once.
+    if (forma == FormaBanner::Parpadeo && forma_ != FormaBanner::Parpadeo)
+        encendido_ = true;
+    forma_ = forma;
+    if (forma != FormaBanner::Parpadeo)
+        encendido_ = true;
+    static_cast<BotonBanner*>(banner_)->fijar(forma, a < 0 ? QColor() : alarmas_color(alarmas_definicion(a).prioridad),
+                                              encendido_);
+    if ((forma == FormaBanner::Parpadeo) != parpadeo_->isActive()) {
+        if (forma == FormaBanner::Parpadeo)
+            parpadeo_->start();
+        else
+            parpadeo_->stop();
+    }
+    marcar_apiladores();
+    // The standing time counts on, every second, scans or no scans.
+    if ((a >= 0) != segundero_->isActive()) {
+        if (a >= 0)
+            segundero_->start();
+        else
+            segundero_->stop();
+    }
+}
+
+void AlarmasVentana::fijar_vista(const VistaSupervision* vista)
+{
+    vista_ = vista;
+    marcar_apiladores();
+}
+
+void AlarmasVentana::marcar_apiladores()
+{
+    if (!vista_)
         return;
-    estilo_banner_ = estilo;
-    banner_->setStyleSheet(estilo < 0 ? QString() : estilo_de_banner(alarma_prioridad(estilo)));
-    // Another style, another height: the bar lays its fields out again.
-    banner_->ensurePolished();
-    banner_->parentWidget()->updateGeometry();
+    const ElementosEscena& e = vista_->elementos();
+    QGraphicsPixmapItem* const apiladores[ESTACIONES_APILADORES] = {e.img_apilador1, e.img_apilador2, e.img_apilador3,
+                                                                    e.img_apilador4, e.img_apilador5, e.img_apilador6};
+    std::array<int, ESTACIONES_APILADORES> peor;
+    peor.fill(-1);
+    for (int i = 0; i < ALARMAS_ETAPAS; ++i) {
+        const int n = alarmas_apilador(i);
+        if (n == 0 || alarmas_rango_banner(alarmas_estado(i)) < 0)
+            continue;
+        if (peor[n - 1] < 0 || clave(i) < clave(peor[n - 1]))
+            peor[n - 1] = i;
+    }
+    for (int n = 0; n < ESTACIONES_APILADORES; ++n) {
+        QGraphicsPixmapItem* apilador = apiladores[n];
+        if (!apilador)
+            continue;
+        QGraphicsRectItem* marca = nullptr;
+        for (QGraphicsItem* hijo : apilador->childItems())
+            if (hijo->data(0).toString() == QLatin1String("marcaAlarma"))
+                marca = static_cast<QGraphicsRectItem*>(hijo);
+        const int a = peor[n];
+        if (a < 0) {
+            if (marca)
+                marca->hide();
+            continue;
+        }
+        if (!marca) {
+            marca = new QGraphicsRectItem(apilador);
+            marca->setData(0, QStringLiteral("marcaAlarma"));
+        }
+        QColor color = alarmas_color(alarmas_definicion(a).prioridad);
+        marca->setPen(QPen(color, 4));
+        color.setAlpha(70);
+        marca->setBrush(color);
+        marca->setRect(apilador->boundingRect().adjusted(-4, -4, 4, 4));
+        marca->setToolTip(nombre(a) + QStringLiteral(": ") + alarmas_texto_ventana(a));
+        marca->show();
+    }
 }
 
 void AlarmasVentana::abrir_lista()
@@ -460,25 +718,45 @@ int AlarmasVentana::reconocer_todas()
     return n;
 }
 
-bool AlarmasVentana::archivar_hasta_fin_de_turno(int alarma)
+bool AlarmasVentana::archivar_hasta_fin_de_turno(int alarma, const QString& motivo)
 {
+    if (!alarmas_por_que_no_inhibir(alarma).isEmpty() || motivo.trimmed().isEmpty())
+        return false;
     const long long ahora_ms = QDateTime::currentMSecsSinceEpoch();
     const long long fin_ms = turnos_de(turnos_ajustes(), ahora_ms).fin_ms;
     // The scan's clock counts whole seconds, and may be the virtual one: the
     // shift's end is as far from its now as from the calendar's.
     const long long hasta = static_cast<long long>(escaneo_ahora()) + (fin_ms - ahora_ms + 999) / 1000;
-    const bool hecho = alarma >= 0 && alarmas_archivar_hasta(alarma, hasta, alarmas_operador().toStdString());
+    motivo_ = motivo.trimmed();
+    const bool hecho = alarmas_archivar_hasta(alarma, hasta, alarmas_operador().toStdString());
+    motivo_.clear();
     mostrar();
     return hecho;
 }
 
-bool AlarmasVentana::archivar(int alarma, int minutos)
+bool AlarmasVentana::archivar(int alarma, int minutos, const QString& motivo)
 {
-    const bool hecho = alarma >= 0 && minutos > 0
-                       && alarmas_archivar_durante(alarma, (long long)minutos * kEscaneosPorMinuto,
-                                                   alarmas_operador().toStdString());
+    if (!alarmas_por_que_no_inhibir(alarma).isEmpty() || minutos <= 0 || motivo.trimmed().isEmpty())
+        return false;
+    motivo_ = motivo.trimmed();
+    const bool hecho = alarmas_archivar_durante(alarma, (long long)minutos * kEscaneosPorMinuto,
+                                                alarmas_operador().toStdString());
+    motivo_.clear();
     mostrar();
     return hecho;
+}
+
+bool AlarmasVentana::desarchivar(int alarma)
+{
+    const bool hecho = alarma >= 0 && alarmas_desarchivar(alarma, alarmas_operador().toStdString());
+    mostrar();
+    return hecho;
+}
+
+QDateTime AlarmasVentana::vuelve(int alarma) const
+{
+    const long long segundos = alarmas_archivo_restante(alarma);
+    return segundos < 0 ? QDateTime() : this->ahora().addSecs(segundos);
 }
 
 // --- The list
@@ -506,9 +784,22 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
         return t;
     };
     activas_ = arbol("listaAlarmas", tr("Alarmas presentes"),
-                     {tr("Alarma"), tr("Prioridad"), tr("Estado"), tr("Desde"), tr("Texto")});
+                     {tr("Alarma"), tr("Prioridad"), tr("Estado"), tr("Activada"), tr("Último cambio"), tr("Texto")});
     historia_ = arbol("historialAlarmas", tr("Cambios de esta sesión"),
-                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador")}, &titulo_historia_);
+                      {tr("Hora"), tr("Alarma"), tr("Antes"), tr("Ahora"), tr("Operador"), tr("Motivo"), tr("Texto")},
+                      &titulo_historia_);
+    // The whole text, wrapped in its column.
+    for (QTreeWidget* t : {activas_, historia_}) {
+        t->setWordWrap(true);
+        t->setUniformRowHeights(false);
+        t->setTextElideMode(Qt::ElideNone);
+    }
+    aviso_ = new QLabel(this);
+    aviso_->setObjectName(QStringLiteral("avisoAlarmas"));
+    aviso_->setWordWrap(true);
+    aviso_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    aviso_->hide();
+    capas->insertWidget(2, aviso_);
 
     auto* fila = new QHBoxLayout;
     const auto boton = [this, fila](const char* nombre_objeto, const QString& texto, const QKeySequence& tecla,
@@ -528,22 +819,10 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
                        tr("Reconoce la alarma elegida"));
     reconocer_todas_ = boton("btReconocerTodas", tr("Reconocer todas"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
                              tr("Reconoce todas las alarmas sin reconocer"));
-    archivar_ = boton("btArchivar", tr("Archivar"), QKeySequence(Qt::CTRL | Qt::Key_J),
-                      tr("Archiva la alarma elegida durante los minutos indicados"));
-    minutos_ = new QSpinBox(this);
-    minutos_->setObjectName(QStringLiteral("minutosArchivo"));
-    minutos_->setRange(1, 12 * 60);
-    minutos_->setValue(10);
-    minutos_->setSuffix(tr(" min"));
-    minutos_->setAccessibleName(tr("Minutos de archivo"));
-    fila->addWidget(minutos_);
-    fin_de_turno_ = new QCheckBox(tr("hasta el &fin del turno"), this);
-    fin_de_turno_->setObjectName(QStringLiteral("archivoFinTurno"));
-    fin_de_turno_->setAccessibleName(tr("Archivar hasta el fin del turno"));
-    fin_de_turno_->setAccessibleDescription(tr("Archiva la alarma elegida hasta que acabe el turno en curso, "
-                                               "en lugar de durante los minutos indicados"));
-    connect(fin_de_turno_, &QCheckBox::toggled, minutos_, &QWidget::setDisabled);
-    fila->addWidget(fin_de_turno_);
+    archivar_ = boton("btInhibir", tr("Inhibir…"), QKeySequence(Qt::CTRL | Qt::Key_J),
+                      tr("Inhibe la alarma elegida: pregunta durante cuánto tiempo y por qué"));
+    desarchivar_ = boton("btDesinhibir", tr("Quitar inhibición"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                         tr("Devuelve la alarma elegida, inhibida, a su estado"));
     ver_grafcet_ = boton("btVerGrafcet", tr("Ver en el Grafcet"), QKeySequence(Qt::CTRL | Qt::Key_G),
                          tr("Abre la ventana Grafcet en la etapa de la alarma elegida"));
     fila->addStretch();
@@ -555,11 +834,13 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
 
     connect(reconocer_, &QPushButton::clicked, this, [this] { alarmas_.reconocer(elegida()); });
     connect(reconocer_todas_, &QPushButton::clicked, this, [this] { alarmas_.reconocer_todas(); });
-    connect(archivar_, &QPushButton::clicked, this, [this] {
-        if (fin_de_turno_->isChecked())
-            alarmas_.archivar_hasta_fin_de_turno(elegida());
-        else
-            alarmas_.archivar(elegida(), minutos_->value());
+    connect(archivar_, &QPushButton::clicked, this, &DialogoAlarmas::inhibir);
+    connect(desarchivar_, &QPushButton::clicked, this, [this] {
+        aviso_->hide();
+        if (!alarmas_.desarchivar(elegida())) {
+            aviso_->setText(tr("La alarma elegida no está inhibida"));
+            aviso_->show();
+        }
     });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::close);
     // Only a stage's alarm has a chart to be seen in.
@@ -573,9 +854,11 @@ DialogoAlarmas::DialogoAlarmas(AlarmasVentana& alarmas, QWidget* padre) : QDialo
     connect(activas_, &QTreeWidget::currentItemChanged, this, [this] {
         const int a = elegida();
         ver_grafcet_->setEnabled(a >= 0 && alarmas_definicion(a).tipo == ALARMA_ETAPA);
+        desarchivar_->setEnabled(a >= 0 && alarmas_estado(a) == ALARMA_ARCHIVADA);
     });
     ver_grafcet_->setEnabled(false);
-    resize(820, 420);
+    desarchivar_->setEnabled(false);
+    resize(980, 480);
 }
 
 void DialogoAlarmas::leer_diario()
@@ -602,7 +885,7 @@ void DialogoAlarmas::leer_diario()
         if (alarmas_diario_leer(e.texto, f))
             del_diario_.push_back({QDateTime::fromMSecsSinceEpoch(e.utc_ms, Qt::OffsetFromUTC, e.offset_min * 60),
                                    f.alarma, f.antes, f.ahora, QString::fromStdString(f.quien),
-                                   QString::fromStdString(f.texto)});
+                                   QString::fromStdString(f.texto), QString::fromStdString(f.motivo)});
     }
 }
 
@@ -619,6 +902,58 @@ void DialogoAlarmas::elegir(int alarma)
             activas_->setCurrentItem(activas_->topLevelItem(i));
 }
 
+void DialogoAlarmas::inhibir()
+{
+    const int a = elegida();
+    const QString no = alarmas_por_que_no_inhibir(a);
+    aviso_->setText(no);
+    aviso_->setVisible(!no.isEmpty());
+    if (!no.isEmpty())
+        return;
+    const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
+    DialogoInhibir pregunta(nombre(a), QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm")), this);
+    if (pregunta.exec() != QDialog::Accepted)
+        return;
+    if (pregunta.hasta_fin_de_turno())
+        alarmas_.archivar_hasta_fin_de_turno(a, pregunta.motivo());
+    else
+        alarmas_.archivar(a, pregunta.minutos(), pregunta.motivo());
+}
+
+// The state as the list reads it: a shelved alarm says when it comes back.
+static QString estado_en_lista(const AlarmasVentana& v, int i)
+{
+    if (alarmas_estado(i) != ALARMA_ARCHIVADA)
+        return alarmas_texto_estado_ventana(alarmas_estado(i));
+    const QDateTime vuelve = v.vuelve(i);
+    return QCoreApplication::translate("AlarmasVentana", "inhibida hasta las %1")
+        .arg(vuelve.toString(vuelve.date() == v.ahora().date() ? QStringLiteral("HH:mm:ss")
+                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// Each row's text whole: in its column, wrapped, and in its tooltip and
+// accessible description.
+static void texto_entero(QTreeWidgetItem* fila, int columna, const QString& texto)
+{
+    fila->setText(columna, texto);
+    fila->setToolTip(columna, texto);
+    fila->setData(columna, Qt::AccessibleDescriptionRole, texto);
+}
+
+void DialogoAlarmas::refrescar_activas()
+{
+    for (int r = 0; r < activas_->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* fila = activas_->topLevelItem(r);
+        const int i = fila->data(0, Qt::UserRole).toInt();
+        const QString estado = estado_en_lista(alarmas_, i);
+        if (fila->text(COL_ESTADO) != estado)
+            fila->setText(COL_ESTADO, estado);
+        const QString texto = alarmas_texto_ventana(i);
+        if (fila->text(COL_TEXTO) != texto)
+            texto_entero(fila, COL_TEXTO, texto);
+    }
+}
+
 void DialogoAlarmas::rellenar()
 {
     const int antes = elegida();
@@ -628,12 +963,13 @@ void DialogoAlarmas::rellenar()
             filas.push_back(i);
     std::sort(filas.begin(), filas.end(), [this](int a, int b) { return antes_en_lista(alarmas_, a, b); });
     activas_->clear();
+    const auto hora = [](const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); };
     for (int i : filas) {
         const alarma_definicion& d = alarmas_definicion(i);
-        auto* fila = new QTreeWidgetItem(activas_, {nombre(i), traducir(kPrioridades[d.prioridad]),
-                                                    alarmas_texto_estado_ventana(alarmas_estado(i)),
-                                                    alarmas_.desde(i).toString(QStringLiteral("HH:mm:ss")),
-                                                    alarmas_texto_ventana(i)});
+        auto* fila = new QTreeWidgetItem(activas_, {nombre(i), alarmas_texto_prioridad_ventana(d.prioridad),
+                                                    estado_en_lista(alarmas_, i), hora(alarmas_.activada(i)),
+                                                    hora(alarmas_.desde(i))});
+        texto_entero(fila, COL_TEXTO, alarmas_texto_ventana(i));
         fila->setData(0, Qt::UserRole, i);
         fila->setBackground(0, alarmas_color(d.prioridad));
         fila->setForeground(0, d.prioridad == PRIORIDAD_ALTA ? Qt::white : Qt::black);
@@ -642,10 +978,11 @@ void DialogoAlarmas::rellenar()
         elegir(antes >= 0 ? antes : filas.front());
     if (elegida() < 0 && !filas.empty())
         elegir(filas.front());
+    {
+        const int a = elegida();
+        desarchivar_->setEnabled(a >= 0 && alarmas_estado(a) == ALARMA_ARCHIVADA);
+    }
 
-    const long long fin_ms = turnos_de(turnos_ajustes(), QDateTime::currentMSecsSinceEpoch()).fin_ms;
-    fin_de_turno_->setToolTip(tr("El turno en curso acaba a las %1")
-                                  .arg(QDateTime::fromMSecsSinceEpoch(fin_ms).toString(QStringLiteral("HH:mm"))));
     titulo_historia_->setText(con_diario_ ? tr("Cambios de los últimos %1 días (diario)").arg(kDiasHistoria)
                               : error_diario_.isEmpty()
                                   ? tr("Cambios de esta sesión")
@@ -657,16 +994,83 @@ void DialogoAlarmas::rellenar()
         auto* f = new QTreeWidgetItem(historia_, {c.cuando.toString(formato), nombre(c.alarma),
                                                   alarmas_texto_estado_ventana(c.antes),
                                                   alarmas_texto_estado_ventana(c.ahora), c.quien});
-        for (int columna = 0; columna < historia_->columnCount(); ++columna)
+        texto_entero(f, 5, c.motivo);
+        texto_entero(f, 6, c.texto);
+        for (int columna = 0; columna < 5; ++columna)
             f->setToolTip(columna, c.texto);
     };
     // The session's changes the journal had not yet written when it was read, then the journal's.
     const auto& h = alarmas_.historial();
     for (auto c = h.rbegin(); c != h.rend() && (!con_diario_ || c->cuando.toMSecsSinceEpoch() > diario_hasta_ms_); ++c)
         fila(*c);
-    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c)
-        fila(*c);
+    // A journal row of this session's reads as the session saw it, in the
+    // installed language: the journal keeps the text in its own words.
+    const auto de_la_sesion = [&h](const CambioAlarma& c) -> const CambioAlarma* {
+        for (auto s = h.rbegin(); s != h.rend(); ++s)
+            if (s->alarma == c.alarma && s->antes == c.antes && s->ahora == c.ahora
+                && std::llabs(s->cuando.toMSecsSinceEpoch() - c.cuando.toMSecsSinceEpoch()) < 2000)
+                return &*s;
+        return nullptr;
+    };
+    for (auto c = del_diario_.rbegin(); c != del_diario_.rend(); ++c) {
+        CambioAlarma visto = *c;
+        if (const CambioAlarma* s = de_la_sesion(*c))
+            visto.texto = s->texto;
+        fila(visto);
+    }
     for (QTreeWidget* t : {activas_, historia_})
         for (int c = 0; c + 1 < t->columnCount(); ++c)
             t->resizeColumnToContents(c);
 }
+
+// --- The shelving's question
+
+DialogoInhibir::DialogoInhibir(const QString& alarma, const QString& fin_de_turno, QWidget* padre) : QDialog(padre)
+{
+    setObjectName(QStringLiteral("dialogoInhibir"));
+    setWindowTitle(tr("Inhibir %1").arg(alarma));
+    auto* capas = new QVBoxLayout(this);
+    auto* explica = new QLabel(tr("Mientras está inhibida, %1 no se muestra ni se cuenta; vuelve sola al acabar el plazo.")
+                                   .arg(alarma),
+                               this);
+    explica->setWordWrap(true);
+    capas->addWidget(explica);
+    auto* forma = new QFormLayout;
+    minutos_ = new QSpinBox(this);
+    minutos_->setObjectName(QStringLiteral("minutosInhibir"));
+    minutos_->setRange(1, 12 * 60);
+    minutos_->setValue(10);
+    minutos_->setSuffix(tr(" min"));
+    minutos_->setAccessibleName(tr("Minutos de inhibición"));
+    forma->addRow(tr("&Durante:"), minutos_);
+    fin_de_turno_ = new QCheckBox(tr("hasta el &fin del turno (a las %1)").arg(fin_de_turno), this);
+    fin_de_turno_->setObjectName(QStringLiteral("inhibirFinTurno"));
+    fin_de_turno_->setAccessibleName(tr("Inhibir hasta el fin del turno"));
+    fin_de_turno_->setAccessibleDescription(tr("Inhibe la alarma hasta que acabe el turno en curso, "
+                                               "en lugar de durante los minutos indicados"));
+    fin_de_turno_->setToolTip(tr("El turno en curso acaba a las %1").arg(fin_de_turno));
+    connect(fin_de_turno_, &QCheckBox::toggled, minutos_, &QWidget::setDisabled);
+    forma->addRow(QString(), fin_de_turno_);
+    motivo_ = new QLineEdit(this);
+    motivo_->setObjectName(QStringLiteral("motivoInhibir"));
+    motivo_->setMaxLength(200);
+    motivo_->setPlaceholderText(tr("p. ej. fc13 en reparación"));
+    motivo_->setAccessibleName(tr("Motivo de la inhibición"));
+    forma->addRow(tr("&Motivo:"), motivo_);
+    capas->addLayout(forma);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* si = botones->button(QDialogButtonBox::Ok);
+    si->setText(tr("Inhibir"));
+    si->setObjectName(QStringLiteral("btConfirmarInhibir"));
+    si->setEnabled(false);
+    si->setDefault(true);
+    connect(motivo_, &QLineEdit::textChanged, si, [si](const QString& t) { si->setEnabled(!t.trimmed().isEmpty()); });
+    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    capas->addWidget(botones);
+    motivo_->setFocus();
+}
+
+int DialogoInhibir::minutos() const { return minutos_->value(); }
+bool DialogoInhibir::hasta_fin_de_turno() const { return fin_de_turno_->isChecked(); }
+QString DialogoInhibir::motivo() const { return motivo_->text().trimmed(); }

@@ -506,9 +506,35 @@ void ControlTiempo::terminar_grabacion()
     actualizar_reloj();
 }
 
+bool ControlTiempo::controltiempo_linea_en_marcha()
+{
+    // M1 leaves its rest on MARCHA with PARO released, as the status bar says.
+    return datos_consultar_marcha() == MARCHA_ON && datos_consultar_paro() == PARO_OFF;
+}
+
+bool ControlTiempo::controltiempo_confirmar(QWidget* padre, const QString& titulo, const QString& consecuencia,
+                                            const QString& si)
+{
+    QMessageBox caja(QMessageBox::Warning, titulo, consecuencia, QMessageBox::Ok | QMessageBox::Cancel, padre);
+    caja.setObjectName(QStringLiteral("preguntaLineaEnMarcha"));
+    caja.button(QMessageBox::Ok)->setText(si);
+    caja.setDefaultButton(QMessageBox::Ok);
+    caja.setEscapeButton(QMessageBox::Cancel);
+    return caja.exec() == QMessageBox::Ok;
+}
+
 void ControlTiempo::al_grabar(bool activar)
 {
     if (activar) {
+        // A recording starts from a cold start: a running line is asked first.
+        if (controltiempo_linea_en_marcha() && !grabando && !motor && !leyendo
+            && !controltiempo_confirmar(&principal, tr("Grabar"),
+                                        tr("La línea está en marcha: grabar la para y hace un arranque en frío "
+                                           "(almacén, etapas, contadores y vista a cero, selector en AUTO)."),
+                                        tr("Parar y grabar"))) {
+            accion_grabar->setChecked(false);
+            return;
+        }
         controltiempo_grabar();
         return;
     }
@@ -801,6 +827,13 @@ void ControlTiempo::al_reproducir(bool activar)
         return;
     }
     accion_reproducir->setChecked(false);
+    // A replay starts from a cold start: a running line is asked first.
+    if (controltiempo_linea_en_marcha() && !grabando && !motor && !leyendo
+        && !controltiempo_confirmar(&principal, tr("Reproducir"),
+                                    tr("La línea está en marcha: reproducir la para y hace un arranque en frío "
+                                       "(almacén, etapas, contadores y vista a cero, selector en AUTO)."),
+                                    tr("Parar y reproducir")))
+        return;
     const QString fichero = QFileDialog::getOpenFileName(&principal, tr("Reproducir escenario"), QString(),
                                                          tr("Escenarios (*.esc);;Todos (*)"));
     if (!fichero.isEmpty())

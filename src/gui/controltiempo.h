@@ -77,6 +77,13 @@ public:
     // offered back, one dialog each: save it, keep it for later, or discard
     // it. Nothing is removed unasked.
     void controltiempo_ofrecer_grabaciones();
+    // The line runs: MARCHA engaged with PARO released (M1 left its rest).
+    static bool controltiempo_linea_en_marcha();
+    // A question before an act that stops a running line: the consequence in
+    // one sentence, `si` on the button that goes ahead. Enter goes ahead,
+    // Escape cancels; true to go ahead.
+    static bool controltiempo_confirmar(QWidget* padre, const QString& titulo, const QString& consecuencia,
+                                        const QString& si);
     // Asked before Salir ends the program: while recording, whether to save
     // the recording first, discard it, or go on. False: the program goes on.
     bool controltiempo_antes_de_salir();

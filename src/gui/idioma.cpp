@@ -44,7 +44,7 @@ QString idioma_elegir(const QString& opcion, const QStringList& preferidos)
 QString idioma_de_arranque(const QString& opcion, const QStringList& preferidos)
 {
     const QString idioma = idioma_elegir(opcion, preferidos);
-    return idioma.isEmpty() ? QStringLiteral("es") : idioma;
+    return idioma.isEmpty() ? QStringLiteral("en") : idioma;
 }
 
 bool idioma_instalar(const QString& idioma)

@@ -18,9 +18,10 @@ bool idioma_valido(const QString& valor);
 // is, as under the C locale: the program's Spanish with no translation at all.
 QString idioma_elegir(const QString& opcion, const QStringList& preferidos);
 
-// The language the program starts in: idioma_elegir's, and Spanish when that
-// is none (the C locale, a language it does not speak), so that Qt's own
-// dialogs then speak the Spanish the windows speak.
+// The language the program starts in: idioma_elegir's, and English when that
+// is none (the C locale, a language it does not speak): the command line's
+// messages are English, and the windows and Qt's own dialogs then speak it
+// too.
 QString idioma_de_arranque(const QString& opcion, const QStringList& preferidos);
 
 // Installs on the application the translations of that language: for "en"

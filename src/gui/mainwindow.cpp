@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -9,6 +12,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -43,6 +47,7 @@
 #include "teclado.h"
 #include "turnos_ajustes.h"
 #include "ui_mainwindow.h"
+#include "ventanagrafcet.h"
 #include "vistasupervision.h"
 
 namespace {
@@ -84,6 +89,7 @@ MainWindow::MainWindow(QWidget* parent)
     : VentanaPrincipal(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
+    poner_desplazamiento();
     vista_ = std::make_unique<VistaSupervision>(*ui);
     setWindowTitle(tr("ziral 2.0"));
     mainwindow_inicializar();
@@ -123,6 +129,7 @@ MainWindow::MainWindow(QWidget* parent)
     for (const QString& error : alarmas_aplicar_ajustes(ajustes))
         mensaje(Qt::red, error);
     alarmas_ = new AlarmasVentana(*this, *ui->statusbar);
+    alarmas_->fijar_vista(vista_.get());
     connect(alarmas_, &AlarmasVentana::ver_en_grafcet, this, &VentanaPrincipal::alarma_en_grafcet);
 
     // The plant's settings likewise, the mode remembered, its action and the
@@ -609,7 +616,12 @@ void MainWindow::on_btModo_clicked()
 // The application ends with its last window.
 void MainWindow::on_actionIconSalir_triggered()
 {
-    // A recording in progress is not lost unasked.
+    // A running line is not stopped unasked, nor a recording lost.
+    if (ControlTiempo::controltiempo_linea_en_marcha()
+        && !ControlTiempo::controltiempo_confirmar(this, tr("Salir"),
+                                                   tr("La línea está en marcha: salir la para y cierra el programa."),
+                                                   tr("Parar y salir")))
+        return;
     if (!tiempo_->controltiempo_antes_de_salir())
         return;
     close();
@@ -618,6 +630,55 @@ void MainWindow::on_actionIconSalir_triggered()
     if (config)
         config->close();
     emit saliendo();
+}
+
+void MainWindow::poner_desplazamiento()
+{
+    // The form keeps the seed's geometry, every widget where the form put
+    // it; the window around it may be smaller, and the form then scrolls.
+    // Its extent is that of its parts, the background picture aside, which
+    // overflows on purpose.
+    QWidget* formulario = takeCentralWidget();
+    QRect partes;
+    for (QWidget* hijo : formulario->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (hijo != ui->img_blackground)
+            partes |= hijo->geometry();
+    formulario->setMinimumSize(partes.right() + 1, partes.bottom() + 1);
+    auto* desplazamiento = new QScrollArea(this);
+    desplazamiento->setObjectName(QStringLiteral("desplazamientoFormulario"));
+    desplazamiento->setFrameShape(QFrame::NoFrame);
+    desplazamiento->setWidgetResizable(true);
+    desplazamiento->setFocusPolicy(Qt::NoFocus);
+    desplazamiento->setWidget(formulario);
+    setCentralWidget(desplazamiento);
+}
+
+void MainWindow::mainwindow_ajustar_a(const QRect& libre)
+{
+    // On a screen too small for it (a laptop's 768 lines less a title bar
+    // and a panel) the window takes the free area and the form scrolls;
+    // where it fits, it keeps the seed's size and place.
+    QRect cabe = ventanagrafcet_geometria(libre, geometry());
+    if (cabe.size() == size())
+        return;
+    // Shorter, the form scrolls up and down: the window is made wider by the
+    // vertical scroll bar where the screen has room, so that it does not
+    // scroll sideways too.
+    if (cabe.height() < height()) {
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        cabe = ventanagrafcet_geometria(libre, QRect(cabe.topLeft(), QSize(width() + barra, cabe.height())));
+    }
+    setGeometry(cabe);
+}
+
+void MainWindow::closeEvent(QCloseEvent* evento)
+{
+    if (evento->spontaneous()) {
+        evento->ignore();
+        on_actionIconSalir_triggered();
+        return;
+    }
+    VentanaPrincipal::closeEvent(evento);
 }
 
 // The configuration and the DAQ card panel are made the first time they are
@@ -651,9 +712,7 @@ void MainWindow::on_actionIconTarjetaAdquisionDatos_triggered()
         // Its lines as they are now, not only at its first refresh.
         td->simTDdialog_timerActualizar();
     }
-    td->show();
-    td->raise();
-    td->activateWindow();
+    td->simTDdialog_mostrar_junto_a(*this);
 }
 
 void MainWindow::on_actionIconInfo_triggered()

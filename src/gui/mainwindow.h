@@ -67,6 +67,11 @@ public:
     // The remote I/O's server, for the status bar's controller field.
     void fijar_io_remota(const QString& donde);
 
+    // At start-up, before it is shown: a window larger than the screen's
+    // free area `libre` is fitted into it, frame included, its form then
+    // scrolling; one that fits stays as it is.
+    void mainwindow_ajustar_a(const QRect& libre);
+
     // At start-up: without an img/ folder in the working directory the
     // machine is drawn without its pictures. Then one line in the log names
     // the folder looked in, and the function returns false.
@@ -117,10 +122,15 @@ private slots:
     void on_actionIconProduccion_triggered();
 
 protected:
+    // The window manager's close is Salir's: it asks the same questions.
+    void closeEvent(QCloseEvent* evento) override;
+
     void connectNotify(const QMetaMethod& senal) override;
     void disconnectNotify(const QMetaMethod& senal) override;
 
 private:
+    // The form in a scroll area, the central widget.
+    void poner_desplazamiento();
     // The scan timer (and the timerfd beside it) set to fire at the next
     // deadline, or stopped in a pause.
     void aplicar_periodo();

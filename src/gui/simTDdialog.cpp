@@ -1,12 +1,19 @@
 #include "simTDdialog.h"
 
 #include <QAction>
+#include <QHideEvent>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
 #include <QIcon>
 #include <QToolButton>
 #include <QVariant>
 
 #include <array>
 
+#include "ajustes_fichero.h"
 #include "cache_imagenes.h"
 #include "datos.h"
 #include "densidad.h"
@@ -204,6 +211,82 @@ void lineas_describir(TarjetaDatos* panel)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kClaveSitio = "tarjeta/posicion";
+constexpr int kHueco = 4;  // pixels between the main window's frame and the panel's
+
+} // namespace
+
+QPoint simTDdialog_sitio(const QRect& disponible, const QRect& principal, const QSize& panel,
+                         const std::optional<QPoint>& dejada)
+{
+    const auto dentro = [&](QPoint p) {
+        p.setX(std::clamp(p.x(), disponible.left(), std::max(disponible.left(), disponible.right() + 1 - panel.width())));
+        p.setY(std::clamp(p.y(), disponible.top(), std::max(disponible.top(), disponible.bottom() + 1 - panel.height())));
+        return p;
+    };
+    if (panel.height() <= disponible.height()) {
+        const int derecha = principal.right() + 1 + kHueco;
+        if (derecha + panel.width() <= disponible.right() + 1)
+            return dentro(QPoint(derecha, principal.top()));
+        const int izquierda = principal.left() - kHueco - panel.width();
+        if (izquierda >= disponible.left())
+            return dentro(QPoint(izquierda, principal.top()));
+    }
+    if (dejada)
+        return dentro(*dejada);
+    return dentro(QPoint(disponible.right() + 1 - panel.width(), disponible.top()));
+}
+
+void TarjetaDatos::simTDdialog_mostrar_junto_a(const QWidget& principal)
+{
+    const bool nueva = !isVisible();
+    if (nueva) {
+        QSettings ajustes = ajustes_abrir();
+        const QVariant guardada = ajustes.value(QLatin1String(kClaveSitio));
+        std::optional<QPoint> dejada;
+        if (guardada.canConvert<QPoint>() && guardada.isValid())
+            dejada = guardada.toPoint();
+        // The frame's size: the window's own once it has been shown, else
+        // its size with the frame the main window has.
+        const QMargins marco(principal.geometry().left() - principal.frameGeometry().left(),
+                             principal.geometry().top() - principal.frameGeometry().top(),
+                             principal.frameGeometry().right() - principal.geometry().right(),
+                             principal.frameGeometry().bottom() - principal.geometry().bottom());
+        const QSize panel = frameGeometry().size().isValid() && testAttribute(Qt::WA_WState_Created)
+                                ? frameGeometry().size()
+                                : size().grownBy(marco);
+        const QRect disponible = principal.screen()->availableGeometry();
+        colocando_ = true;
+        move(simTDdialog_sitio(disponible, principal.frameGeometry(), panel, dejada));
+        colocando_ = false;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TarjetaDatos::recordar_sitio()
+{
+    if (colocando_)
+        return;
+    ajustes_abrir().setValue(QLatin1String(kClaveSitio), frameGeometry().topLeft());
+}
+
+void TarjetaDatos::moveEvent(QMoveEvent* evento)
+{
+    QDialog::moveEvent(evento);
+    if (isVisible())
+        recordar_sitio();
+}
+
+void TarjetaDatos::hideEvent(QHideEvent* evento)
+{
+    recordar_sitio();
+    QDialog::hideEvent(evento);
+}
 
 TarjetaDatos::TarjetaDatos(QWidget* parent)
     : QDialog(parent), ui(new Ui::TarjetaDatos), my_timer(nullptr)

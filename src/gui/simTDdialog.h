@@ -2,7 +2,11 @@
 #define SIMTDDIALOG_H
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QTimer>
+
+#include <optional>
 
 class QToolButton;
 
@@ -28,10 +32,23 @@ public:
     // In plant mode only: releases every forced line.
     QToolButton* liberar_todas{};
 
+    // Shown from the main window: beside it (right, else left) where the
+    // screen has room for the whole panel, else where it was last left (the
+    // settings' tarjeta/posicion, kept whenever it is moved or hidden), else
+    // at the free area's top right.
+    void simTDdialog_mostrar_junto_a(const QWidget& principal);
+
 public slots:
     void simTDdialog_timerActualizar();
 
+protected:
+    void moveEvent(QMoveEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+
 private:
+    void recordar_sitio();
+    bool colocando_ = false;  // the panel being placed: its move is not the operator's
+
     void preparar_liberar_todas();
 
 private slots:
@@ -58,6 +75,11 @@ private slots:
     void on_pbP25_clicked();
     void on_pbP26_clicked();
 };
+
+// Where the panel's frame goes: `principal` and `panel` are frames, the
+// screen's free area `disponible`; `dejada` the panel's last place, if any.
+QPoint simTDdialog_sitio(const QRect& disponible, const QRect& principal, const QSize& panel,
+                         const std::optional<QPoint>& dejada);
 
 // The program's one panel, made by qMain.
 extern TarjetaDatos* td;

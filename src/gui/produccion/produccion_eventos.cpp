@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "glosario.h"
+
 namespace {
 
 const char* const kCabeceras[] = {
@@ -16,7 +18,7 @@ static_assert(std::size(kCabeceras) == ProduccionEventos::NUM_COLUMNAS, "one hea
 
 QString origen(const informe_evento& e)
 {
-    QString s = QString::fromStdString(e.origen);
+    QString s = glosario_evento(e, ProduccionEventos::ORIGEN);
     if (!e.direccion.empty())
         s += QStringLiteral(" %1:%2").arg(QString::fromStdString(e.direccion)).arg(e.puerto);
     if (e.linea > 0)
@@ -42,10 +44,11 @@ QString ProduccionEventos::texto(const informe_evento& e, int columna)
     case HORA:
         return QDateTime::fromMSecsSinceEpoch(e.utc_ms, Qt::OffsetFromUTC, e.offset_min * 60)
             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case TIPO: return QString::fromStdString(e.tipo);
-    case RESULTADO: return QString::fromStdString(e.resultado);
+    // The journal's codes in the glossary's words.
+    case TIPO: return glosario_evento(e, columna);
+    case RESULTADO: return glosario_evento(e, columna);
     case ORIGEN: return origen(e);
-    case TEXTO: return QString::fromStdString(e.texto);
+    case TEXTO: return glosario_evento(e, columna);
     default: return {};
     }
 }
