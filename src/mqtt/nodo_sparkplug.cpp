@@ -341,8 +341,11 @@ void NodoSparkplug::perder_conexion()
 void NodoSparkplug::al_publicar(mosquitto*, void* yo, int mid)
 {
     auto& n = *static_cast<NodoSparkplug*>(yo);
-    if (mid == n.mid_muerte)
-        n.muerte_entregada = true;
+    if (mid != n.mid_muerte)
+        return;
+    // The death's acknowledgement comes after the broker handled everything before it.
+    n.muerte_entregada = true;
+    n.sin_confirmar.clear();
 }
 
 void NodoSparkplug::al_suscribir(mosquitto*, void* yo, int mid, int, const int*)
