@@ -343,6 +343,18 @@ def caso_ordenes(programa, carpeta):
     comprobar(not any(x[0] == "NDEATH" for x in ms), "no death on a rebirth")
     comprobar(revisar_secuencia(ms) is None, "seq without a gap across the rebirth: %s" % revisar_secuencia(ms))
 
+    # The refusals are journaled as the run goes (the journal commits every
+    # 100 ms): read while it runs, then the node is killed.
+    import sqlite3
+    consulta = "select outcome, source, source_address, text from events where source = 'mqtt'"
+    filas = []
+    limite = time.time() + 5
+    while time.time() < limite and len(filas) < len(malas) and p.poll() is None:
+        try:
+            filas = sqlite3.connect("file:%s?mode=ro" % diario, uri=True).execute(consulta).fetchall()
+        except sqlite3.Error:
+            pass
+        time.sleep(0.05)
     p.send_signal(signal.SIGKILL)
     p.wait()
     comprobar(host.esperar(lambda ms: any(x[0] == "NDEATH" for x in ms)), "the will comes when killed")
@@ -352,11 +364,7 @@ def caso_ordenes(programa, carpeta):
     host.cerrar()
     broker.parar()
 
-    # The refusals are journaled (what the journal kept before the kill: it
-    # commits every 100 ms, the commands came well before).
-    import sqlite3
-    filas = sqlite3.connect(diario).execute(
-        "select outcome, source, source_address, text from events where source = 'mqtt'").fetchall()
+    filas = sqlite3.connect(diario).execute(consulta).fetchall()
     comprobar(len(filas) == len(malas) and all(f[0] == "refused" for f in filas),
               "each bad command journaled once as refused (%d of %d)" % (len(filas), len(malas)))
     textos = " | ".join(f[3] for f in filas)
