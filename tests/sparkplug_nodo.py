@@ -115,7 +115,7 @@ class Broker:
 # --- The host's side: every message of the group, decoded, in arrival order.
 
 class Host:
-    def __init__(self, puerto, grupo="ziral", **tls):
+    def __init__(self, puerto, grupo="ziral", temas=None, **tls):
         self.mensajes = []
         self.cerrojo = threading.Condition()
         self.c = mqtt.Client(client_id="host-%d" % os.getpid(), clean_session=True)
@@ -125,7 +125,7 @@ class Host:
         listo = threading.Event()
         self.c.on_subscribe = lambda *a: listo.set()
         self.c.connect("127.0.0.1", puerto)
-        self.c.subscribe("spBv1.0/%s/#" % grupo, qos=1)
+        self.c.subscribe([(t, 1) for t in temas or ["spBv1.0/%s/#" % grupo]])
         self.c.loop_start()
         if not listo.wait(5):
             raise RuntimeError("the host's subscription was not acknowledged")
@@ -427,6 +427,79 @@ def caso_historico(programa, carpeta):
     comprobar(todas[-1] == traza_ms(pulsos * paso + 0.5), "up to the run's last change (%d, %d expected)" % (todas[-1], traza_ms(pulsos * paso + 0.5)))
 
 
+def caso_perdida(programa, carpeta):
+    """A backlog shorter than the outage: the newest changes kept, the loss said once."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    paso = 100
+    esc = escenario_pulsos(carpeta, 9990, paso)
+    diario = os.path.join(carpeta, "diario.sqlite")
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-backlog", "1h", "--journal", diario)
+    comprobar(host.esperar(lambda ms: sum(1 for m in ms if m[0] == "DDATA") > 20), "live data before")
+    broker.parar()
+    host.cerrar()
+    time.sleep(0.5)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms], 30), "the backlog and the death")
+    p.wait(30)
+    historicos = [m[2] for m in host.mensajes if m[0] == "DDATA" and m[2].metrics[0].is_historical]
+    comprobar(len(historicos) > 0, "the backlog is published")
+    alcance = historicos[-1].timestamp - historicos[0].timestamp
+    comprobar(alcance <= 3600 * 1000, "the backlog holds one hour of the machine's time (%d ms)" % alcance)
+    err = error_de(p)
+    frase = "the broker has been away longer than the backlog holds (1 h)"
+    comprobar(err.count(frase) == 1, "the loss said once on standard error: %s" % err.strip()[:300])
+    import sqlite3
+    filas = sqlite3.connect(diario).execute(
+        "select kind, source, text from events where kind = 'events_lost' and source = 'mqtt'").fetchall()
+    comprobar(len(filas) == 1 and frase in filas[0][2], "the loss journaled once: %s" % filas)
+    host.cerrar()
+    broker.parar()
+
+
+def caso_primario(programa, carpeta):
+    """Births only while the primary host's STATE says online; an older STATE is ignored."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    # Births and deaths only: a run born goes as fast as the broker takes
+    # its data, and its pulses keep it going for seconds.
+    host = Host(broker.puerto, temas=["spBv1.0/ziral/NBIRTH/#", "spBv1.0/ziral/NDEATH/#",
+                                      "spBv1.0/ziral/DBIRTH/#"])
+    esc = escenario_pulsos(carpeta, 99990, 10)
+    estado = "spBv1.0/STATE/scada"
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-primary-host", "scada")
+    time.sleep(0.7)
+    comprobar(host.tipos() == [], "no birth before the primary host is online: %s" % host.tipos()[:3])
+    ahora = int(time.time() * 1000)
+
+    def decir(online, marca):
+        host.c.publish(estado, json.dumps({"online": online, "timestamp": marca}), qos=1,
+                       retain=True).wait_for_publish()
+
+    decir(True, ahora)
+    comprobar(host.esperar(lambda ms: [m[0] for m in ms][:2] == ["NBIRTH", "DBIRTH"]), "births once online")
+    decir(False, ahora - 1000)
+    time.sleep(0.3)
+    comprobar("NDEATH" not in host.tipos(), "an older STATE is ignored")
+    decir(False, ahora + 1000)
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms]), "an NDEATH when the host goes offline")
+    n = len(host.mensajes)
+    time.sleep(0.5)
+    comprobar(len(host.mensajes) == n, "nothing while the host is offline")
+    decir(True, ahora + 2000)
+    comprobar(host.esperar(lambda ms: "NBIRTH" in [m[0] for m in ms[n:]]), "born again once the host is back")
+    b = [[valor(x) for x in m[2].metrics if x.name == "bdSeq"][0] for m in host.mensajes if m[0] in ("NBIRTH", "NDEATH")]
+    comprobar(b[0] == b[1] and b[2] == (b[1] + 1) % 256, "the death ends its connection; a new one, a new bdSeq: %s" % b)
+    comprobar(p.poll() is None, "the run went on meanwhile")
+    p.send_signal(signal.SIGTERM)
+    p.wait(30)
+    host.c.publish(estado, b"", retain=True).wait_for_publish()
+    host.cerrar()
+    broker.parar()
+
+
 def caso_tls(programa, carpeta):
     """TLS with a certificate authority made here; a client certificate; a wrong authority refused."""
     def ssl(*a):
@@ -510,6 +583,7 @@ def caso_clave(programa, carpeta):
 
 
 CASOS = {"nacimiento": caso_nacimiento, "ordenes": caso_ordenes, "historico": caso_historico,
+         "perdida": caso_perdida, "primario": caso_primario,
          "tls": caso_tls, "clave": caso_clave}
 
 

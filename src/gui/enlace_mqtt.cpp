@@ -72,6 +72,9 @@ void EnlaceMqtt::aplicar_escrituras()
 
 void EnlaceMqtt::publicar()
 {
+    const std::string perdida = nodo.perdida();
+    if (!perdida.empty())
+        diario_anotar(DIARIO_PERDIDOS, origen, "MQTT: " + perdida);
     const std::string aviso = nodo.aviso();
     if (!aviso.empty())
         ventana.mensaje(Qt::red, tr("MQTT: %1").arg(QString::fromStdString(aviso)));
@@ -81,4 +84,7 @@ void EnlaceMqtt::publicar()
 void EnlaceMqtt::cerrar()
 {
     nodo.detener();
+    const std::string perdida = nodo.perdida();
+    if (!perdida.empty())
+        diario_anotar(DIARIO_PERDIDOS, origen, "MQTT: " + perdida);
 }

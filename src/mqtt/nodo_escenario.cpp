@@ -25,8 +25,17 @@ void traza_nodo::terminar(long long)
     anotar_ordenes();
 }
 
+void traza_nodo::cerrar(int plazo_ms)
+{
+    nodo.detener(plazo_ms);
+    anotar_ordenes();
+}
+
 void traza_nodo::anotar_ordenes()
 {
+    const std::string perdida = nodo.perdida();
+    if (!perdida.empty() && diario_activo())
+        diario_anotar(DIARIO_PERDIDOS, origen, "MQTT: " + perdida);
     for (const NodoSparkplug::Orden& o : nodo.tomar_ordenes()) {
         const std::string texto = o.rechazo.empty()
                                       ? "DCMD refused: a scenario's inputs come from its file ('" + o.metrica + "')"

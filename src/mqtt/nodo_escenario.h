@@ -15,6 +15,9 @@ public:
     explicit traza_nodo(NodoSparkplug& nodo);
     void escribir(long long scan, const traza_muestra& muestra) override;
     void terminar(long long ultimo) override;
+    // The run is over: the node's clean exit, waiting at most plazo_ms for
+    // the broker, and what it had to say journaled. Before the journal closes.
+    void cerrar(int plazo_ms);
 
     static std::uint64_t ms_de_escaneo(long long scan);
 

@@ -46,6 +46,16 @@ void poner_valor(Payload::Metric& m, tipo_metrica tipo, std::int64_t numero, con
     }
 }
 
+// "8 h", "90 min", "45 s": a backlog's reach.
+std::string texto_duracion(std::int64_t ms)
+{
+    if (ms % 3600000 == 0)
+        return std::to_string(ms / 3600000) + " h";
+    if (ms % 60000 == 0)
+        return std::to_string(ms / 60000) + " min";
+    return std::to_string(ms / 1000) + " s";
+}
+
 // A JSON value's text after "key": in a flat object; "" when absent.
 std::string valor_json(const std::string& json, const char* clave)
 {
@@ -221,6 +231,17 @@ std::vector<NodoSparkplug::Orden> NodoSparkplug::tomar_ordenes()
     return r;
 }
 
+std::string NodoSparkplug::perdida()
+{
+    if (!con_perdida.load())
+        return "";
+    con_perdida = false;
+    std::lock_guard<std::mutex> l(mutex_aviso);
+    std::string r;
+    r.swap(perdidas);
+    return r;
+}
+
 std::string NodoSparkplug::aviso()
 {
     if (!con_aviso.load())
@@ -307,6 +328,9 @@ void NodoSparkplug::al_conectar(mosquitto*, void* yo, int rc)
     mosquitto_subscribe(n.m, nullptr, ncmd.c_str(), 1);
     mosquitto_subscribe(n.m, nullptr, dcmd.c_str(), 1);
     if (!n.ajustes.host_primario.empty()) {
+        if (!n.avisado_primario)
+            n.avisar("births wait for the primary host '" + n.ajustes.host_primario + "' to be online");
+        n.avisado_primario = true;
         const std::string state = std::string(kEspacio) + "/STATE/" + n.ajustes.host_primario;
         mosquitto_subscribe(n.m, nullptr, state.c_str(), 1);
     } else if (n.puede_nacer()) {
@@ -436,6 +460,7 @@ void NodoSparkplug::nacer()
     }
     al_nacer.notify_all();
     ++n_nacimientos;
+    avisado_perdida = false;
     renacer = false;
     // What happened while the broker was away, oldest first.
     while (!historico.empty()) {
@@ -478,6 +503,27 @@ void NodoSparkplug::publicar_lote(Lote lote, bool historico_)
 
 void NodoSparkplug::atender_cola()
 {
+    if (nacido && morir_por_host) {
+        // Its death first; once the broker has it, a new connection that
+        // waits for the host again. No data between.
+        morir_por_host = false;
+        nacido = false;
+        muriendo = true;
+        publicar_muerte();
+        return;
+    }
+    if (muriendo) {
+        if (!muerte_entregada)
+            return;
+        muriendo = false;
+        mosquitto_disconnect(m);
+        while (mosquitto_want_write(m) && mosquitto_loop_write(m, 1) == MOSQ_ERR_SUCCESS) {
+        }
+        if (conectado_socket)
+            perder_conexion();
+        mid_muerte = -1;
+        return;
+    }
     if (nacido && renacer)
         nacer();
     // Published only once the previous turn's messages are out: the node
@@ -486,6 +532,10 @@ void NodoSparkplug::atender_cola()
         barrera();
         return;
     }
+    // A headless run on a broker, not yet born (its primary host offline):
+    // its queue fills and its scans wait, as they do for a slow broker.
+    if (!nacido && ajustes.espera && en_sesion && con_estado)
+        return;
     std::deque<Lote> tomados;
     {
         std::lock_guard<std::mutex> l(mutex_cola);
@@ -531,9 +581,13 @@ void NodoSparkplug::atender_cola()
     if (perdidos) {
         n_perdidos += perdidos;
         if (!avisado_perdida) {
-            avisar("the broker has been away longer than the backlog holds ("
-                   + std::to_string(ajustes.historico_ms / 60000)
-                   + " min): older changes are not published");
+            const std::string texto = "the broker has been away longer than the backlog holds ("
+                                      + texto_duracion(ajustes.historico_ms)
+                                      + "): changes older than that are not published";
+            avisar(texto);
+            std::lock_guard<std::mutex> l(mutex_aviso);
+            perdidas = texto;
+            con_perdida = true;
             avisado_perdida = true;
         }
     }
@@ -722,12 +776,8 @@ void NodoSparkplug::estado_host(const std::string& carga)
         if (puede_nacer())
             nacer();
     } else if (nacido) {
-        // The primary host is gone: the node dies and waits for it on a new connection.
+        // The primary host is gone: the node dies, out of this callback.
         host_en_linea = false;
-        publicar_muerte();
-        mosquitto_loop_write(m, 1);
-        mosquitto_disconnect(m);
-        perder_conexion();
-        mid_muerte = -1;
+        morir_por_host = true;
     }
 }

@@ -102,6 +102,10 @@ public:
     // run live). The births follow the first reading of the machine.
     bool esperar_sesion(int plazo_ms);
 
+    // The sentence of a backlog that overflowed, once for each outage that
+    // overflowed it ("" otherwise), for the scan's thread to journal.
+    std::string perdida();
+
     std::string donde() const;  // "127.0.0.1:1883"
     bool conectado() const { return nacido.load(); }
 
@@ -178,8 +182,8 @@ private:
     std::atomic<bool> en_sesion{false};
     bool host_en_linea = false;
     std::uint64_t host_marca = 0;
-    bool renacer = false;
-    bool avisado_perdida = false, avisado_rechazo = false;
+    bool renacer = false, morir_por_host = false, muriendo = false;
+    bool avisado_perdida = false, avisado_rechazo = false, avisado_primario = false;
     int bdseq = -1;
     std::uint8_t seq = 0;
     int espera_ms = 0;
@@ -195,8 +199,8 @@ private:
     std::vector<Orden> ordenes;
 
     std::mutex mutex_aviso;
-    std::string avisos;
-    std::atomic<bool> con_aviso{false};
+    std::string avisos, perdidas;
+    std::atomic<bool> con_aviso{false}, con_perdida{false};
 
     std::atomic<std::uint64_t> n_mensajes{0}, n_nacimientos{0}, n_perdidos{0};
 };

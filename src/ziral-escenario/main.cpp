@@ -405,8 +405,8 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     int aprobadas = 0;
     planta_activar(o.planta, diario_programa());
     const int fallidas = escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas);
-    if (nodo)
-        nodo->detener(kEsperaBroker);
+    if (traza_del_nodo)
+        traza_del_nodo->cerrar(kEsperaBroker);
     if (!o.diario.empty())
         diario_cerrar();
     salida << aprobadas << " passed, " << fallidas << " failed\n";
