@@ -138,8 +138,9 @@ void metricas_leer(valores_nodo& valores, std::uint64_t escaneos, bool textos)
 {
     const tabla& t = la_tabla();
     const std::size_t n = t.metricas.size();
-    if (valores.numeros.size() != n) {
+    if (valores.numeros.size() != n)
         valores.numeros.assign(n, 0);
+    if (valores.textos.size() != n) {
         valores.textos.assign(n, std::string());
         textos = true;
     }

@@ -77,7 +77,10 @@ std::string valor_json(const std::string& json, const char* clave)
 
 } // namespace
 
-NodoSparkplug::NodoSparkplug(const Ajustes& a) : ajustes(a) {}
+NodoSparkplug::NodoSparkplug(const Ajustes& a) : ajustes(a)
+{
+    indice_escaneos = metricas_buscar("scans");
+}
 
 NodoSparkplug::~NodoSparkplug()
 {
@@ -174,34 +177,41 @@ void NodoSparkplug::escanear(std::uint64_t escaneos, std::uint64_t utc_ms)
     bool alarmas = false;
     if (!metricas_cambiaron(vistos, alarmas))
         return;
-    const valores_nodo antes = leidos;
+    // The numbers of the last reading stay in `previos` (swapped, not
+    // copied); the texts change only with the alarms, and only then are
+    // copied to compare.
+    std::swap(leidos.numeros, previos);
+    const bool todo = primera_lectura;
+    std::vector<std::string> textos_antes;
+    if (alarmas && !todo)
+        textos_antes = leidos.textos;
     metricas_leer(leidos, escaneos, alarmas);
     Lote lote;
     lote.utc_ms = utc_ms;
-    lote.completo = primera_lectura;
+    lote.completo = todo;
     const auto& metricas = metricas_dispositivo();
-    const bool todo = primera_lectura;
     bool algo = todo;
-    std::size_t escaneo = 0;
     for (std::size_t i = 0; i < metricas.size(); ++i) {
-        if (metricas[i].nombre == "scans") {
-            escaneo = i;
+        if (static_cast<int>(i) == indice_escaneos)
             continue;
-        }
         if (metricas[i].tipo == METRICA_STRING) {
-            if (todo || leidos.textos[i] != antes.textos[i]) {
+            if (todo || (alarmas && leidos.textos[i] != textos_antes[i])) {
                 lote.textos.emplace_back(static_cast<int>(i), leidos.textos[i]);
                 algo = true;
             }
-        } else if (todo || leidos.numeros[i] != antes.numeros[i]) {
+        } else if (todo || leidos.numeros[i] != previos[i]) {
             lote.cambios.emplace_back(static_cast<int>(i), leidos.numeros[i]);
             algo = true;
         }
     }
-    if (!algo)
+    if (!algo) {
+        // Nothing to publish: the reading that counts stays the previous one.
+        std::swap(leidos.numeros, previos);
         return;
-    lote.cambios.emplace_back(static_cast<int>(escaneo), leidos.numeros[escaneo]);
+    }
+    lote.cambios.emplace_back(indice_escaneos, leidos.numeros[indice_escaneos]);
     primera_lectura = false;
+    bool estaba_vacia;
     {
         std::unique_lock<std::mutex> l(mutex_cola);
         if (ajustes.espera)
@@ -211,10 +221,13 @@ void NodoSparkplug::escanear(std::uint64_t escaneos, std::uint64_t utc_ms)
             cola.pop_front();
             ++n_perdidos;
         }
+        estaba_vacia = cola.empty();
         cola.push_back(std::move(lote));
         ultimo_ms = utc_ms;
     }
-    despertar();
+    // The node's thread goes on by itself while its queue is not empty.
+    if (estaba_vacia)
+        despertar();
 }
 
 bool NodoSparkplug::esperar_sesion(int plazo_ms)
@@ -409,6 +422,18 @@ void NodoSparkplug::aplicar(const Lote& lote)
         estado.numeros[i] = v;
     for (const auto& [i, t] : lote.textos)
         estado.textos[i] = t;
+}
+
+bool NodoSparkplug::hay_trabajo() const
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_cola);
+        if (cola.empty())
+            return false;
+    }
+    if (!nacido)
+        return !(ajustes.espera && en_sesion && con_estado);
+    return !mosquitto_want_write(m) && sin_confirmar.size() < kMaxSinConfirmar;
 }
 
 bool NodoSparkplug::puede_nacer() const
@@ -641,7 +666,7 @@ void NodoSparkplug::servir()
         pollfd fds[2] = {{despertador, POLLIN, 0}, {s, POLLIN, 0}};
         if (s >= 0 && mosquitto_want_write(m))
             fds[1].events |= POLLOUT;
-        int espera = 1000;
+        int espera = hay_trabajo() ? 0 : 1000;
         if (!conectado_socket)
             espera = static_cast<int>(std::max<std::int64_t>(0, proximo_intento - reloj_ms()));
         if (saliendo)

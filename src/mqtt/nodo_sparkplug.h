@@ -129,6 +129,7 @@ private:
     void atender_cola();
     void nacer();
     bool puede_nacer() const;
+    bool hay_trabajo() const;
     void publicar_lote(Lote lote, bool historico);
     void publicar_muerte();
     void publicar(const std::string& topico, const std::string& carga, int qos, int* mid = nullptr);
@@ -159,6 +160,8 @@ private:
 
     // The scan's side: the machine as last read and queued.
     valores_nodo leidos;
+    std::vector<std::int64_t> previos;
+    int indice_escaneos = -1;
     metricas_vistos vistos;
     bool primera_lectura = true;
 
