@@ -2,15 +2,11 @@
 // controller alone in the same run: the line idle (nothing changes, the
 // node only checks the store's, the alarms' and the counts' change counts),
 // and an input line toggled every scan (a batch of two metrics queued per
-// scan). The node's broker is a loopback port nobody listens on, so its
+// scan). The node's broker is loopback port 1, where nobody listens, so its
 // thread keeps trying to connect beside the scans, as with a dead broker,
 // and the batches go to its backlog.
 
 #include <benchmark/benchmark.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "datos.h"
 #include "escaneo.h"
@@ -33,24 +29,10 @@ void linea_en_reposo()
     escaneo_regulacion();
 }
 
-// A loopback port that was free a moment ago, now closed: connects are refused.
-int puerto_cerrado()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 NodoSparkplug::Ajustes ajustes_sin_broker()
 {
     NodoSparkplug::Ajustes a;
-    a.puerto = puerto_cerrado();
+    a.puerto = 1;  // tcpmux: nobody listens there, connects are refused
     a.nodo = "banco";
     return a;
 }

@@ -724,16 +724,27 @@ void NodoSparkplug::rechazar(const std::string& metrica, const std::string& porq
     ordenes.push_back({-1, false, metrica, porque});
 }
 
+// A command's payload, or false with its refusal made: not Sparkplug B,
+// or no metric in it.
+bool NodoSparkplug::leer_orden(const char* tipo, const std::string& carga, Payload& p)
+{
+    if (!p.ParseFromString(carga)) {
+        rechazar("", std::string(tipo) + " refused: its payload (" + std::to_string(carga.size())
+                         + " bytes) is not a Sparkplug B payload");
+        return false;
+    }
+    if (p.metrics_size() == 0) {
+        rechazar("", std::string(tipo) + " refused: it holds no metric");
+        return false;
+    }
+    return true;
+}
+
 void NodoSparkplug::orden_nodo(const std::string& carga)
 {
     Payload p;
-    if (!p.ParseFromString(carga)) {
-        rechazar("", "NCMD refused: its payload (" + std::to_string(carga.size())
-                         + " bytes) is not a Sparkplug B payload");
+    if (!leer_orden("NCMD", carga, p))
         return;
-    }
-    if (p.metrics_size() == 0)
-        rechazar("", "NCMD refused: it holds no metric");
     for (const Payload::Metric& x : p.metrics()) {
         const bool es_rebirth = x.name() == METRICA_REBIRTH
                                 || (!x.has_name() && x.has_alias() && x.alias() == METRICA_ALIAS_REBIRTH);
@@ -759,13 +770,8 @@ void NodoSparkplug::orden_dispositivo(const std::string& t, const std::string& c
         return;
     }
     Payload p;
-    if (!p.ParseFromString(carga)) {
-        rechazar("", "DCMD refused: its payload (" + std::to_string(carga.size())
-                         + " bytes) is not a Sparkplug B payload");
+    if (!leer_orden("DCMD", carga, p))
         return;
-    }
-    if (p.metrics_size() == 0)
-        rechazar("", "DCMD refused: it holds no metric");
     for (const Payload::Metric& x : p.metrics()) {
         const int i = x.has_name() ? metricas_buscar(x.name()) : metricas_de_alias(x.alias());
         const std::string nombre = i >= 0 ? metricas_dispositivo()[i].nombre

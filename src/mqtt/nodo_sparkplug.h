@@ -15,6 +15,9 @@
 
 struct mosquitto;
 struct mosquitto_message;
+namespace org::eclipse::tahu::protobuf {
+class Payload;
+}
 
 // The machine as a Sparkplug B edge node, on libmosquitto, in a thread of
 // its own. Like the Modbus server it never touches the store between scans:
@@ -135,6 +138,7 @@ private:
     void publicar(const std::string& topico, const std::string& carga, int qos, int* mid = nullptr);
     void perder_conexion();
     void recibir(const mosquitto_message* mensaje);
+    bool leer_orden(const char* tipo, const std::string& carga, org::eclipse::tahu::protobuf::Payload& p);
     void orden_nodo(const std::string& carga);
     void orden_dispositivo(const std::string& topico, const std::string& carga);
     void estado_host(const std::string& carga);
