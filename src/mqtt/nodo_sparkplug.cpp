@@ -278,11 +278,15 @@ void NodoSparkplug::avisar(const std::string& texto)
 
 // --- The node's thread
 
+// The births' time: a headless run's is its virtual clock, the last scan
+// handed; the window's the calendar.
 std::uint64_t NodoSparkplug::ahora_ms() const
 {
-    std::lock_guard<std::mutex> l(mutex_cola);
-    if (ultimo_ms)
-        return ultimo_ms;
+    if (ajustes.espera) {
+        std::lock_guard<std::mutex> l(mutex_cola);
+        if (ultimo_ms)
+            return ultimo_ms;
+    }
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -300,7 +304,9 @@ void NodoSparkplug::conectar()
     carga_muerte = muerte.SerializeAsString();
     const std::string t = topico("NDEATH", false);
     mosquitto_will_set(m, t.c_str(), static_cast<int>(carga_muerte.size()), carga_muerte.data(), 1, false);
-    const int rc = mosquitto_connect(m, ajustes.host.c_str(), ajustes.puerto, ajustes.keepalive_s);
+    // Without blocking: a broker that never answers keeps the node waiting in
+    // its loop, where a stop still ends it.
+    const int rc = mosquitto_connect_async(m, ajustes.host.c_str(), ajustes.puerto, ajustes.keepalive_s);
     if (rc == MOSQ_ERR_SUCCESS) {
         bdseq = candidato;
         conectado_socket = true;
@@ -685,8 +691,16 @@ void NodoSparkplug::servir()
             rc = mosquitto_loop_write(m, 1);
         if (rc == MOSQ_ERR_SUCCESS)
             rc = mosquitto_loop_misc(m);
-        if (rc != MOSQ_ERR_SUCCESS && conectado_socket)
+        if (rc != MOSQ_ERR_SUCCESS && conectado_socket) {
+            // A connection begun that never came to a session: said once.
+            if (!en_sesion && !avisado_rechazo) {
+                avisar("cannot reach the broker: "
+                       + std::string(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc))
+                       + "; trying again");
+                avisado_rechazo = true;
+            }
             perder_conexion();
+        }
     }
     if (conectado_socket) {
         while (mosquitto_want_write(m) && mosquitto_loop_write(m, 1) == MOSQ_ERR_SUCCESS) {

@@ -58,7 +58,7 @@ public:
         std::string usuario, contrasena;
         int keepalive_s = 30;
         std::int64_t historico_ms = 8LL * 3600 * 1000;  // one shift of backlog
-        bool espera = false;
+        bool espera = false;                // a headless run: waits for the broker, timed by its scans
         bool escritura = false;             // --mqtt-write
         std::size_t max_cola = 4096;        // batches waiting for the node's thread
         int reintento_min_ms = 100, reintento_max_ms = 2000;
