@@ -22,6 +22,10 @@ constexpr int kLotesPorVuelta = 64;
 // Batches published and not yet confirmed: past this many the node waits
 // for the broker's confirmation before it publishes more.
 constexpr std::size_t kMaxSinConfirmar = 1024;
+// Confirmed batches kept to be sent again, as history, after a connection
+// lost: those of the last kRetencionMs, at most kMaxRetenidos.
+constexpr std::int64_t kRetencionMs = 2000;
+constexpr std::size_t kMaxRetenidos = 4096;
 
 std::int64_t reloj_ms()
 {
@@ -370,11 +374,13 @@ void NodoSparkplug::perder_conexion()
     conectado_socket = false;
     en_sesion = false;
     nacido = false;
-    // What the broker may not have had goes out again, as history.
-    while (!sin_confirmar.empty()) {
-        historico.push_front(std::move(sin_confirmar.back()));
-        sin_confirmar.pop_back();
-    }
+    // What the broker may not have had, or not yet handed to the hosts,
+    // goes out again, as history.
+    for (std::deque<Lote>* q : {&sin_confirmar, &confirmados})
+        while (!q->empty()) {
+            historico.push_front(std::move(q->back()));
+            q->pop_back();
+        }
     mid_barrera = -1;
     if (!espera_ms)
         espera_ms = ajustes.reintento_min_ms;
@@ -389,6 +395,7 @@ void NodoSparkplug::al_publicar(mosquitto*, void* yo, int mid)
     // The death's acknowledgement comes after the broker handled everything before it.
     n.muerte_entregada = true;
     n.sin_confirmar.clear();
+    n.confirmados.clear();
 }
 
 void NodoSparkplug::al_suscribir(mosquitto*, void* yo, int mid, int, const int*)
@@ -396,8 +403,14 @@ void NodoSparkplug::al_suscribir(mosquitto*, void* yo, int mid, int, const int*)
     auto& n = *static_cast<NodoSparkplug*>(yo);
     if (mid != n.mid_barrera)
         return;
-    while (!n.sin_confirmar.empty() && n.sin_confirmar.front().numero <= n.barrera_hasta)
+    while (!n.sin_confirmar.empty() && n.sin_confirmar.front().numero <= n.barrera_hasta) {
+        n.confirmados.push_back(std::move(n.sin_confirmar.front()));
         n.sin_confirmar.pop_front();
+    }
+    const std::int64_t antiguo = reloj_ms() - kRetencionMs;
+    while (!n.confirmados.empty()
+           && (n.confirmados.size() > kMaxRetenidos || n.confirmados.front().publicado_ms < antiguo))
+        n.confirmados.pop_front();
     n.mid_barrera = -1;
 }
 
@@ -527,6 +540,7 @@ void NodoSparkplug::publicar_lote(Lote lote, bool historico_)
     }
     publicar(topico("DDATA", true), p.SerializeAsString(), 0);
     lote.numero = ++publicados;
+    lote.publicado_ms = reloj_ms();
     sin_confirmar.push_back(std::move(lote));
     if (sin_confirmar.size() >= kLotesPorVuelta)
         barrera();

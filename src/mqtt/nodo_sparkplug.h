@@ -123,6 +123,7 @@ private:
         std::uint64_t utc_ms;
         bool completo = false;  // the first reading: every metric, the births' values
         std::uint64_t numero = 0;  // its place among the batches published this connection
+        std::int64_t publicado_ms = 0;  // when, on the steady clock
         std::vector<std::pair<int, std::int64_t>> cambios;  // metric, number
         std::vector<std::pair<int, std::string>> textos;    // metric, text
     };
@@ -183,6 +184,9 @@ private:
     // which the broker sends once it has handled every packet before it,
     // confirms them. A connection lost puts them back in the backlog.
     std::deque<Lote> sin_confirmar;
+    // Confirmed lately: what a broker took may still wait in it for the
+    // hosts when it dies, so these go out again too, as history.
+    std::deque<Lote> confirmados;
     std::uint64_t publicados = 0, barrera_hasta = 0;
     int mid_barrera = -1;
     bool conectado_socket = false;
