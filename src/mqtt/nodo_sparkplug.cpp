@@ -237,7 +237,19 @@ void NodoSparkplug::escanear(std::uint64_t escaneos, std::uint64_t utc_ms)
 bool NodoSparkplug::esperar_sesion(int plazo_ms)
 {
     std::unique_lock<std::mutex> l(mutex_cola);
-    return al_nacer.wait_for(l, std::chrono::milliseconds(plazo_ms), [this] { return en_sesion.load(); });
+    al_nacer.wait_for(l, std::chrono::milliseconds(plazo_ms),
+                      [this] { return en_sesion.load() || fallo_conexion; });
+    return en_sesion.load();
+}
+
+// A first try refused or failed: whoever waits for the session need wait no longer.
+void NodoSparkplug::senalar_fallo()
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_cola);
+        fallo_conexion = true;
+    }
+    al_nacer.notify_all();
 }
 
 std::vector<NodoSparkplug::Orden> NodoSparkplug::tomar_ordenes()
@@ -321,6 +333,7 @@ void NodoSparkplug::conectar()
                                                                                 : mosquitto_strerror(rc))
                + "; trying again");
         avisado_rechazo = true;
+        senalar_fallo();
     }
     espera_ms = espera_ms ? std::min(espera_ms * 2, ajustes.reintento_max_ms) : ajustes.reintento_min_ms;
     proximo_intento = reloj_ms() + espera_ms;
@@ -333,6 +346,7 @@ void NodoSparkplug::al_conectar(mosquitto*, void* yo, int rc)
         if (!n.avisado_rechazo) {
             n.avisar(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
             n.avisado_rechazo = true;
+            n.senalar_fallo();
         }
         return;
     }
@@ -712,6 +726,7 @@ void NodoSparkplug::servir()
                        + std::string(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc))
                        + "; trying again");
                 avisado_rechazo = true;
+                senalar_fallo();
             }
             perder_conexion();
         }

@@ -102,7 +102,8 @@ public:
 
     // Waits at most plazo_ms for the broker to take the connection (a
     // headless run, before its first scan, so that a broker at hand gets the
-    // run live). The births follow the first reading of the machine.
+    // run live), or until a try is refused or fails. The births follow the
+    // first reading of the machine.
     bool esperar_sesion(int plazo_ms);
 
     // The sentence of a backlog that overflowed, once for each outage that
@@ -205,6 +206,8 @@ private:
     bool muerte_entregada = false;
     std::atomic<bool> nacido{false};
     std::condition_variable al_nacer;
+    bool fallo_conexion = false;  // under mutex_cola
+    void senalar_fallo();
 
     std::mutex mutex_ordenes;
     std::vector<Orden> ordenes;

@@ -27,7 +27,8 @@
 namespace {
 
 const char* const kPrograma = "ziral-escenario";
-// How long a run waits for its broker before its first scan (ms).
+// How long a run waits for its broker before its first scan, unless refused,
+// and at its end for what is queued (ms).
 constexpr int kEsperaBroker = 5000;
 
 const char* const kAyuda =
