@@ -115,10 +115,12 @@ class Broker:
 # --- The host's side: every message of the group, decoded, in arrival order.
 
 class Host:
-    def __init__(self, puerto, grupo="ziral", temas=None, **tls):
+    def __init__(self, puerto, grupo="ziral", temas=None, usuario=None, **tls):
         self.mensajes = []
         self.cerrojo = threading.Condition()
         self.c = mqtt.Client(client_id="host-%d" % os.getpid(), clean_session=True)
+        if usuario:
+            self.c.username_pw_set(*usuario)
         if tls:
             self.c.tls_set(**tls)
         self.c.on_message = self._llega
@@ -546,17 +548,7 @@ def caso_clave(programa, carpeta):
     subprocess.run(["mosquitto_passwd", "-U", claves], check=True)
     broker = Broker(carpeta, ["allow_anonymous false", "password_file " + claves])
     broker.arrancar()
-    host = Host.__new__(Host)
-    Host.__init__  # the host logs in too
-    host.mensajes = []
-    host.cerrojo = threading.Condition()
-    host.c = mqtt.Client(client_id="host", clean_session=True)
-    host.c.username_pw_set("host", "otra")
-    host.c.on_message = lambda c, u, msg: Host._llega(host, c, u, msg)
-    host.c.connect("127.0.0.1", broker.puerto)
-    host.c.subscribe("spBv1.0/#", qos=1)
-    host.c.loop_start()
-    time.sleep(0.3)
+    host = Host(broker.puerto, usuario=("host", "otra"))
     esc = escenario_pulsos(carpeta, 3, 10)
     fichero = os.path.join(carpeta, "clave")
     with open(fichero, "w") as f:
@@ -578,7 +570,7 @@ def caso_clave(programa, carpeta):
                         "--mqtt-password", "secreta", esc], capture_output=True, text=True)
     comprobar(r.returncode == 2 and "never given on the command line" in r.stderr,
               "--mqtt-password refused: %s" % r.stderr.strip())
-    host.c.loop_stop()
+    host.cerrar()
     broker.parar()
 
 
