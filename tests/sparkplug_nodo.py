@@ -76,6 +76,10 @@ def puerto_libre():
     return p
 
 
+# Every broker and program a case starts, ended whatever becomes of the case.
+procesos = []
+
+
 class Broker:
     def __init__(self, carpeta, lineas=(), puerto=None):
         self.carpeta = carpeta
@@ -97,6 +101,7 @@ class Broker:
                 f.write(l + "\n")
         self.proceso = subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        procesos.append(self.proceso)
         limite = time.time() + 5
         while time.time() < limite:
             try:
@@ -194,6 +199,7 @@ def arrancar_ziral(programa, puerto, escenario, carpeta, *extra, nodo="n1"):
     p = subprocess.Popen([programa, "--mqtt", "127.0.0.1:%d" % puerto, "--mqtt-node", nodo,
                           "--mqtt-group", "ziral", *extra, escenario],
                          stdout=subprocess.DEVNULL, stderr=err)
+    procesos.append(p)
     p.fichero_err = err
     return p
 
@@ -589,6 +595,10 @@ def main():
         traceback.print_exc()
         fallos.append("%s: %r" % (caso, e))
     finally:
+        for p in procesos:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
         if not fallos:
             shutil.rmtree(carpeta, ignore_errors=True)
         else:
