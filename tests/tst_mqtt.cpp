@@ -111,17 +111,22 @@ void TstMqtt::escrituras_data()
     QTest::addColumn<bool>("escritura");
     QTest::addColumn<bool>("iniciada");
     QTest::addColumn<bool>("manu");
+    QTest::addColumn<QString>("entre");  // what the operator does after the write came, before the scan
     QTest::addColumn<QString>("fila");
 
-    QTest::newRow("applied") << true << true << true << "accepted|set fc3 ON";
+    const QString interrumpida = QStringLiteral(
+        "refused|DCMD refused: writing 'fc3': the simulation stopped or the selector left MANU before it was applied");
+    QTest::newRow("applied") << true << true << true << "" << "accepted|set fc3 ON";
     QTest::newRow("no --mqtt-write")
-        << false << true << true << "refused|DCMD refused: writes to 'fc3' are off (start with --mqtt-write)";
-    QTest::newRow("stopped") << true << false << true
+        << false << true << true << "" << "refused|DCMD refused: writes to 'fc3' are off (start with --mqtt-write)";
+    QTest::newRow("stopped") << true << false << true << ""
                              << "refused|DCMD refused: writing 'fc3': the simulation is stopped or the "
                                 "selector in AUTO";
-    QTest::newRow("AUTO") << true << true << false
+    QTest::newRow("AUTO") << true << true << false << ""
                           << "refused|DCMD refused: writing 'fc3': the simulation is stopped or the "
                              "selector in AUTO";
+    QTest::newRow("Stop then Start before the scan") << true << true << true << "stop start" << interrumpida;
+    QTest::newRow("AUTO then MANU before the scan") << true << true << true << "modo modo" << interrumpida;
 }
 
 void TstMqtt::escrituras()
@@ -129,6 +134,7 @@ void TstMqtt::escrituras()
     QFETCH(bool, escritura);
     QFETCH(bool, iniciada);
     QFETCH(bool, manu);
+    QFETCH(QString, entre);
     QFETCH(QString, fila);
 
     QTemporaryDir dir;
@@ -164,6 +170,18 @@ void TstMqtt::escrituras()
     host.closeWriteChannel();
     QVERIFY(host.waitForFinished());
     QCOMPARE(host.exitCode(), 0);
+    t.restart();
+    while (nodo.ordenes_pendientes() == 0 && t.elapsed() < 5000)
+        QTest::qWait(5);
+    QCOMPARE(nodo.ordenes_pendientes(), std::size_t{1});
+    for (const QString& paso : entre.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (paso == QLatin1String("stop"))
+            ventanas_accion("actionIconStop");
+        else if (paso == QLatin1String("start"))
+            ventanas_accion("actionIconStart");
+        else
+            ventanas_pulsar(principal, "btModo");
+    }
 
     t.restart();
     const bool aplicada = fila.startsWith(QLatin1String("accepted"));

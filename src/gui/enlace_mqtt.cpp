@@ -6,6 +6,7 @@
 #include "mapa_modbus.h"
 #include "nodo_sparkplug.h"
 #include "planta.h"
+#include "reglas.h"
 #include "ventanaprincipal.h"
 
 namespace {
@@ -34,6 +35,11 @@ EnlaceMqtt::EnlaceMqtt(NodoSparkplug& n, VentanaPrincipal& v, bool e, QObject* p
 {
     connect(&ventana, &VentanaPrincipal::escaneo_empieza, this, &EnlaceMqtt::aplicar_escrituras);
     connect(&ventana, &VentanaPrincipal::escaneo_termina, this, &EnlaceMqtt::publicar);
+    connect(&ventana, &VentanaPrincipal::parada, this, [this] { interrumpida = true; });
+    connect(&ventana, &VentanaPrincipal::pulsado, this, [this](int boton) {
+        if (boton == BOTON_MODO && datos_consultar_modo() != MANU)
+            interrumpida = true;
+    });
     publicar();
     const QString donde = QString::fromStdString(nodo.donde());
     ventana.mensaje(Qt::black, escritura ? tr("Nodo Sparkplug B hacia el broker MQTT %1: entradas "
@@ -45,6 +51,8 @@ EnlaceMqtt::EnlaceMqtt(NodoSparkplug& n, VentanaPrincipal& v, bool e, QObject* p
 
 void EnlaceMqtt::aplicar_escrituras()
 {
+    const bool interrumpidas = interrumpida;
+    interrumpida = false;
     const std::vector<NodoSparkplug::Orden> ordenes = nodo.tomar_ordenes();
     if (ordenes.empty())
         return;
@@ -57,6 +65,9 @@ void EnlaceMqtt::aplicar_escrituras()
             rechazo = "DCMD refused: writing '" + o.metrica
                       + (ventana.mandos_bloqueados() ? "': a replay is under way"
                                                      : "': the simulation is stopped or the selector in AUTO");
+        else if (rechazo.empty() && interrumpidas)
+            rechazo = "DCMD refused: writing '" + o.metrica
+                      + "': the simulation stopped or the selector left MANU before it was applied";
         if (!rechazo.empty()) {
             diario_anotar(DIARIO_ENTRADA, origen, rechazo, RESULTADO_RECHAZADO);
             ventana.mensaje(Qt::red, tr("MQTT: %1").arg(QString::fromStdString(rechazo)));

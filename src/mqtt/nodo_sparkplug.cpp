@@ -252,6 +252,12 @@ void NodoSparkplug::senalar_fallo()
     al_nacer.notify_all();
 }
 
+std::size_t NodoSparkplug::ordenes_pendientes() const
+{
+    std::lock_guard<std::mutex> l(mutex_ordenes);
+    return ordenes.size();
+}
+
 std::vector<NodoSparkplug::Orden> NodoSparkplug::tomar_ordenes()
 {
     std::lock_guard<std::mutex> l(mutex_ordenes);

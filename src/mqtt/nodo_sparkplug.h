@@ -93,8 +93,10 @@ public:
     // changed, timed utc_ms. `escaneos` is the scan counter to publish; it
     // goes with the next batch that has anything else in it.
     void escanear(std::uint64_t escaneos, std::uint64_t utc_ms);
-    // The DCMD writes and refusals that came since the last call.
+    // The DCMD writes and refusals that came since the last call, and how
+    // many wait now.
     std::vector<Orden> tomar_ordenes();
+    std::size_t ordenes_pendientes() const;
     // What the node had to say since the last call ("" when nothing): a
     // refused connection, the broker lost and found, backlog lost. Each is
     // said once, when it happens.
@@ -209,7 +211,7 @@ private:
     bool fallo_conexion = false;  // under mutex_cola
     void senalar_fallo();
 
-    std::mutex mutex_ordenes;
+    mutable std::mutex mutex_ordenes;
     std::vector<Orden> ordenes;
 
     std::mutex mutex_aviso;
