@@ -926,6 +926,25 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>EnlaceMqtt</name>
+    <message>
+        <location filename="../src/gui/enlace_mqtt.cpp" line="+45"/>
+        <source>Nodo Sparkplug B hacia el broker MQTT %1: entradas escribibles en modo MANUAL con la simulación en marcha</source>
+        <translation>Sparkplug B node to the MQTT broker %1: inputs writable in MANUAL mode with the simulation running</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nodo Sparkplug B hacia el broker MQTT %1: solo lectura</source>
+        <translation>Sparkplug B node to the MQTT broker %1: read-only</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+18"/>
+        <source>MQTT: %1</source>
+        <translation>MQTT: %1</translation>
+    </message>
+</context>
+<context>
     <name>Glosario</name>
     <message>
         <location filename="../src/gui/glosario.cpp" line="+14"/>

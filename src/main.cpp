@@ -20,6 +20,7 @@
 #include "diario_ventanas.h"
 #include "datos.h"
 #include "enlace_modbus.h"
+#include "enlace_mqtt.h"
 #include "escritura.h"
 #include "idioma.h"
 #include "informe_programa.h"
@@ -31,6 +32,7 @@
 #include "opciones_puesta.h"
 #include "cliente_io.h"
 #include "controlador.h"
+#include "opciones_mqtt.h"
 #include "senales.h"
 #include "servidor_modbus.h"
 #include "simTDdialog.h"
@@ -169,6 +171,25 @@ bool preparar_puesta(int argc, char* argv[], const OrdenZiral& orden, const Opci
     return true;
 }
 
+// --mqtt: the edge node's options are checked and its client set up before
+// any window exists, so that an unusable value ends the program at once, in
+// one sentence, with status 2. A broker out of reach is no error: the node
+// keeps trying and keeps what changes meanwhile.
+bool preparar_mqtt(int argc, char* argv[], OpcionesMqtt& opciones, std::unique_ptr<NodoSparkplug>& nodo)
+{
+    std::string error;
+    if (opciones_leer_mqtt(argc, argv, opciones, error)) {
+        if (!opciones.activo)
+            return true;
+        nodo = std::make_unique<NodoSparkplug>(opciones.ajustes);
+        if (nodo->iniciar(error))
+            return true;
+        nodo.reset();
+    }
+    std::fprintf(stderr, "ziral: %s.\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int qMain(int argc, char* argv[])
@@ -213,6 +234,10 @@ int qMain(int argc, char* argv[])
     std::unique_ptr<ClienteIO> cliente_io;
     if (!preparar_puesta(argc, argv, orden, modbus, cliente_io))
         return 1;
+    OpcionesMqtt mqtt;
+    std::unique_ptr<NodoSparkplug> nodo;
+    if (!preparar_mqtt(argc, argv, mqtt, nodo))
+        return 2;
 
     retenidos = new QList<MensajeRetenido>;
     manejador_previo = qInstallMessageHandler(retener_mensaje);
@@ -243,6 +268,9 @@ int qMain(int argc, char* argv[])
     }
     if (cliente_io)
         principal->fijar_io_remota(QString::fromStdString(cliente_io->donde()));
+    std::unique_ptr<EnlaceMqtt> enlace_mqtt;
+    if (nodo)
+        enlace_mqtt = std::make_unique<EnlaceMqtt>(*nodo, *principal, mqtt.ajustes.escritura);
     // Pictures missing one by one go unsaid; a missing folder is said once.
     if (!principal->comprobar_imagenes())
         std::fprintf(stderr, "ziral: no img/ folder in %s: the machine is drawn without its pictures.\n",
@@ -265,6 +293,8 @@ int qMain(int argc, char* argv[])
         controlador_fijar_imagen(nullptr);
         cliente_io->detener();
     }
+    if (enlace_mqtt)
+        enlace_mqtt->cerrar();
     diario_cerrar();
     return estado;
 }

@@ -13,6 +13,7 @@
 
 #include "idioma.h"
 #include "opciones_modbus.h"
+#include "opciones_mqtt.h"
 #include "turnos.h"
 
 namespace {
@@ -210,7 +211,9 @@ QString ayuda(const QCommandLineParser& lector)
     // Without an application object the parser cannot name the program in
     // its first line.
     const QString texto = lector.helpText();
-    return QStringLiteral("Usage: ziral [options]\n") + texto.mid(texto.indexOf(QLatin1Char('\n')) + 1);
+    return QStringLiteral("Usage: ziral [options]\n") + texto.mid(texto.indexOf(QLatin1Char('\n')) + 1)
+           + QStringLiteral("\nThe plant's network (Sparkplug B over MQTT):\n")
+           + QString::fromLatin1(opciones_mqtt_ayuda);
 }
 
 // The value of an option given at most once; "" when it is not given. A
@@ -423,17 +426,57 @@ bool orden_leer_fecha(const QString& texto, bool fin_del_dia, long long& utc_ms)
     return true;
 }
 
+// Takes the edge node's options out of `propios`; whether there were any.
+static bool quitar_opciones_mqtt(QStringList& propios)
+{
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> argv{"ziral"};
+    for (const QString& a : propios)
+        bytes.push_back(a.toLocal8Bit());
+    for (const QByteArray& b : bytes)
+        argv.push_back(b.constData());
+    QStringList quedan;
+    bool alguna = false;
+    const int argc = static_cast<int>(argv.size());
+    for (int i = 1; i < argc; ++i) {
+        const int n = opciones_mqtt_argumentos(argc, argv.data(), i);
+        if (n == 0) {
+            quedan << propios.at(i - 1);
+            continue;
+        }
+        alguna = true;
+        i += n - 1;
+    }
+    propios = quedan;
+    return alguna;
+}
+
+// The edge node publishes the windows' machine: a command that opens none
+// has no use for it.
+static OrdenZiral sin_nodo(OrdenZiral orden, bool con_mqtt)
+{
+    if (!con_mqtt)
+        return orden;
+    if (orden.accion == OrdenZiral::Accion::Informe)
+        return error(QStringLiteral("--mqtt has no meaning with --report, which opens no window."));
+    if (orden.accion == OrdenZiral::Accion::Exportar)
+        return error(QStringLiteral("--mqtt has no meaning with --export-plcopen, which opens no window."));
+    return orden;
+}
+
 OrdenZiral orden_leer(const QStringList& argumentos)
 {
     QStringList propios;
     QString falta_qt;
     if (!quitar_opciones_qt(argumentos, propios, falta_qt))
         return error(QStringLiteral("Qt's option %1 needs a value after it.").arg(falta_qt));
+    // The edge node's options are its own to read (opciones_leer_mqtt).
+    const bool con_mqtt = quitar_opciones_mqtt(propios);
 
     QCommandLineParser lector;
     declarar(lector);
     if (lector.parse(propios))
-        return interpretar(lector, QString());
+        return sin_nodo(interpretar(lector, QString()), con_mqtt);
     if (!lector.unknownOptionNames().isEmpty())
         return error(lector.errorText());
 
@@ -452,5 +495,5 @@ OrdenZiral orden_leer(const QStringList& argumentos)
     declarar(sin_ultimo);
     if (!sin_ultimo.parse(propios.mid(0, propios.size() - 1)))
         return error(sin_ultimo.errorText());
-    return interpretar(sin_ultimo, nombre);
+    return sin_nodo(interpretar(sin_ultimo, nombre), con_mqtt);
 }

@@ -19,10 +19,17 @@ set -euo pipefail
 # qt6-tools-dev, qt6-l10n-tools: Qt Linguist's CMake support, lupdate and lrelease.
 # qt6-translations-l10n: Qt's own texts (dialog buttons) in the program's languages.
 # tzdata: the time zones the shifts are tested in, every one of them.
+# libmosquitto-dev, libprotobuf-dev, protobuf-compiler: the Sparkplug B edge
+# node (MQTT, and its payload's code made from src/mqtt/sparkplug_b.proto);
+# mosquitto, mosquitto-clients (mosquitto_passwd), python3-paho-mqtt,
+# python3-protobuf, openssl: the broker its tests start, the host that
+# checks it, and their TLS certificates.
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
           gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev
-          libqt6opengl6-dev tzdata xvfb xdotool openbox imagemagick)
+          libqt6opengl6-dev tzdata xvfb xdotool openbox imagemagick libmosquitto-dev
+          libprotobuf-dev protobuf-compiler mosquitto mosquitto-clients python3-paho-mqtt
+          python3-protobuf openssl)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

@@ -662,7 +662,7 @@ void ligar(sqlite3_stmt* st, int primera, desfases& zona, const registro& r, std
     sqlite3_bind_text(st, primera + 2, kTipos[r.tipo], -1, SQLITE_STATIC);
     ligar_texto(st, primera + 3, kResultados[r.resultado]);
     sqlite3_bind_text(st, primera + 4, kOrigenes[r.origen], -1, SQLITE_STATIC);
-    if (r.origen == ORIGEN_MODBUS) {
+    if (r.origen == ORIGEN_MODBUS || r.origen == ORIGEN_MQTT) {
         sqlite3_bind_text(st, primera + 5, r.direccion, -1, SQLITE_STATIC);
         sqlite3_bind_int(st, primera + 6, r.puerto);
     } else {
@@ -1405,7 +1405,7 @@ registro de(const diario_origen& origen, diario_tipo tipo)
     registro r;
     r.tipo = static_cast<unsigned char>(tipo);
     r.origen = static_cast<unsigned char>(origen.tipo);
-    if (origen.tipo == ORIGEN_MODBUS) {
+    if (origen.tipo == ORIGEN_MODBUS || origen.tipo == ORIGEN_MQTT) {
         std::memcpy(r.direccion, origen.direccion, sizeof r.direccion);
         r.direccion[sizeof r.direccion - 1] = '\0';
         r.puerto = origen.puerto;
@@ -1433,6 +1433,13 @@ diario_origen diario_tarjeta()
 {
     diario_origen o;
     o.tipo = ORIGEN_TARJETA;
+    return o;
+}
+
+diario_origen diario_mqtt(const char* broker, int puerto)
+{
+    diario_origen o = diario_modbus(broker, puerto);
+    o.tipo = ORIGEN_MQTT;
     return o;
 }
 

@@ -18,7 +18,7 @@
 // offset from UTC then, in minutes. outcome is 'accepted', 'refused' or NULL
 // where there is nothing to refuse; text says what and, for a refusal, why.
 // source is one of the DIARIO_ORIGENES names; source_address and
-// source_port are a Modbus client's, source_line a scenario's or a replay's
+// source_port are a Modbus client's (for mqtt, the broker's), source_line a scenario's or a replay's
 // line. grade is PRIMERA, SEGUNDA, TERCERA or DESCARTE as inspection drew
 // it; station APL1 ... APL6 or DESCARTE; pile the station's pile count the
 // tile made (NULL for the discard).
@@ -108,7 +108,8 @@ const char* diario_nombre_tipo(diario_tipo tipo);
 
 #define DIARIO_ORIGENES(X)                                                                   \
     X(ORIGEN_PROGRAMA, "program") X(ORIGEN_PANEL, "operator_panel") X(ORIGEN_TARJETA, "daq_panel") \
-    X(ORIGEN_MODBUS, "modbus") X(ORIGEN_ESCENARIO, "scenario") X(ORIGEN_REPETICION, "replay")
+    X(ORIGEN_MODBUS, "modbus") X(ORIGEN_ESCENARIO, "scenario") X(ORIGEN_REPETICION, "replay") \
+    X(ORIGEN_MQTT, "mqtt")
 
 enum diario_origen_tipo {
 #define DIARIO_ENUM(id, nombre) id,
@@ -130,6 +131,8 @@ diario_origen diario_programa();
 diario_origen diario_panel();
 diario_origen diario_tarjeta();
 diario_origen diario_modbus(const char* direccion, int puerto);
+// A Sparkplug host's command, through the broker at that address and port.
+diario_origen diario_mqtt(const char* broker, int puerto);
 diario_origen diario_escenario(long long linea);
 diario_origen diario_repeticion(long long linea);
 

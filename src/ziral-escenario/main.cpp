@@ -19,6 +19,8 @@
 #include "diario.h"
 #include "escenario.h"
 #include "escritura.h"
+#include "nodo_escenario.h"
+#include "opciones_mqtt.h"
 #include "planta.h"
 #include "puesta.h"
 #include "traza.h"
@@ -26,6 +28,9 @@
 namespace {
 
 const char* const kPrograma = "ziral-escenario";
+// How long a run waits for its broker before its first scan, unless refused,
+// and at its end for what is queued (ms).
+constexpr int kEsperaBroker = 5000;
 
 const char* const kAyuda =
     "Usage: ziral-escenario [OPTION]... FILE\n"
@@ -77,6 +82,7 @@ const char* const kAyuda =
     "  --io modbus:HOST:PORT   the charts' I/O on a remote Modbus TCP server (needs\n"
     "               --realtime)\n"
     "  --io-map FILE      the remote I/O's map (default: ziral's external block)\n"
+    "%MQTT%"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
@@ -118,6 +124,13 @@ int leer_opciones(int argc, char* argv[], Opciones& o)
     bool solo_ficheros = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        // The edge node's options are read on their own (leer_mqtt).
+        if (!solo_ficheros) {
+            if (const int n = opciones_mqtt_argumentos(argc, argv, i)) {
+                i += n - 1;
+                continue;
+            }
+        }
         if (!solo_ficheros && a == "--") {
             solo_ficheros = true;
         } else if (!solo_ficheros && a == "--help") {
@@ -319,11 +332,26 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     if (const int r = leer_opciones(argc, argv, o))
         return r - 1;
     if (o.ayuda || o.version) {
-        if (o.ayuda)
-            salida << kAyuda;
+        if (o.ayuda) {
+            const std::string ayuda = kAyuda;
+            const auto p = ayuda.find("%MQTT%");
+            salida << ayuda.substr(0, p) << opciones_mqtt_ayuda << ayuda.substr(p + 6);
+        }
         else
             salida << kPrograma << " " << ZIRAL_VERSION << "\n";
         return cerrar_resultados(resultados, 0);
+    }
+    // --- The edge node: its options, checked before anything runs.
+    OpcionesMqtt mqtt;
+    {
+        std::string error;
+        if (!opciones_leer_mqtt(argc, argv, mqtt, error))
+            return uso(error);
+        if (mqtt.ajustes.escritura)
+            return uso("--mqtt-write: a scenario's inputs come from its file; ziral-escenario takes no "
+                       "writes from hosts");
+        // No real time to keep: the run goes as fast as the broker takes it.
+        mqtt.ajustes.espera = true;
     }
     std::vector<const Traza*> pedidas;
     for (const Traza* t : {&o.vcd, &o.csv})
@@ -380,6 +408,23 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
         diario_usar_reloj_virtual(true);
         diario_abrir(o.diario, o.dias, kPrograma, DIARIO_CON_ESPERA);
     }
+    std::unique_ptr<NodoSparkplug> nodo;
+    std::unique_ptr<traza_nodo> traza_del_nodo;
+    if (mqtt.activo) {
+        nodo = std::make_unique<NodoSparkplug>(mqtt.ajustes);
+        std::string error;
+        if (!nodo->iniciar(error)) {
+            if (!o.diario.empty())
+                diario_cerrar();
+            std::cerr << kPrograma << ": " << error << "\n";
+            return 2;
+        }
+        if (!nodo->esperar_sesion(kEsperaBroker))
+            std::cerr << kPrograma << ": the MQTT broker " << nodo->donde() << " is not reached yet; the "
+                      << "run goes on and publishes once it is\n";
+        traza_del_nodo = std::make_unique<traza_nodo>(*nodo);
+        trazas.push_back(traza_del_nodo.get());
+    }
     int aprobadas = 0;
     {
         std::string error;
@@ -394,6 +439,8 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     const int fallidas =
         escenario_ejecutar(programa, salida, o.explicar, trazas, &aprobadas, puesta.ganchos());
     puesta.terminar();
+    if (traza_del_nodo)
+        traza_del_nodo->cerrar(kEsperaBroker);
     if (!o.diario.empty())
         diario_cerrar();
     salida << aprobadas << " passed, " << fallidas << " failed\n";

@@ -1,0 +1,611 @@
+#!/usr/bin/python3
+"""ziral's Sparkplug B edge node against a real mosquitto, seen by a client
+that is not ziral's: paho-mqtt, with the payload decoded by Google's protobuf
+from a schema built here from the published field numbers.
+
+    sparkplug_nodo.py CASE ZIRAL_ESCENARIO
+
+Each case starts its own broker on a free loopback port with its own
+configuration in a temporary folder, and ends with 'N passed, N failed'.
+"""
+
+import os
+import json
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import paho.mqtt.client as mqtt
+from google.protobuf import descriptor_pb2, descriptor_pool, message_factory
+
+# --- The payload, built from the field numbers hosts know.
+
+def _payload_class():
+    f = descriptor_pb2.FileDescriptorProto()
+    f.name = "sparkplug_prueba.proto"
+    f.package = "prueba"
+    f.syntax = "proto2"
+    T = descriptor_pb2.FieldDescriptorProto
+    p = f.message_type.add()
+    p.name = "Payload"
+    m = p.nested_type.add()
+    m.name = "Metric"
+    m.oneof_decl.add().name = "value"
+    campos = [("name", 1, T.TYPE_STRING), ("alias", 2, T.TYPE_UINT64),
+              ("timestamp", 3, T.TYPE_UINT64), ("datatype", 4, T.TYPE_UINT32),
+              ("is_historical", 5, T.TYPE_BOOL), ("is_transient", 6, T.TYPE_BOOL),
+              ("is_null", 7, T.TYPE_BOOL)]
+    valores = [("int_value", 10, T.TYPE_UINT32), ("long_value", 11, T.TYPE_UINT64),
+               ("float_value", 12, T.TYPE_FLOAT), ("double_value", 13, T.TYPE_DOUBLE),
+               ("boolean_value", 14, T.TYPE_BOOL), ("string_value", 15, T.TYPE_STRING),
+               ("bytes_value", 16, T.TYPE_BYTES)]
+    for nombre, numero, tipo in campos + valores:
+        c = m.field.add(name=nombre, number=numero, type=tipo, label=T.LABEL_OPTIONAL)
+        if (nombre, numero, tipo) in valores:
+            c.oneof_index = 0
+    for nombre, numero, tipo in [("timestamp", 1, T.TYPE_UINT64), ("seq", 3, T.TYPE_UINT64),
+                                 ("uuid", 4, T.TYPE_STRING), ("body", 5, T.TYPE_BYTES)]:
+        p.field.add(name=nombre, number=numero, type=tipo, label=T.LABEL_OPTIONAL)
+    p.field.add(name="metrics", number=2, type=T.TYPE_MESSAGE, label=T.LABEL_REPEATED,
+                type_name=".prueba.Payload.Metric")
+    pool = descriptor_pool.DescriptorPool()
+    pool.Add(f)
+    return message_factory.MessageFactory(pool).GetPrototype(pool.FindMessageTypeByName("prueba.Payload"))
+
+Payload = _payload_class()
+
+BOOLEAN, INT32, INT64, UINT64, STRING = 11, 3, 4, 8, 12
+
+
+def valor(m):
+    caso = m.WhichOneof("value")
+    return getattr(m, caso) if caso else None
+
+# --- A broker of the test's own.
+
+def puerto_libre():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    p = s.getsockname()[1]
+    s.close()
+    return p
+
+
+# Every broker and program a case starts, ended whatever becomes of the case.
+procesos = []
+
+
+class Broker:
+    def __init__(self, carpeta, lineas=(), puerto=None):
+        self.carpeta = carpeta
+        self.puerto = puerto or puerto_libre()
+        self.lineas = list(lineas)
+        self.proceso = None
+
+    def arrancar(self):
+        conf = os.path.join(self.carpeta, "mosquitto.conf")
+        with open(conf, "w") as f:
+            f.write("persistence false\n")
+            if os.geteuid() == 0:
+                # Run as root, mosquitto would become the user mosquitto, who
+                # cannot read the test's folder.
+                f.write("user root\n")
+            f.write("log_dest file %s\n" % os.path.join(self.carpeta, "mosquitto.log"))
+            f.write("listener %d 127.0.0.1\n" % self.puerto)
+            for l in self.lineas or ["allow_anonymous true"]:
+                f.write(l + "\n")
+        self.proceso = subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        procesos.append(self.proceso)
+        limite = time.time() + 5
+        while time.time() < limite:
+            try:
+                socket.create_connection(("127.0.0.1", self.puerto), 0.2).close()
+                return
+            except OSError:
+                time.sleep(0.02)
+        raise RuntimeError("mosquitto did not start on port %d" % self.puerto)
+
+    def parar(self):
+        if self.proceso:
+            self.proceso.kill()
+            self.proceso.wait()
+            self.proceso = None
+
+# --- The host's side: every message of the group, decoded, in arrival order.
+
+class Host:
+    def __init__(self, puerto, grupo="ziral", temas=None, usuario=None, **tls):
+        self.mensajes = []
+        self.cerrojo = threading.Condition()
+        self.c = mqtt.Client(client_id="host-%d" % os.getpid(), clean_session=True)
+        if usuario:
+            self.c.username_pw_set(*usuario)
+        if tls:
+            self.c.tls_set(**tls)
+        self.c.on_message = self._llega
+        listo = threading.Event()
+        self.c.on_subscribe = lambda *a: listo.set()
+        self.c.connect("127.0.0.1", puerto)
+        self.c.subscribe([(t, 1) for t in temas or ["spBv1.0/%s/#" % grupo]])
+        self.c.loop_start()
+        if not listo.wait(5):
+            raise RuntimeError("the host's subscription was not acknowledged")
+
+    def _llega(self, _c, _u, msg):
+        partes = msg.topic.split("/")
+        if partes[2] in ("NCMD", "DCMD"):
+            return  # the host's own commands
+        p = Payload()
+        p.ParseFromString(msg.payload)
+        with self.cerrojo:
+            self.mensajes.append((partes[2], partes, p, msg.qos, msg.retain))
+            self.cerrojo.notify_all()
+
+    def esperar(self, condicion, plazo=10):
+        limite = time.time() + plazo
+        with self.cerrojo:
+            while not condicion(self.mensajes):
+                restante = limite - time.time()
+                if restante <= 0:
+                    return False
+                self.cerrojo.wait(restante)
+            return True
+
+    def tipos(self):
+        with self.cerrojo:
+            return [m[0] for m in self.mensajes]
+
+    def enviar(self, topico, carga):
+        self.c.publish(topico, carga, qos=1).wait_for_publish()
+
+    def cerrar(self):
+        self.c.loop_stop()
+        self.c.disconnect()
+
+# --- Checks
+
+fallos = []
+aprobados = [0]
+
+
+def comprobar(condicion, texto):
+    if condicion:
+        aprobados[0] += 1
+    else:
+        fallos.append(texto)
+        print("FAIL: " + texto, flush=True)
+
+
+def escenario_pulsos(carpeta, pulsos, paso_s, nombre="pulsos.esc"):
+    """fc1 ON and OFF every paso_s virtual seconds: one DDATA each, known in advance."""
+    ruta = os.path.join(carpeta, nombre)
+    with open(ruta, "w") as f:
+        f.write("at 0 start\n")
+        for i in range(1, pulsos + 1):
+            t = i * paso_s
+            f.write("at %d set fc1 ON\nat %d.5 set fc1 OFF\n" % (t, t))
+        f.write("end %d\n" % ((pulsos + 1) * paso_s))
+    return ruta
+
+
+def arrancar_ziral(programa, puerto, escenario, carpeta, *extra, nodo="n1"):
+    err = open(os.path.join(carpeta, "ziral.err"), "w+")
+    p = subprocess.Popen([programa, "--mqtt", "127.0.0.1:%d" % puerto, "--mqtt-node", nodo,
+                          "--mqtt-group", "ziral", *extra, escenario],
+                         stdout=subprocess.DEVNULL, stderr=err)
+    procesos.append(p)
+    p.fichero_err = err
+    return p
+
+
+def error_de(p):
+    p.fichero_err.seek(0)
+    return p.fichero_err.read()
+
+
+def traza_ms(t):
+    """A scenario's time t (s) on the node's clock: 2026-01-01 00:00:00 UTC + t."""
+    return 1767225600000 + int(round(t * 1000))
+
+
+def nombres_y_alias(dbirth):
+    return {m.name: m for m in dbirth.metrics}
+
+
+def revisar_secuencia(mensajes, desde=0):
+    """seq of every message but NDEATH, birth at 0, one more each (mod 256)."""
+    esperado = None
+    for tipo, _, p, _, _ in mensajes[desde:]:
+        if tipo == "NDEATH":
+            continue
+        if tipo == "NBIRTH":
+            esperado = 0
+        if esperado is None:
+            continue
+        if p.seq != esperado:
+            return "%s carries seq %d, %d expected" % (tipo, p.seq, esperado)
+        esperado = (esperado + 1) % 256
+    return None
+
+# --- Cases
+
+def caso_nacimiento(programa, carpeta):
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    pulsos = 400  # enough DDATA for seq to wrap
+    esc = escenario_pulsos(carpeta, pulsos, 10)
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, nodo="línea-3")
+    codigo = p.wait(30)
+    comprobar(codigo == 0, "the run ends with 0 (%s): %s" % (codigo, error_de(p)))
+    comprobar(host.esperar(lambda ms: any(m[0] == "NDEATH" for m in ms)), "an NDEATH at the clean exit")
+    ms = host.mensajes
+    tipos = [m[0] for m in ms]
+    comprobar(tipos[:2] == ["NBIRTH", "DBIRTH"], "NBIRTH then DBIRTH first: %s" % tipos[:3])
+    comprobar(tipos[-1] == "NDEATH" and tipos.count("NDEATH") == 1, "the NDEATH last and once")
+    comprobar(ms[0][1][3] == "línea-3" and ms[1][1][4] == "machine", "topics name the node and the device: %s" % ms[1][1])
+    nbirth, dbirth, ndeath = ms[0][2], ms[1][2], ms[-1][2]
+    nodo = {m.name: m for m in nbirth.metrics}
+    comprobar(set(nodo) == {"bdSeq", "Node Control/Rebirth"}, "NBIRTH's metrics: %s" % sorted(nodo))
+    comprobar(nodo["Node Control/Rebirth"].datatype == BOOLEAN and valor(nodo["Node Control/Rebirth"]) is False,
+              "Node Control/Rebirth a Boolean false")
+    comprobar(nodo["bdSeq"].datatype == INT64, "bdSeq an Int64")
+    muerte = {m.name: m for m in ndeath.metrics}
+    comprobar(list(muerte) == ["bdSeq"] and valor(muerte["bdSeq"]) == valor(nodo["bdSeq"]),
+              "the NDEATH's bdSeq is the NBIRTH's")
+    comprobar(not ndeath.HasField("seq"), "the NDEATH carries no seq")
+    comprobar(ms[-1][3] == 1, "the NDEATH at QoS 1")
+    comprobar(nbirth.HasField("timestamp") and nbirth.seq == 0 and dbirth.seq == 1, "births timed, seq 0 and 1")
+
+    metricas = nombres_y_alias(dbirth)
+    esperadas = {"sensor_calidad": BOOLEAN, "fc1": BOOLEAN, "fc26": BOOLEAN, "motor11": BOOLEAN, "marcha": BOOLEAN,
+                 "modo": BOOLEAN, "calidad": INT32, "cnt1": INT32, "cnt6": INT32,
+                 "num_PRIMERA": INT32, "num_TOTAL": INT32, "alarm/APL3.E33/active": BOOLEAN,
+                 "alarm/DESCARTES/unacked": BOOLEAN, "alarm/DIARIO/shelved": BOOLEAN,
+                 "alarm/TARJETA/text": STRING, "alarms unacked": INT32, "scans": UINT64}
+    for nombre, tipo in esperadas.items():
+        comprobar(nombre in metricas and metricas[nombre].datatype == tipo,
+                  "DBIRTH has %s as datatype %d" % (nombre, tipo))
+    alias = [m.alias for m in dbirth.metrics]
+    comprobar(all(m.HasField("alias") and m.HasField("datatype") and m.WhichOneof("value")
+                  for m in dbirth.metrics), "every DBIRTH metric has an alias, a datatype and a value")
+    comprobar(len(set(alias)) == len(alias) and not set(alias) & {m.alias for m in nbirth.metrics},
+              "aliases unique over the node")
+    comprobar(len(dbirth.metrics) >= 39 + 16 + 11 + 4 * 22 + 2, "every metric in the DBIRTH (%d)" % len(dbirth.metrics))
+
+    # DDATA: aliases only, only what changed, in order, and every pulse of fc1.
+    por_alias = {m.alias: m.name for m in dbirth.metrics}
+    valores = {m.alias: valor(m) for m in dbirth.metrics}
+    ddata = [m for m in ms if m[0] == "DDATA"]
+    comprobar(all(not x.HasField("name") and x.HasField("alias") for d in ddata for x in d[2].metrics),
+              "DDATA metrics by alias alone")
+    repetidos = []
+    flancos = []
+    marcas = []
+    for d in ddata:
+        marcas.append(d[2].timestamp)
+        for x in d[2].metrics:
+            nombre = por_alias.get(x.alias)
+            if nombre != "scans" and valores.get(x.alias) == valor(x):
+                repetidos.append(nombre)
+            valores[x.alias] = valor(x)
+            if nombre == "fc1":
+                flancos.append(valor(x))
+    comprobar(not repetidos, "DDATA carries only what changed (repeated: %s)" % repetidos[:5])
+    # fc1's value is ON = true: pulses ON, OFF, ... each once.
+    comprobar(flancos == [True, False] * pulsos, "every pulse of fc1 once, in order (%d changes)" % len(flancos))
+    comprobar(marcas == sorted(marcas), "DDATA timestamps in order")
+    comprobar(all(not x.is_historical for d in ddata for x in d[2].metrics), "nothing historical on a live run")
+    comprobar(valores[metricas["scans"].alias] >= pulsos * 100, "the scan counter travels with the data")
+    comprobar(len(ddata) > 256, "seq wraps (%d DDATA)" % len(ddata))
+    comprobar(revisar_secuencia(ms) is None, "seq without a gap: %s" % revisar_secuencia(ms))
+    host.cerrar()
+    broker.parar()
+
+
+def caso_ordenes(programa, carpeta):
+    """Rebirth on NCMD, bad NCMD and DCMD refused without harm, the will on SIGKILL."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    esc = escenario_pulsos(carpeta, 999, 1000)  # the longest run: seconds of pulses
+    diario = os.path.join(carpeta, "diario.sqlite")
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--journal", diario)
+    comprobar(host.esperar(lambda ms: "DBIRTH" in [m[0] for m in ms]), "births")
+    nbirth = host.mensajes[0][2]
+    bdseq = valor(nbirth.metrics[[m.name for m in nbirth.metrics].index("bdSeq")])
+    ncmd = "spBv1.0/ziral/NCMD/n1"
+    dcmd = "spBv1.0/ziral/DCMD/n1/machine"
+    malas = [(ncmd, b"\xff\xff\xff not protobuf"), (dcmd, b"\x12\x05\x0a\x03"),
+             (ncmd, b""), (dcmd, b"\x0a" * 9)]
+    cmd = Payload()
+    m = cmd.metrics.add(name="scans", datatype=UINT64, long_value=7)
+    malas.append((ncmd, cmd.SerializeToString()))
+    malas.append((dcmd, cmd.SerializeToString()))
+    malas.append(("spBv1.0/ziral/DCMD/n1/otra", cmd.SerializeToString()))
+    escritura = Payload()
+    escritura.metrics.add(name="fc3", datatype=BOOLEAN, boolean_value=True)
+    malas.append((dcmd, escritura.SerializeToString()))
+    for topico, carga in malas:
+        host.enviar(topico, carga)
+    antes = len(host.mensajes)
+    renacer = Payload()
+    renacer.metrics.add(name="Node Control/Rebirth", datatype=BOOLEAN, boolean_value=True)
+    host.enviar(ncmd, renacer.SerializeToString())
+    comprobar(host.esperar(lambda ms: "NBIRTH" in [x[0] for x in ms[antes:]]), "an NBIRTH again after the NCMD")
+    comprobar(p.poll() is None, "the node still runs after bad commands: %s" % error_de(p))
+    ms = host.mensajes
+    i = next(k for k in range(antes, len(ms)) if ms[k][0] == "NBIRTH")
+    comprobar(host.esperar(lambda ms: len(ms) > i + 1), "a DBIRTH follows")
+    ms = host.mensajes
+    comprobar(ms[i + 1][0] == "DBIRTH", "DBIRTH straight after the NBIRTH")
+    otra = ms[i][2]
+    comprobar(otra.seq == 0 and valor(otra.metrics[[x.name for x in otra.metrics].index("bdSeq")]) == bdseq,
+              "the rebirth has seq 0 and the same bdSeq")
+    comprobar(not any(x[0] == "NDEATH" for x in ms), "no death on a rebirth")
+    comprobar(revisar_secuencia(ms) is None, "seq without a gap across the rebirth: %s" % revisar_secuencia(ms))
+
+    # The refusals are journaled as the run goes (the journal commits every
+    # 100 ms): read while it runs, then the node is killed.
+    import sqlite3
+    consulta = "select outcome, source, source_address, text from events where source = 'mqtt'"
+    filas = []
+    limite = time.time() + 5
+    while time.time() < limite and len(filas) < len(malas) and p.poll() is None:
+        try:
+            filas = sqlite3.connect("file:%s?mode=ro" % diario, uri=True).execute(consulta).fetchall()
+        except sqlite3.Error:
+            pass
+        time.sleep(0.05)
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    comprobar(host.esperar(lambda ms: any(x[0] == "NDEATH" for x in ms)), "the will comes when killed")
+    muerte = [x for x in host.mensajes if x[0] == "NDEATH"][0][2]
+    comprobar(len(muerte.metrics) == 1 and muerte.metrics[0].name == "bdSeq" and valor(muerte.metrics[0]) == bdseq,
+              "the will's bdSeq is the NBIRTH's")
+    host.cerrar()
+    broker.parar()
+
+    filas = sqlite3.connect(diario).execute(consulta).fetchall()
+    comprobar(len(filas) == len(malas) and all(f[0] == "refused" for f in filas),
+              "each bad command journaled once as refused (%d of %d)" % (len(filas), len(malas)))
+    textos = " | ".join(f[3] for f in filas)
+    for trozo in ["NCMD refused: its payload", "DCMD refused: its payload", "'scans' is not a node command",
+                  "no device 'otra'", "writes to 'scans' are off", "writes to 'fc3' are off",
+                  "NCMD refused: it holds no metric"]:
+        comprobar(trozo in textos, "journaled: %s" % trozo)
+
+
+def caso_historico(programa, carpeta):
+    """Store-and-forward across a broker stopped and restarted."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    paso = 100
+    pulsos = 9990
+    esc = escenario_pulsos(carpeta, pulsos, paso)
+    # On the virtual clock the outage spans days of the machine's time: a
+    # backlog long enough to hold them.
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-backlog", "300h")
+    comprobar(host.esperar(lambda ms: sum(1 for m in ms if m[0] == "DDATA") > 20), "live data before")
+    broker.parar()  # before the host leaves: what the broker confirmed, the host has
+    host.cerrar()
+    antes = list(host.mensajes)
+    time.sleep(0.5)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    # The run may end while the broker is away: its node then waits for the
+    # broker a while at the exit, to hand over the backlog before its death.
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms], 30), "the backlog and the death")
+    p.wait(30)
+    despues = list(host.mensajes)
+    host.cerrar()
+    broker.parar()
+    tipos = [m[0] for m in despues]
+    comprobar(tipos[:2] == ["NBIRTH", "DBIRTH"], "born again first: %s" % tipos[:3])
+    b1 = [valor(x) for x in antes[0][2].metrics if x.name == "bdSeq"][0]
+    b2 = [valor(x) for x in despues[0][2].metrics if x.name == "bdSeq"][0]
+    comprobar(b2 == (b1 + 1) % 256, "a new connection's bdSeq (%d after %d)" % (b2, b1))
+    ddata = [m[2] for m in despues if m[0] == "DDATA"]
+    historicos = [d for d in ddata if d.metrics[0].is_historical]
+    comprobar(len(historicos) > 0, "the missed changes are published")
+    n = len(historicos)
+    comprobar(all(d.metrics[0].is_historical for d in ddata[:n]), "historical ones first, then live")
+    comprobar(all(x.is_historical and x.HasField("timestamp") for d in historicos for x in d.metrics),
+              "each historical metric flagged and timed")
+    vistos = [m[2].timestamp for m in antes if m[0] == "DDATA"]
+    marcas = [d.timestamp for d in ddata]
+    comprobar(marcas == sorted(marcas), "in order after the outage")
+    # What the broker may not have had when it died is sent again, as
+    # history: a repeat is historical and older than what went before the outage.
+    repetidos = [d for d in ddata if d.timestamp <= vistos[-1]]
+    comprobar(all(d.metrics[0].is_historical for d in repetidos), "repeats only as history")
+    comprobar(len(marcas) == len(set(marcas)), "each change once after the outage")
+    # Every pulse, before and after, reaches the host: a pulse is two DDATA,
+    # 0.5 s apart, one every 100 s of the machine's time.
+    todas = sorted(set(vistos) | set(marcas))
+    pasos = sorted(set(b - a for a, b in zip(todas, todas[1:])))
+    comprobar(pasos == [500, (paso - 0.5) * 1000], "no change lost across the outage (steps %s)" % pasos[:6])
+    comprobar(todas[-1] == traza_ms(pulsos * paso + 0.5), "up to the run's last change (%d, %d expected)" % (todas[-1], traza_ms(pulsos * paso + 0.5)))
+
+
+def caso_perdida(programa, carpeta):
+    """A backlog shorter than the outage: the newest changes kept, the loss said once."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    paso = 100
+    esc = escenario_pulsos(carpeta, 9990, paso)
+    diario = os.path.join(carpeta, "diario.sqlite")
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-backlog", "1h", "--journal", diario)
+    comprobar(host.esperar(lambda ms: sum(1 for m in ms if m[0] == "DDATA") > 20), "live data before")
+    broker.parar()
+    host.cerrar()
+    time.sleep(0.5)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms], 30), "the backlog and the death")
+    p.wait(30)
+    historicos = [m[2] for m in host.mensajes if m[0] == "DDATA" and m[2].metrics[0].is_historical]
+    comprobar(len(historicos) > 0, "the backlog is published")
+    alcance = historicos[-1].timestamp - historicos[0].timestamp
+    comprobar(alcance <= 3600 * 1000, "the backlog holds one hour of the machine's time (%d ms)" % alcance)
+    err = error_de(p)
+    frase = "the broker has been away longer than the backlog holds (1 h)"
+    comprobar(err.count(frase) == 1, "the loss said once on standard error: %s" % err.strip()[:300])
+    import sqlite3
+    filas = sqlite3.connect(diario).execute(
+        "select kind, source, text from events where kind = 'events_lost' and source = 'mqtt'").fetchall()
+    comprobar(len(filas) == 1 and frase in filas[0][2], "the loss journaled once: %s" % filas)
+    host.cerrar()
+    broker.parar()
+
+
+def caso_primario(programa, carpeta):
+    """Births only while the primary host's STATE says online; an older STATE is ignored."""
+    broker = Broker(carpeta)
+    broker.arrancar()
+    # Births and deaths only: a run born goes as fast as the broker takes
+    # its data, and its pulses keep it going for seconds.
+    host = Host(broker.puerto, temas=["spBv1.0/ziral/NBIRTH/#", "spBv1.0/ziral/NDEATH/#",
+                                      "spBv1.0/ziral/DBIRTH/#"])
+    esc = escenario_pulsos(carpeta, 99990, 10)
+    estado = "spBv1.0/STATE/scada"
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-primary-host", "scada")
+    time.sleep(0.7)
+    comprobar(host.tipos() == [], "no birth before the primary host is online: %s" % host.tipos()[:3])
+    ahora = int(time.time() * 1000)
+
+    def decir(online, marca):
+        host.c.publish(estado, json.dumps({"online": online, "timestamp": marca}), qos=1,
+                       retain=True).wait_for_publish()
+
+    decir(True, ahora)
+    comprobar(host.esperar(lambda ms: [m[0] for m in ms][:2] == ["NBIRTH", "DBIRTH"]), "births once online")
+    decir(False, ahora - 1000)
+    time.sleep(0.3)
+    comprobar("NDEATH" not in host.tipos(), "an older STATE is ignored")
+    decir(False, ahora + 1000)
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms]), "an NDEATH when the host goes offline")
+    n = len(host.mensajes)
+    time.sleep(0.5)
+    comprobar(len(host.mensajes) == n, "nothing while the host is offline")
+    decir(True, ahora + 2000)
+    comprobar(host.esperar(lambda ms: "NBIRTH" in [m[0] for m in ms[n:]]), "born again once the host is back")
+    b = [[valor(x) for x in m[2].metrics if x.name == "bdSeq"][0] for m in host.mensajes if m[0] in ("NBIRTH", "NDEATH")]
+    comprobar(b[0] == b[1] and b[2] == (b[1] + 1) % 256, "the death ends its connection; a new one, a new bdSeq: %s" % b)
+    comprobar(p.poll() is None, "the run went on meanwhile")
+    p.send_signal(signal.SIGTERM)
+    p.wait(30)
+    host.c.publish(estado, b"", retain=True).wait_for_publish()
+    host.cerrar()
+    broker.parar()
+
+
+def caso_tls(programa, carpeta):
+    """TLS with a certificate authority made here; a client certificate; a wrong authority refused."""
+    def ssl(*a):
+        subprocess.run(["openssl", *a], cwd=carpeta, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=ca prueba",
+        "-keyout", "ca.key", "-out", "ca.crt")
+    for quien, cn in [("servidor", "127.0.0.1"), ("cliente", "n1")]:
+        ssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + cn, "-keyout", quien + ".key",
+            "-out", quien + ".csr")
+        extra = ["-extfile", "ext.cnf"] if quien == "servidor" else []
+        with open(os.path.join(carpeta, "ext.cnf"), "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\n")
+        ssl("x509", "-req", "-in", quien + ".csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-out", quien + ".crt", *extra)
+    ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=otra",
+        "-keyout", "otra.key", "-out", "otra.crt")
+    k = lambda n: os.path.join(carpeta, n)
+    broker = Broker(carpeta, ["allow_anonymous true", "cafile " + k("ca.crt"), "certfile " + k("servidor.crt"),
+                              "keyfile " + k("servidor.key"), "require_certificate true"])
+    broker.arrancar()
+    host = Host(broker.puerto, ca_certs=k("ca.crt"), certfile=k("cliente.crt"), keyfile=k("cliente.key"))
+    esc = escenario_pulsos(carpeta, 3, 10)
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-cafile", k("ca.crt"),
+                       "--mqtt-cert", k("cliente.crt"), "--mqtt-key", k("cliente.key"))
+    comprobar(p.wait(20) == 0, "the run over TLS ends with 0: %s" % error_de(p))
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms]), "births, data and death over TLS")
+    comprobar(host.tipos().count("DDATA") == 6, "every change over TLS (%d DDATA)" % host.tipos().count("DDATA"))
+    n = len(host.mensajes)
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-cafile", k("otra.crt"),
+                       "--mqtt-cert", k("cliente.crt"), "--mqtt-key", k("cliente.key"))
+    p.wait(30)
+    comprobar(len(host.mensajes) == n, "nothing published to a broker whose certificate is not trusted")
+    comprobar("MQTT" in error_de(p), "the failure said: %s" % error_de(p).strip()[:200])
+    host.cerrar()
+    broker.parar()
+
+
+def caso_clave(programa, carpeta):
+    """A user and password: accepted from a file, refused when wrong, never from the command line."""
+    claves = os.path.join(carpeta, "claves")
+    with open(claves, "w") as f:
+        f.write("ziral:secreta\nhost:otra\n")
+    subprocess.run(["mosquitto_passwd", "-U", claves], check=True)
+    broker = Broker(carpeta, ["allow_anonymous false", "password_file " + claves])
+    broker.arrancar()
+    host = Host(broker.puerto, usuario=("host", "otra"))
+    esc = escenario_pulsos(carpeta, 3, 10)
+    fichero = os.path.join(carpeta, "clave")
+    with open(fichero, "w") as f:
+        f.write("secreta\n")
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-user", "ziral", "--mqtt-password-file", fichero)
+    comprobar(p.wait(20) == 0, "the run with its password ends with 0: %s" % error_de(p))
+    comprobar(host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms]), "published with the right password")
+    n = len(host.mensajes)
+    os.environ["ZIRAL_MQTT_PASSWORD"] = "mala"
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, "--mqtt-user", "ziral")
+    del os.environ["ZIRAL_MQTT_PASSWORD"]
+    p.wait(30)
+    err = error_de(p)
+    comprobar("refused the connection" in err and "not authori" in err, "a wrong password said: %s" % err.strip()[:200])
+    comprobar(err.count("refused the connection") == 1, "said once, however often it is tried")
+    time.sleep(0.3)
+    comprobar(len(host.mensajes) == n, "nothing published with a wrong password")
+    r = subprocess.run([programa, "--mqtt", "127.0.0.1:%d" % broker.puerto, "--mqtt-user", "ziral",
+                        "--mqtt-password", "secreta", esc], capture_output=True, text=True)
+    comprobar(r.returncode == 2 and "never given on the command line" in r.stderr,
+              "--mqtt-password refused: %s" % r.stderr.strip())
+    host.cerrar()
+    broker.parar()
+
+
+CASOS = {"nacimiento": caso_nacimiento, "ordenes": caso_ordenes, "historico": caso_historico,
+         "perdida": caso_perdida, "primario": caso_primario,
+         "tls": caso_tls, "clave": caso_clave}
+
+
+def main():
+    caso, programa = sys.argv[1], sys.argv[2]
+    carpeta = tempfile.mkdtemp(prefix="ziral-mqtt-")
+    try:
+        CASOS[caso](programa, carpeta)
+    except Exception as e:  # a case that breaks is a failure, said
+        import traceback
+        traceback.print_exc()
+        fallos.append("%s: %r" % (caso, e))
+    finally:
+        for p in procesos:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        if not fallos:
+            shutil.rmtree(carpeta, ignore_errors=True)
+        else:
+            print("kept for a look: " + carpeta)
+    print("%d passed, %d failed" % (aprobados[0], len(fallos)))
+    sys.exit(1 if fallos else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,324 @@
+// DCMD writes through the window's scan: a host sets an input line over a
+// real mosquitto, by the rules of the Modbus writes, and every write,
+// applied or refused, is one journal row with the source mqtt.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "datos.h"
+#include "diario.h"
+#include "enlace_mqtt.h"
+#include "filas_sqlite.h"
+#include "mainwindow.h"
+#include "nodo_sparkplug.h"
+#include "opciones_mqtt.h"
+#include "ventanas.h"
+
+namespace {
+
+int puerto_libre()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// A DCMD payload written byte by byte from the field numbers: metrics (2)
+// holding name (1) "fc3", datatype (4) Boolean, boolean_value (14).
+QByteArray dcmd_fc3(bool on)
+{
+    return QByteArray::fromHex("12090a03666333200b7001").left(10) + QByteArray(1, on ? 1 : 0);
+}
+
+const char* clave_del_entorno = nullptr;
+const char* entorno_de_prueba(const char* nombre)
+{
+    return std::string(nombre) == opciones_mqtt_variable_clave ? clave_del_entorno : nullptr;
+}
+
+} // namespace
+
+class TstMqtt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void escrituras_data();
+    void escrituras();
+    void opciones_data();
+    void opciones();
+
+private:
+    QTemporaryDir carpeta;
+    QProcess broker;
+    int puerto = 0;
+};
+
+void TstMqtt::initTestCase()
+{
+    puerto = puerto_libre();
+    const QString conf = carpeta.filePath(QStringLiteral("mosquitto.conf"));
+    QFile f(conf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("persistence false\nlistener %1 127.0.0.1\nallow_anonymous true\n%2")
+                .arg(puerto)
+                .arg(geteuid() == 0 ? QStringLiteral("user root\n") : QString())
+                .toUtf8());
+    f.close();
+    broker.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), conf});
+    QVERIFY(broker.waitForStarted());
+    QTest::qWait(300);
+    QCOMPARE(broker.state(), QProcess::Running);
+}
+
+void TstMqtt::cleanupTestCase()
+{
+    broker.kill();
+    broker.waitForFinished();
+}
+
+void TstMqtt::init()
+{
+    ventanas_crear();
+    ventanas_parar_timers();
+}
+
+void TstMqtt::cleanup()
+{
+    ventanas_destruir();
+}
+
+void TstMqtt::escrituras_data()
+{
+    QTest::addColumn<bool>("escritura");
+    QTest::addColumn<bool>("iniciada");
+    QTest::addColumn<bool>("manu");
+    QTest::addColumn<QString>("entre");  // what the operator does after the write came, before the scan
+    QTest::addColumn<QString>("fila");
+
+    const QString interrumpida = QStringLiteral(
+        "refused|DCMD refused: writing 'fc3': the simulation stopped or the selector left MANU before it was applied");
+    QTest::newRow("applied") << true << true << true << "" << "accepted|set fc3 ON";
+    QTest::newRow("no --mqtt-write")
+        << false << true << true << "" << "refused|DCMD refused: writes to 'fc3' are off (start with --mqtt-write)";
+    QTest::newRow("stopped") << true << false << true << ""
+                             << "refused|DCMD refused: writing 'fc3': the simulation is stopped or the "
+                                "selector in AUTO";
+    QTest::newRow("AUTO") << true << true << false << ""
+                          << "refused|DCMD refused: writing 'fc3': the simulation is stopped or the "
+                             "selector in AUTO";
+    QTest::newRow("Stop then Start before the scan") << true << true << true << "stop start" << interrumpida;
+    QTest::newRow("AUTO then MANU before the scan") << true << true << true << "modo modo" << interrumpida;
+}
+
+void TstMqtt::escrituras()
+{
+    QFETCH(bool, escritura);
+    QFETCH(bool, iniciada);
+    QFETCH(bool, manu);
+    QFETCH(QString, entre);
+    QFETCH(QString, fila);
+
+    QTemporaryDir dir;
+    const QString diario = dir.filePath(QStringLiteral("diario.sqlite"));
+    QCOMPARE(QString::fromStdString(diario_abrir(diario.toStdString())), QString());
+    NodoSparkplug::Ajustes a;
+    a.puerto = puerto;
+    a.nodo = QTest::currentDataTag();
+    a.nodo.erase(std::remove(a.nodo.begin(), a.nodo.end(), '-'), a.nodo.end());
+    a.nodo.erase(std::remove(a.nodo.begin(), a.nodo.end(), ' '), a.nodo.end());
+    a.escritura = escritura;
+    NodoSparkplug nodo(a);
+    std::string error;
+    QVERIFY2(nodo.iniciar(error), error.c_str());
+    EnlaceMqtt enlace(nodo, *principal, escritura);
+    if (iniciada)
+        ventanas_accion("actionIconStart");
+    datos_almacenar_modo(manu ? MANU : AUTO);
+    datos_almacenar_fc3(FC3_OFF);
+    QElapsedTimer t;
+    t.start();
+    while (!nodo.conectado() && t.elapsed() < 5000)
+        ventanas_scan();
+    QVERIFY(nodo.conectado());
+
+    QProcess host;
+    host.start(QStringLiteral("mosquitto_pub"),
+               {QStringLiteral("-p"), QString::number(puerto), QStringLiteral("-q"), QStringLiteral("1"),
+                QStringLiteral("-t"), QStringLiteral("spBv1.0/ziral/DCMD/%1/machine").arg(QString::fromStdString(a.nodo)),
+                QStringLiteral("-s")});
+    QVERIFY(host.waitForStarted());
+    host.write(dcmd_fc3(true));
+    host.closeWriteChannel();
+    QVERIFY(host.waitForFinished());
+    QCOMPARE(host.exitCode(), 0);
+    t.restart();
+    while (nodo.ordenes_pendientes() == 0 && t.elapsed() < 5000)
+        QTest::qWait(5);
+    QCOMPARE(nodo.ordenes_pendientes(), std::size_t{1});
+    for (const QString& paso : entre.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (paso == QLatin1String("stop"))
+            ventanas_accion("actionIconStop");
+        else if (paso == QLatin1String("start"))
+            ventanas_accion("actionIconStart");
+        else
+            ventanas_pulsar(principal, "btModo");
+    }
+
+    t.restart();
+    const bool aplicada = fila.startsWith(QLatin1String("accepted"));
+    // The write lands at the start of a scan after it came; a refusal leaves the line alone.
+    while (t.elapsed() < 1000 && (!aplicada || datos_consultar_fc3() != FC3_ON))
+        ventanas_scan();
+    QCOMPARE(datos_consultar_fc3() == FC3_ON, aplicada);
+    enlace.cerrar();
+    diario_cerrar();
+    const QStringList filas_mqtt =
+        filas(diario, "select coalesce(outcome, 'accepted'), text from events where source = 'mqtt'");
+    QCOMPARE(filas_mqtt, QStringList{fila});
+    const QStringList origen = filas(diario, "select source_address, source_port from events where source = 'mqtt'");
+    QCOMPARE(origen, QStringList{QStringLiteral("127.0.0.1|%1").arg(puerto)});
+}
+
+QTEST_MAIN(TstMqtt)
+#include "tst_mqtt.moc"
+
+// A command line's edge node settings, "host port group node cafile
+// user:password backlog_ms write", or its one sentence. FILE stands for a
+// readable file of the fixture, CLAVE for a password file holding "secreta",
+// HOST for the host name, XFF for the byte 0xff.
+void TstMqtt::opciones_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QString>("entorno");
+    QTest::addColumn<QString>("esperado");
+
+    QTest::newRow("host alone") << "--mqtt broker" << "" << "broker 1883 ziral HOST - : 28800000 0";
+    QTest::newRow("every id, = form") << "--mqtt=10.0.0.5:1884 --mqtt-group=planta_1 --mqtt-node línea-3 --mqtt-write"
+                                      << "" << "10.0.0.5 1884 planta_1 línea-3 - : 28800000 1";
+    QTest::newRow("IPv6") << "--mqtt [::1]:1885 --mqtt-node n" << "" << "::1 1885 ziral n - : 28800000 0";
+    QTest::newRow("TLS port") << "--mqtt b --mqtt-node n --mqtt-cafile FILE" << ""
+                              << "b 8883 ziral n FILE : 28800000 0";
+    QTest::newRow("TLS, port given") << "--mqtt b:1883 --mqtt-node n --mqtt-cafile FILE --mqtt-cert FILE --mqtt-key FILE"
+                                     << "" << "b 1883 ziral n FILE : 28800000 0";
+    QTest::newRow("password file") << "--mqtt b --mqtt-node n --mqtt-user u --mqtt-password-file CLAVE" << ""
+                                   << "b 1883 ziral n - u:secreta 28800000 0";
+    QTest::newRow("password from the environment") << "--mqtt b --mqtt-node n --mqtt-user u" << "deentorno"
+                                                   << "b 1883 ziral n - u:deentorno 28800000 0";
+    QTest::newRow("backlog") << "--mqtt b --mqtt-node n --mqtt-backlog 30m" << "" << "b 1883 ziral n - : 1800000 0";
+    QTest::newRow("backlog in seconds") << "--mqtt b --mqtt-node n --mqtt-backlog 90" << "" << "b 1883 ziral n - : 90000 0";
+    QTest::newRow("nothing") << "--modbus 1502" << "" << "off";
+
+    QTest::newRow("no value") << "--mqtt" << ""
+                              << "--mqtt needs a value: the broker, HOST[:PORT], e.g. --mqtt 127.0.0.1:1883";
+    QTest::newRow("port 0") << "--mqtt b:0" << "" << "bad --mqtt value 'b:0': give the broker as HOST or HOST:PORT "
+                                                    "(port 1-65535; an IPv6 address in brackets, [::1]:1883)";
+    QTest::newRow("port too high") << "--mqtt b:65536" << "" << "bad --mqtt value 'b:65536': give the broker as HOST or "
+                                                                "HOST:PORT (port 1-65535; an IPv6 address in brackets, [::1]:1883)";
+    QTest::newRow("IPv6 bare") << "--mqtt ::1:1883" << "" << "bad --mqtt value '::1:1883': give the broker as HOST or "
+                                                            "HOST:PORT (port 1-65535; an IPv6 address in brackets, [::1]:1883)";
+    QTest::newRow("twice") << "--mqtt a --mqtt b" << "" << "--mqtt is given twice";
+    QTest::newRow("reserved character") << "--mqtt b --mqtt-node a+b" << ""
+                                        << "--mqtt-node 'a+b' cannot be a Sparkplug id: it holds '+', which MQTT topics reserve";
+    QTest::newRow("slash in the group") << "--mqtt b --mqtt-node n --mqtt-group a/b" << ""
+                                        << "--mqtt-group 'a/b' cannot be a Sparkplug id: it holds '/', which MQTT topics reserve";
+    QTest::newRow("not UTF-8") << "--mqtt b --mqtt-node XFF" << ""
+                               << "--mqtt-node '\xff' cannot be a Sparkplug id: it is not UTF-8";
+    QTest::newRow("certificate without TLS") << "--mqtt b --mqtt-node n --mqtt-cert FILE --mqtt-key FILE" << ""
+                                             << "--mqtt-cert needs --mqtt-cafile FILE: a client certificate travels only over TLS";
+    QTest::newRow("certificate without key") << "--mqtt b --mqtt-node n --mqtt-cafile FILE --mqtt-cert FILE" << ""
+                                             << "--mqtt-cert needs --mqtt-key FILE, its private key";
+    QTest::newRow("missing authority") << "--mqtt b --mqtt-node n --mqtt-cafile /nonexistent/ca.crt" << ""
+                                       << "cannot read --mqtt-cafile '/nonexistent/ca.crt': No such file or directory";
+    QTest::newRow("folder as a key") << "--mqtt b --mqtt-node n --mqtt-cafile FILE --mqtt-cert FILE --mqtt-key /tmp"
+                                     << "" << "cannot read --mqtt-key '/tmp': Is a directory";
+    QTest::newRow("password on the command line") << "--mqtt b --mqtt-user u --mqtt-password secreta" << ""
+        << "a password is never given on the command line, where every user can read it: use "
+           "--mqtt-password-file FILE or ZIRAL_MQTT_PASSWORD";
+    QTest::newRow("password = form") << "--mqtt b --mqtt-password=secreta" << ""
+        << "a password is never given on the command line, where every user can read it: use "
+           "--mqtt-password-file FILE or ZIRAL_MQTT_PASSWORD";
+    QTest::newRow("password without user") << "--mqtt b --mqtt-node n --mqtt-password-file CLAVE" << ""
+                                           << "a password (--mqtt-password-file) needs --mqtt-user NAME";
+    QTest::newRow("environment without user") << "--mqtt b --mqtt-node n" << "x"
+                                              << "a password (ZIRAL_MQTT_PASSWORD) needs --mqtt-user NAME";
+    QTest::newRow("backlog 0") << "--mqtt b --mqtt-node n --mqtt-backlog 0" << ""
+        << "bad --mqtt-backlog '0': give a time, N seconds or Ns, Nm, Nh (from 1 s to 366 days), e.g. 8h";
+    QTest::newRow("backlog unit") << "--mqtt b --mqtt-node n --mqtt-backlog 5d" << ""
+        << "bad --mqtt-backlog '5d': give a time, N seconds or Ns, Nm, Nh (from 1 s to 366 days), e.g. 8h";
+    QTest::newRow("write alone") << "--mqtt-write" << "" << "--mqtt-write needs --mqtt HOST[:PORT]";
+    QTest::newRow("unknown") << "--mqtt b --mqtt-qos 1" << ""
+        << "unknown option '--mqtt-qos' (the edge node's options are --mqtt, --mqtt-group, --mqtt-node, "
+           "--mqtt-primary-host, --mqtt-cafile, --mqtt-cert, --mqtt-key, --mqtt-user, --mqtt-password-file, "
+           "--mqtt-backlog and --mqtt-write)";
+    QTest::newRow("option as a value") << "--mqtt --mqtt-write" << ""
+                                       << "--mqtt needs a value: the broker, HOST[:PORT], e.g. --mqtt 127.0.0.1:1883";
+}
+
+void TstMqtt::opciones()
+{
+    QFETCH(QString, linea);
+    QFETCH(QString, entorno);
+    QFETCH(QString, esperado);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("ca.crt"));
+    const QString clave = dir.filePath(QStringLiteral("clave"));
+    for (const auto& [nombre, texto] : {std::pair{fichero, "pem"}, std::pair{clave, "secreta\nsegunda linea\n"}}) {
+        QFile f(nombre);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    std::vector<std::string> partes{"ziral"};
+    for (QString p : linea.split(QLatin1Char(' '))) {
+        p.replace(QLatin1String("FILE"), fichero).replace(QLatin1String("CLAVE"), clave);
+        std::string b = p.toStdString();
+        if (b == "XFF")
+            b = "\xff";  // a byte that starts no UTF-8 character
+        partes.push_back(b);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& p : partes)
+        argv.push_back(p.c_str());
+    const QByteArray e = entorno.toUtf8();
+    clave_del_entorno = entorno.isEmpty() ? nullptr : e.constData();
+    OpcionesMqtt o;
+    std::string error;
+    const bool bien = opciones_leer_mqtt(static_cast<int>(argv.size()), argv.data(), o, error, entorno_de_prueba);
+    QString visto;
+    if (!bien) {
+        visto = QString::fromStdString(error);
+    } else if (!o.activo) {
+        visto = QStringLiteral("off");
+    } else {
+        const auto& a = o.ajustes;
+        char nombre[256] = {};
+        gethostname(nombre, sizeof nombre - 1);
+        const std::string nodo = a.nodo == nombre && linea.indexOf(QLatin1String("--mqtt-node")) < 0 ? "HOST" : a.nodo;
+        visto = QStringLiteral("%1 %2 %3 %4 %5 %6:%7 %8 %9")
+                    .arg(QString::fromStdString(a.host)).arg(a.puerto)
+                    .arg(QString::fromStdString(a.grupo), QString::fromStdString(nodo),
+                         a.cafile.empty() ? QStringLiteral("-") : QString::fromStdString(a.cafile) == fichero
+                                                                      ? QStringLiteral("FILE") : QStringLiteral("?"),
+                         QString::fromStdString(a.usuario), QString::fromStdString(a.contrasena))
+                    .arg(a.historico_ms).arg(int(a.escritura));
+    }
+    QCOMPARE(visto, esperado);
+}
