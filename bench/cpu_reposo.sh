@@ -271,7 +271,7 @@ if [[ $partes == *5* ]]; then
 echo
 echo "5. CPU at rest in a busy folder, offscreen, ms per second ($segundos s per run, median of $vueltas runs)"
 ocupada="$trabajo/ocupada"
-guion=$(readlink -f "$0")
+guion=$PWD/bench/cpu_reposo.sh
 mkdir -p "$ocupada"
 cp -r img "$ocupada/img"
 # The folder's own traffic, a hundred changes of a file a second.
@@ -290,7 +290,10 @@ printf '%-40s %8s %8s\n' program "busy" "tree"
 for p in "${programas[@]}"; do
     absoluto=$(readlink -f "$p")
     for ((v = 0; v < vueltas; ++v)); do
-        (cd "$ocupada" && env QT_QPA_PLATFORM=offscreen "$guion" --medir "$segundos" "$absoluto") >> "$trabajo/o" &
+        # --medir starts in the source tree: the program moves to the busy
+        # folder itself, by exec, under the pid measured.
+        en offscreen "$guion" --medir "$segundos" bash -c 'cd "$1" && exec "$2"' _ "$ocupada" "$absoluto" \
+            >> "$trabajo/o" &
         ocupado=$!
         en offscreen "$guion" --medir "$segundos" "$absoluto" >> "$trabajo/t" &
         wait "$ocupado" "$!"
