@@ -393,8 +393,8 @@ bool MainWindow::armar_despertador(cadencia_ns plazo, cadencia_ns periodo)
 // stall, a change of speed, a pause). The timer then stands by, started once
 // for longer than any period: it does not fire while the timerfd wakes the
 // loop, and whether it runs still says whether the scans do. Setting either
-// at every scan cost a system call and a trip through the event loop's
-// timers each time, for nothing.
+// at every scan would cost a system call and a trip through the event
+// loop's timers each time, for nothing.
 //
 // Alone, the timer is set anew after every scan and counts whole
 // milliseconds: the wait rounded down, so that it fires less than a
