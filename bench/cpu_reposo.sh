@@ -18,6 +18,10 @@
 #  4. Peak resident memory (VmHWM) 3 s after start-up, when the journal is
 #     open and whatever the program defers to after its first paint exists,
 #     against the bare window decoding the same pictures as in 2.
+#  5. CPU at rest, offscreen, started in a busy folder: a copy of img/ in a
+#     temporary folder where another process writes, renames and removes a
+#     file of its own a hundred times a second (as /tmp sees it), against
+#     the same program started from the source tree.
 #
 # CPU is each process's own (all its threads, /proc/PID/task/*/schedstat), so
 # other load on the machine shows less than in wall time; every figure is the
@@ -25,10 +29,13 @@
 # each alone on its own X server under Xvfb.
 #
 # Usage: bench/cpu_reposo.sh [seconds [runs [parts]]]   (defaults 10, 5 and
-# 1234; "2" measures the start-up only)
+# 12345; "2" measures the start-up only)
 # From a build in build/ with -DZIRAL_BENCH=ON (tools/bench.sh makes one);
 # needs xvfb-run, xauth and strace. ZIRAL=path measures another build of the
 # program (an older one, say) against the same yardstick and probe.
+# ZIRAL_BASE=path adds that build to parts 1, 4 and 5, measured in the same runs
+# (beside the program and the bare window in 1, in turn with them in 4), in
+# a column "base" and its ratio to the bare window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,11 +66,12 @@ fi
 
 segundos=${1:-10}
 vueltas=${2:-5}
-partes=${3:-1234}
+partes=${3:-12345}
 programa=${ZIRAL:-build/src/ziral}
+base=${ZIRAL_BASE:-}
 vacia=build/bench/ventana_vacia
 sonda=$PWD/build/bench/sonda_reposo.so
-for f in "$programa" "$vacia" "$sonda"; do
+for f in "$programa" "$vacia" "$sonda" ${base:+"$base"}; do
     [ -e "$f" ] || { echo "cpu_reposo.sh: $f is missing; build with tools/bench.sh first" >&2; exit 2; }
 done
 for c in xvfb-run xauth strace; do
@@ -102,7 +110,11 @@ echo "pictures ziral reads from ./img on the way up: $(sort -u "$trabajo/abierta
 if [[ $partes == *1* ]]; then
 echo
 echo "1. CPU in steady state, ms per second ($segundos s per run, median of $vueltas runs)"
-printf '%-10s %-28s %8s %8s %7s\n' platform situation ziral bare ratio
+if [ -n "$base" ]; then
+    printf '%-10s %-28s %8s %8s %7s %8s %7s\n' platform situation ziral bare ratio base ratio
+else
+    printf '%-10s %-28s %8s %8s %7s\n' platform situation ziral bare ratio
+fi
 for plataforma in offscreen xcb; do
     for situacion in reposo marcha; do
         for ((v = 0; v < vueltas; ++v)); do
@@ -110,27 +122,42 @@ for plataforma in offscreen xcb; do
                 LD_PRELOAD="$sonda" "$programa" >> "$trabajo/p" &
             en "$plataforma" "$0" --medir "$segundos" env ZIRAL_SONDA="$situacion" \
                 LD_PRELOAD="$sonda" "$vacia" >> "$trabajo/v" &
+            if [ -n "$base" ]; then
+                en "$plataforma" "$0" --medir "$segundos" env ZIRAL_SONDA="$situacion" \
+                    LD_PRELOAD="$sonda" "$base" >> "$trabajo/b" &
+            fi
             wait
         done
         p=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/p" | mediana)
         b=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/v" | mediana)
-        rm -f "$trabajo/p" "$trabajo/v"
         nombre="started, nothing pressed"
         [ "$situacion" = marcha ] && nombre="line running empty"
-        awk -v a="$plataforma" -v n="$nombre" -v p="$p" -v b="$b" \
-            'BEGIN { printf "%-10s %-28s %8.3f %8.3f %7.2f\n", a, n, p, b, (b > 0 ? p / b : 0) }'
+        if [ -n "$base" ]; then
+            a=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/b" | mediana)
+            awk -v a="$plataforma" -v n="$nombre" -v p="$p" -v b="$b" -v o="$a" \
+                'BEGIN { printf "%-10s %-28s %8.3f %8.3f %7.2f %8.3f %7.2f\n", a, n, p, b, (b > 0 ? p / b : 0),
+                         o, (b > 0 ? o / b : 0) }'
+        else
+            awk -v a="$plataforma" -v n="$nombre" -v p="$p" -v b="$b" \
+                'BEGIN { printf "%-10s %-28s %8.3f %8.3f %7.2f\n", a, n, p, b, (b > 0 ? p / b : 0) }'
+        fi
+        rm -f "$trabajo/p" "$trabajo/v" "$trabajo/b"
     done
 done
 
 fi
 
 # pareja MEASURE PLATFORM: $vueltas runs of the measure, ziral and the bare
-# window with the pictures in turn, their lines into $trabajo/p and $trabajo/v.
+# window with the pictures in turn (and the base build, with $3 set), their
+# lines into $trabajo/p and $trabajo/v (and $trabajo/b).
 pareja() {
-    local medida=$1 plataforma=$2 v
+    local medida=$1 plataforma=$2 con_base=${3:-} v
     for ((v = 0; v < vueltas; ++v)); do
         "$medida" "$plataforma" "$programa" >> "$trabajo/p"
         "$medida" "$plataforma" "$vacia" "${imagenes[@]}" >> "$trabajo/v"
+        if [ -n "$con_base" ]; then
+            "$medida" "$plataforma" "$base" >> "$trabajo/b"
+        fi
     done
 }
 
@@ -217,14 +244,66 @@ memoria() {
 if [[ $partes == *4* ]]; then
 echo
 echo "4. Peak resident memory 3 s after start-up, journal open, MB (median of $vueltas runs)"
-printf '%-10s %9s %9s %7s\n' platform "ziral MB" "bare MB" ratio
+if [ -n "$base" ]; then
+    printf '%-10s %9s %9s %7s %9s %7s\n' platform "ziral MB" "bare MB" ratio "base MB" ratio
+else
+    printf '%-10s %9s %9s %7s\n' platform "ziral MB" "bare MB" ratio
+fi
 for plataforma in offscreen xcb; do
-    pareja memoria "$plataforma"
+    pareja memoria "$plataforma" "$base"
     pm=$(awk '{ print $1 / 1024 }' "$trabajo/p" | mediana)
     vm=$(awk '{ print $1 / 1024 }' "$trabajo/v" | mediana)
-    rm -f "$trabajo/p" "$trabajo/v"
-    awk -v a="$plataforma" -v pm="$pm" -v vm="$vm" \
-        'BEGIN { printf "%-10s %9.1f %9.1f %7.2f\n", a, pm, vm, (vm > 0 ? pm / vm : 0) }'
+    if [ -n "$base" ]; then
+        bm=$(awk '{ print $1 / 1024 }' "$trabajo/b" | mediana)
+        awk -v a="$plataforma" -v pm="$pm" -v vm="$vm" -v bm="$bm" \
+            'BEGIN { printf "%-10s %9.1f %9.1f %7.2f %9.1f %7.2f\n", a, pm, vm, (vm > 0 ? pm / vm : 0),
+                     bm, (vm > 0 ? bm / vm : 0) }'
+    else
+        awk -v a="$plataforma" -v pm="$pm" -v vm="$vm" \
+            'BEGIN { printf "%-10s %9.1f %9.1f %7.2f\n", a, pm, vm, (vm > 0 ? pm / vm : 0) }'
+    fi
+    rm -f "$trabajo/p" "$trabajo/v" "$trabajo/b"
 done
+
+fi
+
+if [[ $partes == *5* ]]; then
+echo
+echo "5. CPU at rest in a busy folder, offscreen, ms per second ($segundos s per run, median of $vueltas runs)"
+ocupada="$trabajo/ocupada"
+guion=$PWD/bench/cpu_reposo.sh
+mkdir -p "$ocupada"
+cp -r img "$ocupada/img"
+# The folder's own traffic, a hundred changes of a file a second.
+(
+    while :; do
+        echo x > "$ocupada/otro.tmp"
+        mv "$ocupada/otro.tmp" "$ocupada/otro"
+        rm -f "$ocupada/otro"
+        sleep 0.01
+    done
+) &
+trafico=$!
+programas=("$programa")
+[ -n "$base" ] && programas+=("$base")
+printf '%-40s %8s %8s\n' program "busy" "tree"
+for p in "${programas[@]}"; do
+    absoluto=$(readlink -f "$p")
+    for ((v = 0; v < vueltas; ++v)); do
+        # --medir starts in the source tree: the program moves to the busy
+        # folder itself, by exec, under the pid measured.
+        en offscreen "$guion" --medir "$segundos" bash -c 'cd "$1" && exec "$2"' _ "$ocupada" "$absoluto" \
+            >> "$trabajo/o" &
+        ocupado=$!
+        en offscreen "$guion" --medir "$segundos" "$absoluto" >> "$trabajo/t" &
+        wait "$ocupado" "$!"
+    done
+    o=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/o" | mediana)
+    t=$(awk -v s="$segundos" '{ print $1 / 1e6 / s }' "$trabajo/t" | mediana)
+    rm -f "$trabajo/o" "$trabajo/t"
+    printf '%-40s %8.3f %8.3f\n' "$p" "$o" "$t"
+done
+kill "$trafico"
+wait "$trafico" 2>/dev/null || true
 
 fi

@@ -71,3 +71,40 @@ function(ziral_traducciones ts)
     list(JOIN fuentes "\n" contenido)
     file(WRITE ${PROJECT_BINARY_DIR}/ziral_textos.lst "${contenido}\n")
 endfunction()
+
+# ziral_bundle_por_densidad(QRC VAR)
+# The picture bundle QRC split in two bundles of the same names, written in
+# the build folder and listed in VAR: the pictures and the "@2x" pictures.
+# Each bundle is one block of the program's read-only data, so that the
+# pages a screen of one density reads at start-up (a picture's size read by
+# an icon, with the kernel mapping the pages around it) do not bring in the
+# other density's pictures beside them: at one device pixel per pixel, the
+# 2 MB of "@2x" pictures are never read, and never resident.
+function(ziral_bundle_por_densidad qrc var)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qrc})
+    file(READ ${qrc} texto)
+    get_filename_component(carpeta ${qrc} DIRECTORY)
+    string(REGEX MATCH "<qresource[^>]*>" cabecera "${texto}")
+    string(REGEX MATCHALL "<file[^>]*>[^<]+</file>" archivos "${texto}")
+    set(sencillos "")
+    set(dobles "")
+    foreach(linea IN LISTS archivos)
+        string(REGEX REPLACE "^<file([^>]*)>([^<]+)</file>$" "\\1" atributos "${linea}")
+        string(REGEX REPLACE "^<file([^>]*)>([^<]+)</file>$" "\\2" nombre "${linea}")
+        set(entrada "    <file alias=\"${nombre}\"${atributos}>${carpeta}/${nombre}</file>\n")
+        if(nombre MATCHES "@2x\\.")
+            string(APPEND dobles "${entrada}")
+        else()
+            string(APPEND sencillos "${entrada}")
+        endif()
+    endforeach()
+    get_filename_component(base ${qrc} NAME_WE)
+    set(salidas "")
+    foreach(parte sencillos dobles)
+        set(salida ${CMAKE_CURRENT_BINARY_DIR}/${base}_${parte}.qrc)
+        file(CONFIGURE OUTPUT ${salida}
+             CONTENT "<!DOCTYPE RCC><RCC version=\"1.0\">\n${cabecera}\n${${parte}}</qresource>\n</RCC>\n")
+        list(APPEND salidas ${salida})
+    endforeach()
+    set(${var} ${salidas} PARENT_SCOPE)
+endfunction()

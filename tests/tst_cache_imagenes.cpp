@@ -274,6 +274,9 @@ private slots:
     void movidoPorOtro();
     void dobleDensidad();
     void fifoEnImg();
+    void otrosCambios_data();
+    void otrosCambios();
+    void carpetaEnlazada();
 };
 
 // The windows started in a folder of their own, with a copy of img/ that the
@@ -439,6 +442,79 @@ void TstCacheImagenes::fifoEnImg()
     QVERIFY(hijo<QPushButton>(principal, "btParo")->icon().isNull());
     QVERIFY(hijo<QAction>(principal, "actionIconLED")->icon().isNull());
     QVERIFY(cache_imagenes_cargar_pixmap(QStringLiteral("./img/button_red.png")).isNull());
+}
+
+// Changes beside the pictures, in the working directory or in img/, as a busy
+// folder (/tmp) sees them all the time: the cache keeps every picture (its
+// generation stays), and still follows a picture changed afterwards.
+void TstCacheImagenes::otrosCambios_data()
+{
+    QTest::addColumn<QString>("donde");
+    QTest::addColumn<int>("como");
+    const char* const como[] = {"file written", "file renamed", "file removed", "folder made", "folder removed"};
+    for (const char* donde : {".", "img"})
+        for (int c = 0; c < int(std::size(como)); ++c)
+            QTest::addRow("%s, %s", donde, como[c]) << QString::fromLatin1(donde) << c;
+}
+
+void TstCacheImagenes::otrosCambios()
+{
+    QFETCH(QString, donde);
+    QFETCH(int, como);
+    const QString archivo = QDir(img()).filePath(QStringLiteral("ext_OFF.png"));
+    const QSize tamano = QImage(archivo).size();
+    const QDir carpeta_cambiada(donde);
+    // Present beforehand where the change removes or renames it.
+    const QString otro = carpeta_cambiada.filePath(QStringLiteral("otro.png"));
+    const QString subcarpeta = carpeta_cambiada.filePath(QStringLiteral("otra"));
+    escribir(otro, QSize(4, 4), kColorSegundo);
+    QVERIFY(QDir().mkpath(subcarpeta));
+    escribir(archivo, tamano, kColorPrimero);
+    dejar_pasar();
+    QCOMPARE(kUsos[0].usar(), kColorPrimero);
+    ventanas_refrescar_tarjeta();
+    const unsigned antes = CacheImagenesLote().generacion();
+
+    switch (como) {
+    case 0: escribir(carpeta_cambiada.filePath(QStringLiteral("nuevo.png")), QSize(4, 4), kColorSegundo); break;
+    case 1: QVERIFY(QFile::rename(otro, carpeta_cambiada.filePath(QStringLiteral("img_notas")))); break;
+    case 2: QVERIFY(QFile::remove(otro)); break;
+    case 3: QVERIFY(QDir().mkpath(carpeta_cambiada.filePath(QStringLiteral("mas")))); break;
+    case 4: QVERIFY(QDir().rmdir(subcarpeta)); break;
+    }
+    dejar_pasar();
+    QCOMPARE(kUsos[0].usar(), kColorPrimero);
+    ventanas_refrescar_tarjeta();
+    QCOMPARE(CacheImagenesLote().generacion(), antes);
+
+    escribir(archivo, tamano, kColorSegundo);
+    dejar_pasar();
+    QCOMPARE(kUsos[0].usar(), kColorSegundo);
+    QVERIFY(CacheImagenesLote().generacion() != antes);
+}
+
+// img/ a symbolic link, pointed at another folder the way `ln -sfn` does it
+// (a new link renamed over the old one): the folder it led to knows nothing
+// of it, the working directory does.
+void TstCacheImagenes::carpetaEnlazada()
+{
+    const QString archivo = QStringLiteral("./img/ext_OFF.png");
+    const QSize tamano = QImage(archivo).size();
+    for (const char* nombre : {"img_a", "img_b"})
+        copiar_img(carpeta->filePath(QStringLiteral("original")), QString::fromLatin1(nombre));
+    escribir(QStringLiteral("img_a/ext_OFF.png"), tamano, kColorPrimero);
+    escribir(QStringLiteral("img_b/ext_OFF.png"), tamano, kColorSegundo);
+    QVERIFY(QDir(img()).removeRecursively());
+    QVERIFY(QFile::link(QStringLiteral("img_a"), QStringLiteral("img")));
+    dejar_pasar();
+    QCOMPARE(kUsos[0].usar(), kColorPrimero);
+    QCOMPARE(centro(cache_imagenes_cargar_pixmap(archivo).toImage()), kColorPrimero);
+
+    QVERIFY(QFile::link(QStringLiteral("img_b"), QStringLiteral("img_nuevo")));
+    QVERIFY(std::rename("img_nuevo", "img") == 0);
+    dejar_pasar();
+    QCOMPARE(kUsos[0].usar(), kColorSegundo);
+    QCOMPARE(centro(cache_imagenes_cargar_pixmap(archivo).toImage()), kColorSegundo);
 }
 
 // On a screen of twice the pixel density the icons take the "@2x" file, and

@@ -164,18 +164,11 @@ void TstMainWindow::arranque()
     QVERIFY(td->isHidden());
     QVERIFY(config->isHidden());
 
-    // Set anew to each deadline of the 100 ms cadence.
-    QVERIFY(ventanas_temporizador()->isActive());
+    // Woken on each deadline of the 100 ms cadence.
     QVERIFY(ventanas_temporizador()->isSingleShot());
     QCOMPARE(ventanas_temporizador()->timerType(), Qt::PreciseTimer);
     QCOMPARE(principal->cadencia().periodo_ms(), 100.0);
-    QVERIFY(ventanas_temporizador()->interval() <= 100);
-#ifdef __linux__
-    // The timerfd beside it wakes the loop on each deadline.
-    auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
-    QVERIFY(despertador && despertador->isEnabled());
-    QCOMPARE(despertador->type(), QSocketNotifier::Read);
-#endif
+    ventanas_verificar_despertar(100);
 
     QVERIFY(accion("actionIconStart")->isEnabled());
     QVERIFY(accion("actionIconConfig")->isEnabled());

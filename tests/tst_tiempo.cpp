@@ -23,6 +23,9 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/timerfd.h>
+#endif
 
 #include "barra_estado.h"
 #include "datos.h"
@@ -370,8 +373,7 @@ void TstTiempo::velocidades()
     QVERIFY(accion(qPrintable(QString("actionVelocidad%1").arg(indice)))->isChecked());
     QCOMPARE(tiempo()->controltiempo_velocidad(), ControlTiempo::kVelocidades[indice]);
     QCOMPARE(principal->cadencia().periodo_ms(), periodo);
-    QVERIFY(ventanas_temporizador()->isActive());
-    QVERIFY(ventanas_temporizador()->interval() <= int(periodo + 0.5));
+    ventanas_verificar_despertar(periodo);
     QCOMPARE(escaneo_reloj_virtual(), virtual_);
     QCOMPARE(lineas_desde(desde),
              (QStringList{QString("Velocidad de escaneo: %1 (un escaneo cada %2 ms)").arg(texto).arg(100.0 / ControlTiempo::kVelocidades[indice]),
@@ -379,25 +381,35 @@ void TstTiempo::velocidades()
     if (indice == 4) {
         // 12.5 ms: each scan's deadline exactly 12.5 ms after the last one
         // (unless a stall skipped some); eight deadlines are 100 ms. On Linux
-        // the timerfd wakes each scan, and the timer stands by just past the
-        // deadline; elsewhere the timer wakes it, set to the wait's whole
-        // milliseconds.
+        // the timerfd wakes each scan, its next expiry always the cadence's
+        // next deadline, and nothing is set at a scan: the timer, started
+        // once, stands by, its time left only going down. Elsewhere the
+        // timer wakes it, set to the wait's whole milliseconds.
         struct Tic {
             cadencia_ns plazo;
             long long saltados;
             int intervalo;
+            int restante;
             cadencia_ns espera;
+            cadencia_ns espera_timerfd;
         };
         QList<Tic> vistos;
         long long k = escaneo_total();
+        auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
         auto mirar = [&] {
             if (escaneo_total() == k)
                 return;  // fired early: set again, no scan
             k = escaneo_total();
             const Cadencia& c = principal->cadencia();
-            vistos << Tic{c.plazo(), c.total().saltados, ventanas_temporizador()->interval(), c.espera()};
+            cadencia_ns espera_timerfd = -1;
+#ifdef __linux__
+            itimerspec armado{};
+            if (timerfd_gettime(int(despertador->socket()), &armado) == 0)
+                espera_timerfd = armado.it_value.tv_sec * 1000000000LL + armado.it_value.tv_nsec;
+#endif
+            vistos << Tic{c.plazo(), c.total().saltados, ventanas_temporizador()->interval(),
+                          ventanas_temporizador()->remainingTime(), c.espera(), espera_timerfd};
         };
-        auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
 #ifdef __linux__
         QVERIFY(despertador);
 #endif
@@ -407,12 +419,17 @@ void TstTiempo::velocidades()
         disconnect(conexion);
         int seguidos = 0;
         for (int i = 1; i < vistos.size(); ++i) {
-            // The timer alone fires less than a millisecond before the
-            // deadline; beside the timerfd, less than one after it.
-            QVERIFY(vistos[i].intervalo <= (despertador ? 13 : 12));
-            if (despertador)
-                QVERIFY(vistos[i].intervalo * 1000000LL > vistos[i].espera);
-            QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 2000000);
+            if (despertador) {
+                QVERIFY(vistos[i].intervalo >= CADENCIA_PERIODO_MAX_MS);
+                QVERIFY(vistos[i].restante < vistos[i - 1].restante);
+                QVERIFY2(qAbs(vistos[i].espera_timerfd - vistos[i].espera) <= 1000000,
+                         qPrintable(QString("timerfd in %1 ns, deadline in %2 ns")
+                                        .arg(vistos[i].espera_timerfd).arg(vistos[i].espera)));
+            } else {
+                // Less than a millisecond before the deadline.
+                QVERIFY(vistos[i].intervalo <= 12);
+                QVERIFY(qAbs(vistos[i].intervalo * 1000000LL - vistos[i].espera) <= 2000000);
+            }
             if (vistos[i].saltados != vistos[i - 1].saltados)
                 continue;
             QCOMPARE(vistos[i].plazo - vistos[i - 1].plazo, cadencia_ns(12500000));

@@ -9,9 +9,15 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+#include <cmath>
+#ifdef __linux__
+#include <sys/timerfd.h>
+#endif
 
 #include "cache_imagenes.h"
 #include "configdialog.h"
@@ -82,6 +88,26 @@ void ventanas_parar_timers()
 QTimer* ventanas_temporizador()
 {
     return principal->findChild<QTimer*>(QStringLiteral("temporizadorEscaneo"));
+}
+
+void ventanas_verificar_despertar(double periodo_ms)
+{
+    QTimer* timer = ventanas_temporizador();
+    QVERIFY(timer->isActive());
+    auto* despertador = principal->findChild<QSocketNotifier*>(QStringLiteral("despertadorEscaneo"));
+#ifdef __linux__
+    QVERIFY(despertador && despertador->isEnabled());
+    QCOMPARE(despertador->type(), QSocketNotifier::Read);
+    itimerspec armado{};
+    QCOMPARE(timerfd_gettime(int(despertador->socket()), &armado), 0);
+    QCOMPARE(armado.it_interval.tv_sec * 1000000000LL + armado.it_interval.tv_nsec,
+             std::llround(periodo_ms * 1e6));
+    QVERIFY(armado.it_value.tv_sec > 0 || armado.it_value.tv_nsec > 0);
+    QVERIFY(timer->interval() >= CADENCIA_PERIODO_MAX_MS);
+#else
+    QVERIFY(!despertador);
+    QVERIFY(timer->interval() <= int(periodo_ms + 0.5));
+#endif
 }
 
 const ElementosEscena& ventanas_elementos() { return principal->vista().elementos(); }

@@ -29,6 +29,11 @@ void ventanas_parar_timers();
 // The main window's scan timer, and its supervision view's scene items and
 // animation state.
 QTimer* ventanas_temporizador();
+// Fails the test unless the scans wake a period of that many milliseconds
+// apart, the timer running: on Linux the timerfd armed to deadlines that far
+// apart and the timer standing by for longer than any period; elsewhere the
+// timer set within one period.
+void ventanas_verificar_despertar(double periodo_ms);
 const ElementosEscena& ventanas_elementos();
 EstadoAnimacion& ventanas_animacion();
 void ventanas_scan(int veces = 1); // what the main window's timer runs, n times

@@ -7,14 +7,17 @@
 
 // The pictures the windows read at run time by a path relative to the working
 // directory ("./img/fc_ON.png"). Each is decoded at its first use and kept
-// until its file, the "@2x" file beside it, its folder or the folder's parent
-// changes on disk, or cache_imagenes_olvidar is called: then its next use
-// decodes it again. The working directory is asked for once, at the first
-// use and after each cache_imagenes_olvidar. An unchanged picture costs no system call. A missing or
-// unreadable file, or one that is not a regular file (a FIFO, a device: never
-// opened in a way that could wait), gives an empty picture, kept as such
-// until the folder changes. Where the files cannot be watched (no inotify, a
-// watch refused), every use decodes the file again. GUI thread only.
+// until its file or the "@2x" file beside it changes on disk (written, its
+// mode changed, removed, replaced, created), or its folder is removed,
+// renamed or replaced, or cache_imagenes_olvidar is called: then its next
+// use decodes it again. What else happens in the folder, or in the working
+// directory above it, costs nothing. The working directory is asked for
+// once, at the first use and after each cache_imagenes_olvidar. An unchanged
+// picture costs no system call. A missing or unreadable file, or one that is
+// not a regular file (a FIFO, a device: never opened in a way that could
+// wait), gives an empty picture, kept as such until it changes. Where the
+// files cannot be watched (no inotify, a watch refused), every use decodes
+// the file again. GUI thread only.
 
 // The picture at that path, as QPixmap(ruta) decodes it; on a screen whose
 // device pixel ratio is above 1, its "@2x" file (densidad_leer).

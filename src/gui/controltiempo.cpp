@@ -630,8 +630,12 @@ QString ControlTiempo::apartar_nombre()
 void ControlTiempo::controltiempo_ofrecer_grabaciones()
 {
     const QDir carpeta(carpeta_datos());
-    const QStringList ficheros = carpeta.entryList({QStringLiteral("grabacion-*.esc")}, QDir::Files, QDir::Name);
+    // "grabacion-*.esc" by hand: a name filter would compile a regular
+    // expression, and bring the whole of PCRE's code into memory, at start-up.
+    const QStringList ficheros = carpeta.entryList(QDir::Files, QDir::Name);
     for (const QString& nombre : ficheros) {
+        if (!nombre.startsWith(QLatin1String("grabacion-")) || !nombre.endsWith(QLatin1String(".esc")))
+            continue;
         const QString ruta = carpeta.filePath(nombre);
         if (grabando && ruta == controltiempo_fichero_en_curso())
             continue;

@@ -369,67 +369,87 @@ void MainWindow::soltar_despertador()
         ::close(despertador_fd);
     despertador_fd = -1;
 #endif
+    despertador_plazo = 0;
 }
 
-// The timerfd armed to the next deadline (plazo, absolute), or disarmed (0).
-// False when it cannot be.
-bool MainWindow::armar_despertador(cadencia_ns plazo)
+// The timerfd armed to expire at plazo (absolute) and every periodo after
+// it, the cadence's deadlines as long as nothing moves them; or disarmed
+// (plazo 0). False when it cannot be.
+bool MainWindow::armar_despertador(cadencia_ns plazo, cadencia_ns periodo)
 {
+    despertador_plazo = 0;
 #ifdef __linux__
     if (despertador_fd < 0)
         return false;
+    constexpr cadencia_ns kS = 1000000000;
     itimerspec cuando{};
-    cuando.it_value.tv_sec = time_t(plazo / 1000000000);
-    cuando.it_value.tv_nsec = long(plazo % 1000000000);
-    return timerfd_settime(despertador_fd, TFD_TIMER_ABSTIME, &cuando, nullptr) == 0;
+    cuando.it_value.tv_sec = time_t(plazo / kS);
+    cuando.it_value.tv_nsec = long(plazo % kS);
+    cuando.it_interval.tv_sec = time_t(periodo / kS);
+    cuando.it_interval.tv_nsec = long(periodo % kS);
+    if (timerfd_settime(despertador_fd, TFD_TIMER_ABSTIME, &cuando, nullptr) != 0)
+        return false;
+    despertador_plazo = plazo;
+    despertador_periodo = periodo;
+    return true;
 #else
     (void)plazo;
+    (void)periodo;
     return false;
 #endif
 }
 
-// The scan timer set to fire at the next deadline, or stopped in a pause.
-// Alone, it counts whole milliseconds: the wait rounded down, so that it
-// fires less than a millisecond before the deadline, never after it because
-// of the rounding. Beside the timerfd it is set past the deadline (by less
-// than a millisecond) and never fires while the timerfd wakes the loop first:
-// it stays what starts and stops the scans, for whoever asks it.
+// The scan timer to the next deadline, or stopped in a pause.
+//
+// Beside the timerfd, nothing is set at a scan that keeps to the cadence:
+// the timerfd, armed once to the deadlines a period apart, goes on expiring
+// on them by itself, and is armed again only when the cadence moves them (a
+// stall, a change of speed, a pause). The timer then stands by, started once
+// for longer than any period: it does not fire while the timerfd wakes the
+// loop, and whether it runs still says whether the scans do. Setting either
+// at every scan would cost a system call and a trip through the event
+// loop's timers each time, for nothing.
+//
+// Alone, the timer is set anew after every scan and counts whole
+// milliseconds: the wait rounded down, so that it fires less than a
+// millisecond before the deadline, never after it because of the rounding.
 void MainWindow::aplicar_periodo()
 {
     if (cadencia_.en_pausa()) {
         timer->stop();
         if (despertador)
-            armar_despertador(0);
+            armar_despertador(0, 0);
         return;
     }
-    constexpr cadencia_ns kMs = 1000000;
-    const cadencia_ns espera = cadencia_.espera();
     if (despertador) {
         // A deadline of 0 would disarm it: one gone by is due at once.
-        if (armar_despertador(std::max<cadencia_ns>(cadencia_.plazo(), 1))) {
-            timer->start(int(espera / kMs) + 1);
+        const cadencia_ns plazo = std::max<cadencia_ns>(cadencia_.plazo(), 1);
+        if ((plazo == despertador_plazo && cadencia_.periodo_ns() == despertador_periodo)
+            || armar_despertador(plazo, cadencia_.periodo_ns())) {
+            if (!timer->isActive() || timer->interval() != kReservaEscaneoMs)
+                timer->start(kReservaEscaneoMs);
             return;
         }
         soltar_despertador();
     }
-    timer->start(int(espera / kMs));
+    constexpr cadencia_ns kMs = 1000000;
+    timer->start(int(cadencia_.espera() / kMs));
 }
 
-// The timerfd's wake-up: the deadline has come, unless the scan timer was
-// stopped meanwhile (then no scan, and the timerfd rests until the timer is
-// started again and fires).
+// The timerfd's wake-up: a deadline has come (each expiry read moves the one
+// it waits for by a period), unless the scan timer was stopped meanwhile:
+// then no scan, until the timer is started again.
 ZIRAL_CALIENTE void MainWindow::mainwindow_despertar()
 {
 #ifdef __linux__
     std::uint64_t vencimientos = 0;
     if (::read(despertador_fd, &vencimientos, sizeof vencimientos) < 0 && errno != EAGAIN)
         return;
+    if (despertador_plazo)
+        despertador_plazo += cadencia_ns(vencimientos) * despertador_periodo;
 #endif
-    if (!timer->isActive()) {
-        armar_despertador(0);
-        return;
-    }
-    mainwindow_plazo();
+    if (timer->isActive())
+        mainwindow_plazo();
 }
 
 ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()

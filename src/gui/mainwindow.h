@@ -139,7 +139,7 @@ private:
     // when it cannot be armed.
     void preparar_despertador();
     void soltar_despertador();
-    bool armar_despertador(cadencia_ns plazo);
+    bool armar_despertador(cadencia_ns plazo, cadencia_ns periodo);
     // Overruns to the status bar's tooltip and, once a minute at most, to the
     // journal (forzar: whatever the minute).
     void seguir_desbordes(bool forzar = false);
@@ -148,14 +148,18 @@ private:
     std::unique_ptr<VistaSupervision> vista_;
 
     // Scan cycle: 100 ms, never stopped but by the time control's pause. A
-    // single-shot precise timer set anew to each of the cadence's deadlines.
-    // Its object name is "temporizadorEscaneo". On Linux a timerfd armed to
-    // the same deadline wakes the loop instead, watched by the notifier
-    // "despertadorEscaneo"; the timer, set just past the deadline, then only
-    // stands by, and whether it runs still says whether the scans do.
+    // single-shot precise timer, object name "temporizadorEscaneo", set anew
+    // to each of the cadence's deadlines. On Linux a timerfd armed to the
+    // deadlines a period apart wakes the loop instead, watched by the
+    // notifier "despertadorEscaneo"; the timer, started once for
+    // kReservaEscaneoMs, then only stands by, and whether it runs still says
+    // whether the scans do.
+    static constexpr int kReservaEscaneoMs = int(2 * CADENCIA_PERIODO_MAX_MS);
     QTimer* timer{};
     QSocketNotifier* despertador{};
     int despertador_fd = -1;
+    cadencia_ns despertador_plazo = 0;    // its next expiry; 0: disarmed
+    cadencia_ns despertador_periodo = 0;  // between its expiries
     Cadencia cadencia_{100};
     long long desbordes_mostrados = -1;  // the overruns the tooltip shows
 
