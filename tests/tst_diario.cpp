@@ -901,6 +901,9 @@ void TstDiario::tras_el_reposo_data()
     QTest::addColumn<int>("productores");
     QTest::newRow("one event after each rest") << QList<int>{0, 1, 3, 20, 150, 400} << 1;
     QTest::newRow("four producers at once after each rest") << QList<int>{0, 2, 150, 400} << 4;
+    // A push still being copied when the collector looks is not a full memory.
+    QTest::newRow("sixteen producers at once, many times")
+        << QList<int>{0, 1, 0, 2, 0, 5, 0, 1, 0, 3, 0, 2, 20, 0, 1, 0} << 16;
 }
 
 void TstDiario::tras_el_reposo()

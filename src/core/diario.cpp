@@ -1268,7 +1268,10 @@ void recogedor(diario_estado& e)
             std::unique_lock<std::mutex> l(e.m_lote);
             for (;;) {
                 tomar_de_la_cola(e);
-                if (cola->llenas() == 0)
+                // What is left with room in memory is a push claimed and still
+                // being copied: its producer wakes whoever sleeps once it is in.
+                if (cola->llenas() == 0 ||
+                    e.lote.size() < static_cast<std::size_t>(DIARIO_MAX_MEMORIA))
                     break;
                 // Memory is full and the queue is not empty.
                 if (con_espera || cerrando) {
