@@ -20,6 +20,7 @@
 #include "filas_sqlite.h"
 #include "hijo.h"
 #include "reglas.h"
+#include "regulacion.h"
 
 // The journal: the rows a scripted run leaves, a process killed mid-run, each
 // fault it must survive, and how long it keeps its rows.
@@ -98,6 +99,7 @@ private slots:
     void escenario();
     void estaciones_data();
     void estaciones();
+    void dobleToma();
     void matar();
     void fallos_data();
     void fallos();
@@ -260,6 +262,28 @@ void TstDiario::estaciones()
     QCOMPARE(diario_cerrar(), std::string());
     QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"), eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
+}
+
+// A tile held at stacker 1's sensor from 3.9 s to 4.3 s, through the charts:
+// the push ends at 4.0 s with the tile still there and is entered again in
+// the same evaluation. Two tile rows, piles 1 and 2, as the pile counter has it.
+void TstDiario::dobleToma()
+{
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    regulacion_iniciar();
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    datos_almacenar_calidad(CALIDAD_1);
+    while (escaneo_actual() < 60) {
+        const long long k = escaneo_actual() + 1;
+        datos_almacenar_fc1(k >= 39 && k < 43 ? FC1_ON : FC1_OFF);
+        escaneo_regulacion();
+    }
+    QCOMPARE(contador1, 2);
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT grade,station,pile,utc_ms FROM tiles ORDER BY id"),
+             (QStringList{QStringLiteral("PRIMERA|APL1|1|%1").arg(ESCANEO_EPOCA_VIRTUAL * 1000 + 3900),
+                          QStringLiteral("PRIMERA|APL1|2|%1").arg(ESCANEO_EPOCA_VIRTUAL * 1000 + 4000)}));
 }
 
 // A child journals an event every few milliseconds and tells the parent each

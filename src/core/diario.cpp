@@ -1386,17 +1386,23 @@ void anotar_pila(diario_tipo tipo, int estacion, long long escaneo)
     poner(r);
 }
 
-void anotar_baldosa(int estacion, long long escaneo)
+// The `cuantas` tiles the station took in one scan, in order: a push entered
+// again within the evaluation took each of them with the same grade.
+void anotar_baldosas(int estacion, int cuantas, long long escaneo)
 {
     registro r;
     r.clase = BALDOSA;
     sellar_escaneo(r, escaneo);
     // The push stage's entry read the grade from calidad, which inspection
-    // redraws only after this; the pile's cell holds the count before this tile.
+    // redraws only after this; the pile's cell holds the count before the
+    // last tile.
     r.calidad = static_cast<signed char>(datos_consultar_calidad());
     r.estacion = static_cast<unsigned char>(estacion);
-    r.pila = estacion < ESTACIONES_APILADORES ? kPilas[estacion]() + 1 : SIN_PILA;
-    poner(r);
+    const int ultima = estacion < ESTACIONES_APILADORES ? kPilas[estacion]() + 1 : SIN_PILA;
+    for (int i = cuantas - 1; i >= 0; --i) {
+        r.pila = ultima == SIN_PILA ? SIN_PILA : ultima - i;
+        poner(r);
+    }
 }
 
 // An event of `origen`, timed now.
@@ -1642,7 +1648,7 @@ ZIRAL_CALIENTE void diario_escanear(long long escaneo)
     const unsigned tomas = contadores_tomas_del_escaneo();
     for (int e = 0; e <= ESTACIONES_APILADORES; ++e) {
         if (tomas & (1u << e))
-            anotar_baldosa(e, escaneo);
+            anotar_baldosas(e, contadores_tomas_de(e), escaneo);
         const int registro_ = kRegistros[e]();
         if (registro_ == anterior[e])
             continue;

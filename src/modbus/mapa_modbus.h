@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "alarmas.h"
+#include "contadores.h"
 
 // The machine as a Modbus server shows it: which store cell sits at which
 // address of which table. Its functions read and write the store, so they
@@ -49,12 +50,6 @@ struct InstantaneaModbus
     uint16_t alarmas_num_sin_reconocer;
     // --modbus-write given, the simulation started and the selector in MANU.
     bool escritura_permitida;
-};
-
-// The view's quality totals, as its counter displays show them.
-struct TotalesVista
-{
-    int primera, segunda, tercera, descarte, total;
 };
 
 void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales,
