@@ -93,10 +93,13 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
         return fallar(error);
     if (primero == 0 && ultimo == 0)
         primero = ultimo = ahora_ms();
-    long long desde = turnos_de(t, orden.con_desde ? orden.desde_ms : primero).inicio_ms;
+    // A date alone is the plant's day: the shifts that start on it.
+    long long desde = orden.desde_dia ? turnos_primer_inicio(t, orden.desde_ms)
+                                      : turnos_de(t, orden.con_desde ? orden.desde_ms : primero).inicio_ms;
     long long hasta = 0;
     if (orden.con_hasta) {
-        hasta = turnos_de(t, orden.hasta_ms - 1).fin_ms;
+        hasta = orden.hasta_dia ? turnos_primer_inicio(t, orden.hasta_ms)
+                                : turnos_de(t, orden.hasta_ms - 1).fin_ms;
         if (!orden.con_desde && desde >= hasta)
             desde = turnos_de(t, orden.hasta_ms - 1).inicio_ms;
     } else {
@@ -106,7 +109,7 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
     desde = std::max(desde, TURNOS_PRIMER_MS);
     hasta = std::min(hasta, TURNOS_ULTIMO_MS + 1);
     informe r;
-    error = informe_leer(fichero, t, desde, hasta, r);
+    error = informe_leer(fichero, t, desde, hasta, r, orden.fuentes);
     if (!error.empty())
         return fallar(error);
     return orden.csv.isEmpty() ? escribir_pdf(orden, fichero, r, argc, argv)

@@ -13,6 +13,7 @@
 #include "diario.h"
 #include "escaneo.h"
 #include "escenario.h"
+#include "filas_sqlite.h"
 #include "informe.h"
 #include "reglas.h"
 
@@ -89,13 +90,16 @@ class TstInforme : public QObject
     void periodoRehusado_data();
     void periodoRehusado();
     void graficoPorDias();
+    void fuentes_data();
+    void fuentes();
+    void fuentesMalDichas();
 
   private:
     // An empty journal of this program's schema, and tiles timed by hand.
     void diario_vacio();
     void baldosas(const QList<long long>& utc_ms);
     // A journal of the plan's headless run, as ziral-escenario --journal writes it.
-    void ejecutar(const QString& plan);
+    void ejecutar(const QString& plan, diario_origen_tipo como = ORIGEN_MAQUINA);
     QString fichero() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
     QTemporaryDir carpeta;
 };
@@ -112,7 +116,7 @@ void TstInforme::cleanup()
         QFile::remove(fichero() + QLatin1String(resto));
 }
 
-void TstInforme::ejecutar(const QString& plan)
+void TstInforme::ejecutar(const QString& plan, diario_origen_tipo como)
 {
     std::ifstream entrada(plan.toStdString());
     QVERIFY2(entrada, qPrintable(plan));
@@ -123,7 +127,10 @@ void TstInforme::ejecutar(const QString& plan)
     diario_usar_reloj_virtual(true);
     QCOMPARE(diario_abrir(fichero().toStdString(), 400, "ziral-escenario"), std::string());
     std::ostringstream salida;
-    QCOMPARE(escenario_ejecutar(programa, salida, false, {}), 0);
+    diario_fijar_produccion(como);
+    const int fallidas = escenario_ejecutar(programa, salida, false, {});
+    diario_fijar_produccion(ORIGEN_MAQUINA);
+    QCOMPARE(fallidas, 0);
     QCOMPARE(diario_cerrar(), std::string());
     diario_usar_reloj_virtual(false);
 }
@@ -177,6 +184,64 @@ void TstInforme::cuentas()
     QCOMPARE(cifras(r.turnos[0].cifras), esperado);
     QCOMPARE(cifras(r.turnos[1].cifras), cifras(informe_cifras{}));
     QCOMPARE(cifras(r.turnos[2].cifras), cifras(informe_cifras{}));
+}
+
+void TstInforme::fuentes_data()
+{
+    // The run's source, what the report counts, then whether the run's
+    // tiles and piles count and how many of its tiles are apart.
+    QTest::addColumn<int>("fuente");
+    QTest::addColumn<QString>("pedidas");
+    QTest::addColumn<bool>("cuenta");
+    QTest::addColumn<int>("aparte");
+    QTest::newRow("the machine's, by default") << int(ORIGEN_MAQUINA) << "machine" << true << 0;
+    QTest::newRow("a replay, by default apart") << int(ORIGEN_REPETICION) << "machine" << false << 11;
+    QTest::newRow("a replay, asked for") << int(ORIGEN_REPETICION) << "replay" << true << 0;
+    QTest::newRow("the plant, all asked for") << int(ORIGEN_PLANTA) << "all" << true << 0;
+    QTest::newRow("a remote controller, others asked for")
+        << int(ORIGEN_REMOTO) << "machine,plant,scenario" << false << 11;
+}
+
+// A run of a full pile journaled as one source: the report counts it only
+// when that source is asked for, and otherwise holds its tiles apart.
+void TstInforme::fuentes()
+{
+    QFETCH(int, fuente);
+    QFETCH(QString, pedidas);
+    QFETCH(bool, cuenta);
+    QFETCH(int, aparte);
+    ejecutar(ZIRAL_FUENTES "/examples/pila_llena.esc", static_cast<diario_origen_tipo>(fuente));
+    QCOMPARE(filas(fichero(), "SELECT DISTINCT source FROM tiles"),
+             QStringList{diario_nombre_origen(static_cast<diario_origen_tipo>(fuente))});
+    unsigned f = 0;
+    QCOMPARE(informe_leer_fuentes(pedidas.toStdString(), f), std::string());
+    informe r;
+    QCOMPARE(informe_leer(fichero().toStdString(), turnos{}, kEpocaMs - 2 * kHoraMs,
+                          kEpocaMs + 22 * kHoraMs, r, f),
+             std::string());
+    QCOMPARE(r.total.num_TOTAL, cuenta ? 11 : 0);
+    QCOMPARE(r.total.pilas_completas, cuenta ? 1 : 0);
+    QCOMPARE(r.total.total_aparte(), aparte);
+    QCOMPARE(r.total.aparte[fuente], aparte);
+    long long en_horas = 0;
+    for (const informe_hora& h : r.horas)
+        for (const long long n : h.por_calidad)
+            en_horas += n;
+    QCOMPARE(en_horas, cuenta ? 11 : 0);
+}
+
+// A source that is not one: the sentence names it, and nothing changes.
+void TstInforme::fuentesMalDichas()
+{
+    unsigned f = INFORME_MAQUINA;
+    for (const char* mal : {"machine,repley", "", "machine,", "program", "All"}) {
+        const std::string e = informe_leer_fuentes(mal, f);
+        QVERIFY2(e.find("is not a source of production") != std::string::npos, mal);
+        QCOMPARE(f, INFORME_MAQUINA);
+    }
+    QCOMPARE(informe_leer_fuentes("machine,repley", f),
+             std::string("'repley' is not a source of production: say all, or machine, replay, scenario, "
+                         "plant, remote_controller joined by commas"));
 }
 
 // Tiles per hour by the grade drawn, every hour of the period, empty ones too.
@@ -247,7 +312,12 @@ void TstInforme::csv()
     QCOMPARE(turnos_leer(inicios.toStdString(), t), std::string());
     informe r;
     QCOMPARE(informe_leer(fichero().toStdString(), t, desde, hasta, r), std::string());
-    QCOMPARE(QString::fromStdString(informe_csv(r)), csv);
+    // The columns a script reads by position stay where they were; the
+    // newer ones follow them.
+    QStringList viejas;
+    for (const QString& linea : QString::fromStdString(informe_csv(r)).split(QLatin1Char('\n')))
+        viejas << linea.section(QLatin1Char(','), 0, 13);
+    QCOMPARE(viejas.join(QLatin1Char('\n')), csv);
 }
 
 void TstInforme::eventos()
@@ -321,7 +391,7 @@ void TstInforme::errores_data()
         << int(OTRO_PROGRAMA) << "F: it is not a ziral journal";
     QTest::newRow("a later schema")
         << int(ESQUEMA_POSTERIOR)
-        << "F: it was written by a later ziral (journal schema 2; this one reads schema 1)";
+        << "F: it was written by a later ziral (journal schema 3; this one reads schema 2)";
     QTest::newRow("a folder") << int(CARPETA)
                               << "F: the journal cannot be read: it is not a regular file";
 }
@@ -346,7 +416,7 @@ void TstInforme::errores()
         break;
     case ESQUEMA_POSTERIOR:
         ejecutar(ZIRAL_FUENTES "/tests/informe_turno.esc");
-        ejecutar_sql(f, "PRAGMA user_version=2");
+        ejecutar_sql(f, "PRAGMA user_version=3");
         break;
     case CARPETA:
         QVERIFY(QDir().mkpath(f));

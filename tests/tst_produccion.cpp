@@ -459,9 +459,10 @@ void TstProduccion::csv()
     // A header and the day's three shifts; the night's figures in the third.
     QCOMPARE(lineas.size(), 4);
     QVERIFY2(lineas[0].startsWith(QStringLiteral("shift_start,shift_end,num_PRIMERA")), qPrintable(lineas[0]));
-    QCOMPARE(lineas[3].split(QLatin1Char(',')).mid(2),
+    // The columns a script reads by position, where they were.
+    QCOMPARE(lineas[3].split(QLatin1Char(',')).mid(2, 12),
              (QStringList{"3", "1", "1", "1", "5", "3", "0", "1", "0", "1", "0", "0"}));
-    QCOMPARE(lineas[1].split(QLatin1Char(',')).mid(2), QStringList(12, QStringLiteral("0")));
+    QCOMPARE(lineas[1].split(QLatin1Char(',')).mid(2, 12), QStringList(12, QStringLiteral("0")));
 }
 
 void TstProduccion::csv_fallido_data()

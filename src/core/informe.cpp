@@ -182,6 +182,8 @@ void totalizar(informe_cifras& c)
 
 void sumar(informe_cifras& a, const informe_cifras& b)
 {
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        a.aparte[f] += b.aparte[f];
     for (int e = 0; e < kApiladores; ++e)
         a.num_APL[e] += b.num_APL[e];
     a.num_DESCARTE += b.num_DESCARTE;
@@ -275,11 +277,29 @@ bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_
     return true;
 }
 
-// One pass over the period's tiles, by the time index.
-std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
+// A source's name as its diario_origen_tipo, -1 for none.
+int fuente(const unsigned char* s)
+{
+    if (!s)
+        return -1;
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        if (std::strcmp(reinterpret_cast<const char*>(s),
+                        diario_nombre_origen(static_cast<diario_origen_tipo>(f))) == 0)
+            return f;
+    return -1;
+}
+
+// Whether a row of that source counts; a source this program does not know never does.
+bool cuenta(unsigned fuentes, int f) { return f >= 0 && (fuentes >> f & 1u); }
+
+// One pass over the period's tiles, by the time index. A journal of schema 1
+// has no source: its tiles are the machine's.
+std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes)
 {
     consulta c;
-    if (!preparar(db, "SELECT utc_ms, station, grade FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
+    if (!preparar(db, "SELECT utc_ms, station, grade, source FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
+                  r.desde_ms, r.hasta_ms, c) &&
+        !preparar(db, "SELECT utc_ms, station, grade, 'machine' FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
                   r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
     const barras grafico{r.horas};
@@ -290,6 +310,12 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
         if (e < 0)
             continue;
         informe_cifras& cifras = r.turnos[turno_de(r, ms)].cifras;
+        const int f = fuente(sqlite3_column_text(c.st, 3));
+        if (!cuenta(fuentes, f)) {
+            if (f >= 0)
+                ++cifras.aparte[f];
+            continue;
+        }
         if (e < kApiladores)
             ++cifras.num_APL[e];
         else
@@ -304,11 +330,11 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
     return paso == SQLITE_DONE ? "" : error_de(fichero, db);
 }
 
-std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r)
+std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes)
 {
     consulta c;
     if (!preparar(db,
-                  "SELECT utc_ms, kind FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+                  "SELECT utc_ms, kind, source FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
                   " AND kind IN (?3, ?4)",
                   r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
@@ -316,6 +342,10 @@ std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r)
     sqlite3_bind_text(c.st, 4, diario_nombre_tipo(DIARIO_PILA_DESCARGA), -1, SQLITE_STATIC);
     int paso;
     while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
+        // Schema 1 journaled the machine's piles as the program's.
+        const int f = fuente(sqlite3_column_text(c.st, 2));
+        if (!cuenta(fuentes, f == ORIGEN_PROGRAMA ? ORIGEN_MAQUINA : f))
+            continue;
         informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(c.st, 0))].cifras;
         const bool llena = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(c.st, 1)),
                                        diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
@@ -396,8 +426,44 @@ std::string fuera_de_rango(const std::string& fichero, sqlite3* db, const char* 
 
 } // namespace
 
+long long informe_cifras::total_aparte() const
+{
+    long long n = 0;
+    for (const long long a : aparte)
+        n += a;
+    return n;
+}
+
+std::string informe_leer_fuentes(const std::string& texto, unsigned& fuentes)
+{
+    if (texto == "all") {
+        fuentes = INFORME_TODAS;
+        return "";
+    }
+    unsigned r = 0;
+    std::size_t desde = 0;
+    for (;;) {
+        const std::size_t coma = texto.find(',', desde);
+        const std::string nombre = texto.substr(desde, coma == std::string::npos ? coma : coma - desde);
+        int f = -1;
+        for (const diario_origen_tipo o : {ORIGEN_MAQUINA, ORIGEN_REPETICION, ORIGEN_ESCENARIO,
+                                           ORIGEN_PLANTA, ORIGEN_REMOTO})
+            if (nombre == diario_nombre_origen(o))
+                f = o;
+        if (f < 0)
+            return "'" + nombre + "' is not a source of production: say all, or machine, replay, "
+                   "scenario, plant, remote_controller joined by commas";
+        r |= informe_fuente(static_cast<diario_origen_tipo>(f));
+        if (coma == std::string::npos)
+            break;
+        desde = coma + 1;
+    }
+    fuentes = r;
+    return "";
+}
+
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
-                         long long hasta_ms, informe& salida)
+                         long long hasta_ms, informe& salida, unsigned fuentes)
 {
     hasta_ms = std::max(desde_ms, hasta_ms);
     if (!turnos_en_rango(desde_ms) || hasta_ms > TURNOS_ULTIMO_MS + 1)
@@ -423,9 +489,9 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
         // a running ziral keeps writing.
         if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
             return error_de(fichero, db);
-        std::string e = leer_baldosas(fichero, db, r);
+        std::string e = leer_baldosas(fichero, db, r, fuentes);
         if (e.empty())
-            e = leer_pilas(fichero, db, r);
+            e = leer_pilas(fichero, db, r, fuentes);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return e;
     });
@@ -539,7 +605,7 @@ std::string informe_csv(const informe& i)
         "shift_start,shift_end,num_PRIMERA,num_SEGUNDA,num_TERCERA,num_DESCARTE,num_TOTAL";
     for (int e = 1; e <= kApiladores; ++e)
         s += ",num_APL" + std::to_string(e);
-    s += ",piles_unloaded\n";
+    s += ",piles_unloaded,tiles_apart\n";
     for (const informe_turno& u : i.turnos) {
         const informe_cifras& c = u.cifras;
         s += iso_local(u.periodo.inicio_ms) + ',' + iso_local(u.periodo.fin_ms);
@@ -548,7 +614,8 @@ std::string informe_csv(const informe& i)
             s += ',' + std::to_string(v);
         for (const long long v : c.num_APL)
             s += ',' + std::to_string(v);
-        s += ',' + std::to_string(c.pilas_descargadas) + '\n';
+        s += ',' + std::to_string(c.pilas_descargadas);
+        s += ',' + std::to_string(c.total_aparte()) + '\n';
     }
     return s;
 }

@@ -9,7 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "diario.h"
 #include "turnos.h"
+
+// Which sources' production a report counts: a bit (1u << diario_origen_tipo)
+// for each. By default the machine's own; the tiles of the others are counted
+// apart (informe_cifras::aparte), never mixed in.
+constexpr unsigned informe_fuente(diario_origen_tipo fuente) { return 1u << fuente; }
+constexpr unsigned INFORME_MAQUINA = 1u << ORIGEN_MAQUINA;
+constexpr unsigned INFORME_TODAS = ~0u;
+// "machine", "all", or names of sources joined by commas
+// ("machine,plant"): "" when it reads, or the sentence of what is wrong.
+std::string informe_leer_fuentes(const std::string& texto, unsigned& fuentes);
 
 // A period's figures, named as the production counts are. num_APL1 ... 6 and
 // num_DESCARTE are the take-overs by station; num_PRIMERA ... num_TERCERA the
@@ -23,6 +34,9 @@ struct informe_cifras
     long long num_TOTAL = 0;
     long long pilas_completas = 0;   // piles full (pile_full)
     long long pilas_descargadas = 0; // piles unloaded (pile_unloading)
+    // The tiles of the sources the report does not count, by source.
+    long long aparte[DIARIO_NUM_ORIGENES] = {};
+    long long total_aparte() const;
 };
 
 struct informe_turno
@@ -70,8 +84,10 @@ struct informe_evento
 // cannot be reported (a bound outside the moments of turnos.h, more than
 // TURNOS_MAXIMO shifts); salida is then left as it was. The journal is opened read-only and nothing is created
 // beside it.
+// Only the tiles and piles of `fuentes` count; a journal of schema 1 not yet
+// opened by a writer has the machine's tiles alone.
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
-                         long long hasta_ms, informe& salida);
+                         long long hasta_ms, informe& salida, unsigned fuentes = INFORME_MAQUINA);
 
 // The events of [desde_ms, hasta_ms) in order, of one kind (its journal name,
 // "alarm") or of all when tipo is empty; at most `maximo`, the latest ones.
@@ -91,7 +107,8 @@ std::string informe_extremos(const std::string& fichero, long long& primero_ms, 
 
 // The CSV: a header, then one row per shift with the columns shift_start,
 // shift_end (local time, ISO 8601 with its offset), num_PRIMERA, num_SEGUNDA,
-// num_TERCERA, num_DESCARTE, num_TOTAL, num_APL1 ... num_APL6, piles_unloaded.
+// num_TERCERA, num_DESCARTE, num_TOTAL, num_APL1 ... num_APL6, piles_unloaded,
+// then tiles_apart (the tiles of the sources not counted).
 std::string informe_csv(const informe& i);
 
 #endif
