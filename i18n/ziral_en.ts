@@ -163,7 +163,7 @@
 <context>
     <name>BarraEstado</name>
     <message>
-        <location filename="../src/gui/barra_estado.cpp" line="+25"/>
+        <location filename="../src/gui/barra_estado.cpp" line="+26"/>
         <source>Simulación iniciada</source>
         <translation>Simulation started</translation>
     </message>
@@ -193,7 +193,42 @@
         <translation>PARO released</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+43"/>
+        <source>Máquina parada</source>
+        <translation>Machine stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina en reposo</source>
+        <translation>Machine idle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina produciendo</source>
+        <translation>Machine producing</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina retenida por PARO</source>
+        <translation>Machine held by PARO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina suspendida: sin azulejos</source>
+        <translation>Machine suspended: no tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina parada por fallo: %1</source>
+        <translation>Machine stopped by a fault: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Máquina suspendida: bloqueada</source>
+        <translation>Machine suspended: blocked</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Entradas a mano</source>
         <translation>Inputs by hand</translation>
     </message>
@@ -243,7 +278,7 @@
         <translation>Modbus %1, clients: %2</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+30"/>
         <source>Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.</source>
         <translation>An overrun is a scan that starts %1 ms or more after its deadline.</translation>
     </message>
@@ -322,12 +357,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+704"/>
+        <location line="+706"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-702"/>
+        <location line="-704"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -421,12 +456,12 @@
     </message>
     <message>
         <location line="-24"/>
-        <location line="+284"/>
+        <location line="+286"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-259"/>
+        <location line="-261"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -520,7 +555,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Scenario refused (errors: %1): nothing was changed</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3</source>
         <translation>Replay of %1: cold start; scans 0 to %2 at %3</translation>
     </message>
@@ -530,7 +565,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>%1 passed, %2 failed</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Reproducción terminada: %1</source>
         <translation>Replay finished: %1</translation>
     </message>
@@ -902,7 +937,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+567"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+571"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1088,12 +1123,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-495"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-498"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+166"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1124,7 +1159,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-194"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-195"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>MARCHA ignored: PARO is engaged</translation>
     </message>
@@ -1144,17 +1179,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+303"/>
+        <location line="+304"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>simulación proceso... STOP!</source>
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>

@@ -208,7 +208,7 @@ void TstDiario::escenario()
     const QString epoca = QString::number(ESCANEO_EPOCA_VIRTUAL * 1000LL);
     const QString q1 = "SELECT utc_ms-" + epoca +
                        ",kind,outcome,source,source_line,text FROM events"
-                       " WHERE kind NOT LIKE 'program_%' ORDER BY id";
+                       " WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id";
     const QString q3 = "SELECT utc_ms-" + epoca +
                        ",kind,source,text LIKE 'ziral %' FROM events"
                        " WHERE kind LIKE 'program_%' ORDER BY id";

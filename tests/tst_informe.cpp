@@ -328,8 +328,9 @@ void TstInforme::eventos()
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, todos), std::string());
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, calidades, "grade"), std::string());
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, ultimos, "", 2), std::string());
-    // program_start, start, paro, marcha, 4 grades, 28 inputs, program_exit.
-    QCOMPARE(static_cast<int>(todos.size()), 37);
+    // program_start, start, paro, marcha, 4 grades, 28 inputs, two states
+    // (idle at the start, execute at marcha), program_exit.
+    QCOMPARE(static_cast<int>(todos.size()), 39);
     QCOMPARE(todos.front().tipo, std::string("program_start"));
     QCOMPARE(todos.front().utc_ms, kEpocaMs);
     QCOMPARE(todos[1].tipo, std::string("start"));
@@ -344,13 +345,13 @@ void TstInforme::eventos()
     QCOMPARE(calidades[3].texto, std::string("at 14.0 grade DESCARTE"));
     QCOMPARE(calidades[3].utc_ms, kEpocaMs + 14000);
     QCOMPARE(static_cast<int>(ultimos.size()), 2);
-    QCOMPARE(ultimos[0].texto, todos[35].texto);
+    QCOMPARE(ultimos[0].texto, todos[todos.size() - 2].texto);
     QCOMPARE(ultimos[1].tipo, std::string("program_exit"));
     std::vector<informe_evento> primeros;
     long long total = -1;
     QCOMPARE(informe_eventos_primeros(f, kEpocaMs, kEpocaMs + kHoraMs, 3, primeros, total),
              std::string());
-    QCOMPARE(total, 37LL);
+    QCOMPARE(total, 39LL);
     QCOMPARE(static_cast<int>(primeros.size()), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(primeros[i].texto, todos[i].texto);

@@ -99,7 +99,8 @@ constexpr int DIARIO_DIAS_POR_DEFECTO = 400;
     X(DIARIO_PILA_SALIDA, "pile_at_outfeed") X(DIARIO_PERDIDOS, "events_lost")            \
     X(DIARIO_ALARMA, "alarm") X(DIARIO_DESBORDE, "scan_overrun")                             \
     X(DIARIO_RELOJ_ADELANTADO, "clock_ahead") X(DIARIO_REABIERTO, "journal_reopened")        \
-    X(DIARIO_PLANTA, "plant") X(DIARIO_FALLO, "fault") X(DIARIO_FORZADO, "force")
+    X(DIARIO_PLANTA, "plant") X(DIARIO_FALLO, "fault") X(DIARIO_FORZADO, "force")             \
+    X(DIARIO_ESTADO, "state")
 
 enum diario_tipo {
 #define DIARIO_ENUM(id, nombre) id,

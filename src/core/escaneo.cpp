@@ -7,6 +7,7 @@
 #include "contadores.h"
 #include "datos.h"
 #include "diario.h"
+#include "estados.h"
 #include "planta.h"
 #include "regulacion.h"
 
@@ -58,6 +59,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     regulacion_evaluar_scan();
     contadores_escanear();
     alarmas_evaluar(siguiente - 1, static_cast<long long>(escaneo_ahora()));
+    estados_escanear(siguiente - 1);
     diario_escanear(siguiente - 1);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "cadencia.h"
+#include "estados.h"
 
 class QLabel;
 class QStatusBar;
@@ -27,6 +28,7 @@ struct EstadoBarra {
     int clientes = -1;  // the Modbus server's clients; -1: no server
     bool planta = false;    // plant mode: the plant model plays the inputs
     unsigned forzadas = 0;  // the input lines forced, a bit each (planta_mascara_forzadas)
+    estado_actual maquina;  // the machine's state (estados.h)
 
     bool operator==(const EstadoBarra& otro) const;
     bool operator!=(const EstadoBarra& otro) const { return !(*this == otro); }
@@ -61,10 +63,16 @@ public:
     // Who plays the input lines, in its own field after the others
     // ("estadoPlanta"): by hand, or the plant, with the lines forced.
     static QString texto_planta(const EstadoBarra& estado);
+    // The machine's state in its last field ("estadoMaquina"): PackML's
+    // name ("Execute", "Aborted APL1.E13"); in its tooltip the state and
+    // cause in words with that name.
+    static QString texto_packml(const estado_actual& estado);
+    static QString texto_maquina(const estado_actual& estado);
 
 private:
     std::array<QLabel*, NUM_CAMPOS> etiquetas{};
     QLabel* planta_{};
+    QLabel* maquina_{};
     EstadoBarra mostrado;
     bool primera = true;
     QString donde_modbus;

@@ -31,6 +31,7 @@
 #include "densidad.h"
 #include "diario_ventanas.h"
 #include "escaneo.h"
+#include "estados.h"
 #include "planta.h"
 #include "planta_ventana.h"
 #include "reglas.h"
@@ -232,6 +233,7 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.clientes = clientes_modbus ? clientes_modbus() : -1;
     e.planta = planta_activa();
     e.forzadas = e.planta ? planta_mascara_forzadas() : 0;
+    e.maquina = estados();
     // A scenario replayed can change the mode too.
     if (ui->actionPlanta->isChecked() != e.planta)
         ui->actionPlanta->setChecked(e.planta);
@@ -518,6 +520,7 @@ void MainWindow::mainwindow_simprocesoStart()
 
     mensaje(Qt::green, tr("START! simulación proceso..."));
 
+    estados_arrancar(true);
     regulacion_iniciar();
     proceso_inicializar();
     actualizar_barra();
@@ -538,6 +541,7 @@ void MainWindow::mainwindow_simprocesoStop()
     mensaje(Qt::red, tr("simulación proceso... STOP!"));
 
     vista_->calidad_pendiente();
+    estados_arrancar(false);
     actualizar_barra();
 }
 
