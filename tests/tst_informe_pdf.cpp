@@ -29,7 +29,7 @@ informe periodo(int dias, int por_hora)
     std::vector<turno> turnos_periodo;
     turnos_entre(turnos{}, r.desde_ms, r.hasta_ms, turnos_periodo);
     for (const turno& u : turnos_periodo) {
-        informe_turno t{u, {}};
+        informe_turno t{u, {}, {}};
         t.cifras.num_APL[0] = 8 * por_hora;
         t.cifras.num_PRIMERA = t.cifras.num_TOTAL = 8 * por_hora;
         r.turnos.push_back(t);

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include "diario.h"
+#include "estados.h"
+#include "planta.h"
 
 namespace {
 
@@ -360,6 +362,181 @@ std::string texto_columna(sqlite3_stmt* st, int columna)
     return t ? reinterpret_cast<const char*>(t) : "";
 }
 
+// --- The machine's states over the period
+
+// From its moment on, the machine was in this state for this cause.
+struct tramo {
+    long long desde_ms;
+    int estado;
+    std::string causa;  // "" in execute
+};
+
+// A row of the states' timeline as a tramo: a state row of a counted
+// source as it says; one of another source is the machine stopped by that
+// source; the program's start is stopped, its exit "off". False for a row
+// that says nothing this program reads.
+bool tramo_de(long long ms, const std::string& tipo, const unsigned char* origen,
+              const std::string& texto, unsigned fuentes, tramo& t)
+{
+    t.desde_ms = ms;
+    if (tipo == diario_nombre_tipo(DIARIO_FIN) || tipo == diario_nombre_tipo(DIARIO_INICIO)) {
+        t.estado = ESTADO_PARADA;
+        t.causa = tipo == diario_nombre_tipo(DIARIO_FIN) ? "off" : estados_nombre_causa(CAUSA_STOP);
+        return true;
+    }
+    const int f = fuente(origen);
+    if (!cuenta(fuentes, f)) {
+        t.estado = ESTADO_PARADA;
+        t.causa = f >= 0 ? diario_nombre_origen(static_cast<diario_origen_tipo>(f)) : "other";
+        return true;
+    }
+    estado_actual e;
+    std::string alarma;
+    if (!estados_leer_texto(texto, e, &alarma))
+        return false;
+    t.estado = e.estado;
+    t.causa = e.causa == CAUSA_ALARMA ? "alarm " + alarma
+              : e.estado == ESTADO_REPOSO ? std::string("idle")
+                                          : std::string(estados_nombre_causa(e.causa));
+    return true;
+}
+
+// The timeline: the row in force at the period's start, then the period's.
+std::string leer_tramos(const std::string& fichero, sqlite3* db, const informe& r, unsigned fuentes,
+                        std::vector<tramo>& tramos)
+{
+    static const char* const kAntes =
+        "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms < ?1"
+        " AND kind IN ('state','program_start','program_exit') ORDER BY utc_ms DESC, id DESC LIMIT 1";
+    static const char* const kDurante =
+        "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+        " AND kind IN ('state','program_start','program_exit') ORDER BY utc_ms, id";
+    consulta antes, durante;
+    if (!preparar(db, kAntes, r.desde_ms, TURNOS_PRIMER_MS, antes) ||
+        !preparar(db, kDurante, r.desde_ms, r.hasta_ms, durante))
+        return error_de(fichero, db);
+    for (sqlite3_stmt* st : {antes.st, durante.st}) {
+        int paso;
+        while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+            tramo t;
+            if (tramo_de(std::max(sqlite3_column_int64(st, 0), r.desde_ms), texto_columna(st, 1),
+                         sqlite3_column_text(st, 2), texto_columna(st, 3), fuentes, t))
+                tramos.push_back(std::move(t));
+        }
+        if (paso != SQLITE_DONE)
+            return error_de(fichero, db);
+    }
+    return "";
+}
+
+void sumar_causa(std::vector<informe_causa>& causas, const std::string& causa, long long ms, long long veces)
+{
+    for (informe_causa& c : causas)
+        if (c.causa == causa) {
+            c.ms += ms;
+            c.veces += veces;
+            return;
+        }
+    causas.push_back({causa, ms, veces});
+}
+
+// The times of [desde, hasta) from the timeline; i is where to start
+// looking (the tramos before it began before desde), and is left at the
+// last tramo that began before hasta. Before the first row the machine was off.
+void medir(const std::vector<tramo>& tramos, std::size_t& i, long long desde, long long hasta,
+           informe_tiempos& t)
+{
+    if (hasta <= desde)
+        return;
+    t.transcurrido_ms += hasta - desde;
+    while (i + 1 < tramos.size() && tramos[i + 1].desde_ms <= desde)
+        ++i;
+    static const tramo kApagada{0, ESTADO_PARADA, "off"};
+    // The tramo in force at desde (kApagada before the first), then those that begin before hasta.
+    const bool antes = tramos.empty() || tramos[i].desde_ms > desde;
+    std::size_t k = antes ? i : i + 1;  // the next tramo to begin
+    const tramo* u = antes ? &kApagada : &tramos[i];
+    long long inicio = desde;
+    int anterior = -1;  // the state before u, -1 when it began before the period
+    for (;;) {
+        const long long fin = k < tramos.size() ? std::min(hasta, tramos[k].desde_ms) : hasta;
+        if (fin > inicio) {
+            t.en_estado_ms[u->estado] += fin - inicio;
+            if (u->estado != ESTADO_EJECUCION) {
+                sumar_causa(t.causas, u->causa, fin - inicio, 1);
+                if (anterior == ESTADO_EJECUCION)
+                    ++t.paradas;
+            }
+            anterior = u->estado;
+        } else if (anterior >= 0 || inicio > desde) {
+            anterior = u->estado;  // a tramo of no length still ends the one before
+        }
+        if (k >= tramos.size() || tramos[k].desde_ms >= hasta)
+            break;
+        inicio = std::max(inicio, tramos[k].desde_ms);
+        u = &tramos[k];
+        i = k;
+        ++k;
+    }
+}
+
+double cociente(double a, double b) { return b > 0 ? a / b : -1; }
+
+// The factors from the times and the tiles.
+void factores(informe_tiempos& t, const informe_cifras& c, const informe_ajustes& a)
+{
+    t.produccion_ms = t.en_estado_ms[ESTADO_EJECUCION];
+    t.producidas = c.num_TOTAL + c.num_DESCARTE;
+    t.buenas = ((a.buenas & 1u) ? c.num_PRIMERA : 0) + ((a.buenas & 2u) ? c.num_SEGUNDA : 0) +
+               ((a.buenas & 4u) ? c.num_TERCERA : 0);
+    t.disponibilidad = cociente(double(t.produccion_ms), double(t.planificado_ms));
+    t.rendimiento = cociente(double(informe_ciclo_ideal_ms(a)) * double(t.producidas), double(t.produccion_ms));
+    t.calidad = cociente(double(t.buenas), double(t.producidas));
+    t.oee = t.disponibilidad < 0 || t.rendimiento < 0 || t.calidad < 0
+                ? -1
+                : t.disponibilidad * t.rendimiento * t.calidad;
+    t.mtbf_ms = t.paradas > 0 ? double(t.produccion_ms) / double(t.paradas) : -1;
+    std::stable_sort(t.causas.begin(), t.causas.end(),
+                     [](const informe_causa& x, const informe_causa& y) { return x.ms > y.ms; });
+}
+
+void sumar_tiempos(informe_tiempos& a, const informe_tiempos& b)
+{
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        a.en_estado_ms[e] += b.en_estado_ms[e];
+    a.transcurrido_ms += b.transcurrido_ms;
+    a.planificado_ms += b.planificado_ms;
+    a.paradas += b.paradas;
+    for (const informe_causa& c : b.causas)
+        sumar_causa(a.causas, c.causa, c.ms, c.veces);
+}
+
+// Each shift's times, its part inside the period and up to now.
+void tiempos(informe& r, const std::vector<tramo>& tramos, const informe_ajustes& a, long long ahora_ms)
+{
+    std::size_t i = 0;
+    for (informe_turno& u : r.turnos) {
+        const long long desde = std::max(u.periodo.inicio_ms, r.desde_ms);
+        const long long hasta = std::min({u.periodo.fin_ms, r.hasta_ms, ahora_ms});
+        informe_tiempos& t = u.tiempos;
+        medir(tramos, i, desde, hasta, t);
+        // The breaks' share of the part that has passed.
+        const long long largo = u.periodo.fin_ms - u.periodo.inicio_ms;
+        const long long descanso = std::min<long long>(a.descanso_min * 60000LL, largo);
+        t.planificado_ms = largo > 0 ? t.transcurrido_ms - descanso * t.transcurrido_ms / largo : 0;
+        factores(t, u.cifras, a);
+        sumar_tiempos(r.tiempos, t);
+    }
+    factores(r.tiempos, r.total, a);
+}
+
+long long ahora_calendario_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 #define COLUMNAS_EVENTO                                                                            \
     "utc_ms, offset_min, kind, outcome, source, source_address, source_port, source_line, text"
 
@@ -426,6 +603,17 @@ std::string fuera_de_rango(const std::string& fichero, sqlite3* db, const char* 
 
 } // namespace
 
+long long informe_ciclo_ideal_ms(const informe_ajustes& a)
+{
+    if (a.ciclo_ideal_ms > 0)
+        return a.ciclo_ideal_ms;
+    if (!planta_activa())
+        return INFORME_CICLO_MAQUINA_MS;
+    // The plant's rate, tiles a minute in tenths.
+    const long long decimas = planta_ajuste(PLANTA_CADENCIA);
+    return decimas > 0 ? 600000 / decimas : INFORME_CICLO_MAQUINA_MS;
+}
+
 long long informe_cifras::total_aparte() const
 {
     long long n = 0;
@@ -463,8 +651,11 @@ std::string informe_leer_fuentes(const std::string& texto, unsigned& fuentes)
 }
 
 std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
-                         long long hasta_ms, informe& salida, unsigned fuentes)
+                         long long hasta_ms, informe& salida, unsigned fuentes,
+                         const informe_ajustes& ajustes, long long ahora_ms)
 {
+    if (ahora_ms <= 0)
+        ahora_ms = ahora_calendario_ms();
     hasta_ms = std::max(desde_ms, hasta_ms);
     if (!turnos_en_rango(desde_ms) || hasta_ms > TURNOS_ULTIMO_MS + 1)
         return "the period from " + std::to_string(desde_ms) + " to " + std::to_string(hasta_ms) +
@@ -478,11 +669,13 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
     vacio.desde_ms = desde_ms;
     vacio.hasta_ms = hasta_ms;
     for (const turno& u : periodos)
-        vacio.turnos.push_back({u, {}});
+        vacio.turnos.push_back({u, {}, {}});
     preparar_horas(vacio);
     informe r;
+    std::vector<tramo> tramos;
     const std::string error = con_diario(fichero, [&](sqlite3* db) {
         r = vacio;
+        tramos.clear();
         if (r.turnos.empty())
             return std::string();
         // Both passes in one read transaction: one moment of a journal that
@@ -492,6 +685,8 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
         std::string e = leer_baldosas(fichero, db, r, fuentes);
         if (e.empty())
             e = leer_pilas(fichero, db, r, fuentes);
+        if (e.empty())
+            e = leer_tramos(fichero, db, r, fuentes, tramos);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return e;
     });
@@ -501,6 +696,7 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
         totalizar(u.cifras);
         sumar(r.total, u.cifras);
     }
+    tiempos(r, tramos, ajustes, ahora_ms);
     salida = std::move(r);
     return "";
 }
@@ -599,13 +795,38 @@ std::string informe_extremos(const std::string& fichero, long long& primero_ms,
     return "";
 }
 
+namespace {
+
+// Milliseconds as seconds with their tenths: "3600.0".
+std::string segundos(long long ms)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%lld.%lld", ms / 1000, (ms % 1000) / 100);
+    return b;
+}
+
+// A factor with four decimals, empty when it cannot be worked out.
+std::string factor(double f)
+{
+    if (f < 0)
+        return "";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", f);
+    return b;
+}
+
+} // namespace
+
 std::string informe_csv(const informe& i)
 {
     std::string s =
         "shift_start,shift_end,num_PRIMERA,num_SEGUNDA,num_TERCERA,num_DESCARTE,num_TOTAL";
     for (int e = 1; e <= kApiladores; ++e)
         s += ",num_APL" + std::to_string(e);
-    s += ",piles_unloaded,tiles_apart\n";
+    s += ",piles_unloaded,tiles_apart";
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        s += std::string(",") + estados_nombre(static_cast<estado_maquina>(e)) + "_s";
+    s += ",planned_s,stops,availability,performance,quality,oee,top_cause\n";
     for (const informe_turno& u : i.turnos) {
         const informe_cifras& c = u.cifras;
         s += iso_local(u.periodo.inicio_ms) + ',' + iso_local(u.periodo.fin_ms);
@@ -615,7 +836,14 @@ std::string informe_csv(const informe& i)
         for (const long long v : c.num_APL)
             s += ',' + std::to_string(v);
         s += ',' + std::to_string(c.pilas_descargadas);
-        s += ',' + std::to_string(c.total_aparte()) + '\n';
+        s += ',' + std::to_string(c.total_aparte());
+        const informe_tiempos& t = u.tiempos;
+        for (const long long ms : t.en_estado_ms)
+            s += ',' + segundos(ms);
+        s += ',' + segundos(t.planificado_ms) + ',' + std::to_string(t.paradas);
+        for (const double f : {t.disponibilidad, t.rendimiento, t.calidad, t.oee})
+            s += ',' + factor(f);
+        s += ',' + (t.causas.empty() ? std::string() : t.causas.front().causa) + '\n';
     }
     return s;
 }
