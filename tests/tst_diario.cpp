@@ -261,7 +261,7 @@ void TstDiario::estaciones()
         }
     }
     QCOMPARE(diario_cerrar(), std::string());
-    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"), eventos);
+    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id"), eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
 }
 
@@ -734,7 +734,7 @@ void TstDiario::lotes()
     }
     QCOMPARE(diario_cerrar(), std::string());
     QCOMPARE(filas(fichero(), "SELECT kind,outcome,source,source_address,source_port,source_line,text"
-                              " FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"),
+                              " FROM events WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id"),
              eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
     // The virtual clock's times, never going back, offset 0, in both tables.

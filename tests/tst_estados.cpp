@@ -28,6 +28,7 @@ private slots:
     void cadaEstado();
     void tomaReanuda();
     void textos();
+    void otraFuente();
 
 private:
     QTemporaryDir carpeta;
@@ -182,6 +183,20 @@ void TstEstados::tomaReanuda()
     QCOMPARE(diario_cerrar(), std::string());
     QCOMPARE(filas(fichero(), "SELECT text FROM events WHERE kind='state' ORDER BY id"),
              (QStringList{"execute; mode AUTO", "suspended: starved; mode AUTO", "execute; mode AUTO"}));
+}
+
+// A replay's scans journal their state as the replay's, and its end the
+// machine's state again, unchanged as it is.
+void TstEstados::otraFuente()
+{
+    enMarcha();
+    diario_fijar_produccion(ORIGEN_REPETICION);
+    escanear(3);
+    diario_fijar_produccion(ORIGEN_MAQUINA);
+    escanear(3);
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT source,text FROM events WHERE kind='state' ORDER BY id"),
+             (QStringList{"machine|execute; mode AUTO", "replay|execute; mode AUTO", "machine|execute; mode AUTO"}));
 }
 
 // The journal's texts read back into what they say; others refused.

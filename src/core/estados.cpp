@@ -64,20 +64,28 @@ bool bloqueada()
     return true;
 }
 
+// The source the state was last journaled with: a replay's end journals
+// the machine's state again, so that the report does not take the rest as
+// the replay's.
+int fuente_anotada = -1;
+
 void cambiar(estado_maquina estado, estado_causa causa, int alarma, bool automatico, long long escaneo)
 {
+    const int fuente = diario_produccion();
     if (estado == actual.estado && causa == actual.causa && alarma == actual.alarma &&
-        automatico == actual.automatico)
+        automatico == actual.automatico && (fuente == fuente_anotada || !diario_activo()))
         return;
+    fuente_anotada = fuente;
+    if (estado != actual.estado || causa != actual.causa)
+        actual.desde_escaneo = escaneo;
     actual.estado = estado;
     actual.causa = causa;
     actual.alarma = alarma;
     actual.automatico = automatico;
-    actual.desde_escaneo = escaneo;
     ++cambios;
     // The state of whatever makes the production: a replay's apart from the machine's.
     diario_origen origen;
-    origen.tipo = diario_produccion();
+    origen.tipo = static_cast<diario_origen_tipo>(fuente);
     diario_anotar(DIARIO_ESTADO, origen, estados_texto(actual));
 }
 
@@ -155,6 +163,7 @@ void estados_reiniciar()
     corria = false;
     alarmas_vistas = ~0u;
     alarma_alta = -1;
+    fuente_anotada = -1;
     ++cambios;
 }
 
