@@ -815,9 +815,22 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>IdentidadMaquina</name>
+    <message>
+        <location filename="../src/gui/turnos_ajustes.cpp" line="+194"/>
+        <source>nº %1</source>
+        <translation>no. %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>línea %1</source>
+        <translation>line %1</translation>
+    </message>
+</context>
+<context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+64"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+66"/>
         <source>Primera</source>
         <translation>First</translation>
     </message>
@@ -838,12 +851,17 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+63"/>
-        <location line="+258"/>
+        <location line="+291"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-253"/>
+        <location line="-284"/>
+        <source>Informe de producción del día %1</source>
+        <translation>Production report of the day %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>Periodo: del %1 al %2</source>
         <translation>Period: from %1 to %2</translation>
     </message>
@@ -853,7 +871,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Shifts from %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+9"/>
+        <source>OEE %1 (A %2 · P %3 · Q %4); en producción %5 de %6 planificadas; paradas %7</source>
+        <translation>OEE %1 (A %2 · P %3 · Q %4); producing %5 of %6 planned; stops %7</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Tiempo perdido por causa: %1</source>
+        <translation>Time lost by cause: %1</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Turno</source>
         <translation>Shift</translation>
     </message>
@@ -878,7 +906,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Piles unloaded</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+1"/>
+        <source>Disp.</source>
+        <translation>Avail.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rend.</source>
+        <translation>Perf.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cal.</source>
+        <translation>Qual.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Paradas</source>
+        <translation>Stops</translation>
+    </message>
+    <message>
+        <location line="+39"/>
         <source>… y %1 turnos más</source>
         <translation>… and %1 more shifts</translation>
     </message>
@@ -889,11 +942,66 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+21"/>
-        <source>Baldosas por hora</source>
+        <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+211"/>
+        <source>PARO del operario</source>
+        <translation>The operator's PARO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Falta de azulejos</source>
+        <translation>Starved of tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bloqueo: apiladores llenos o salida detenida</source>
+        <translation>Blocked: stackers full or the outfeed stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Simulación detenida</source>
+        <translation>Simulation stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea sin MARCHA</source>
+        <translation>Line without MARCHA</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programa cerrado</source>
+        <translation>Program not running</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repetición en la ventana</source>
+        <translation>Replay in the window</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Escenario</source>
+        <translation>Scenario</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modelo de planta</source>
+        <translation>Plant model</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controlador remoto</source>
+        <translation>Remote controller</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Alarma %1</source>
+        <translation>Alarm %1</translation>
+    </message>
+    <message>
+        <location line="-146"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
@@ -1853,7 +1961,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion/produccion.cpp" line="+43"/>
+        <location filename="../src/gui/produccion/produccion.cpp" line="+44"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
@@ -1908,12 +2016,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Unloaded</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+224"/>
         <source>Producción</source>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+65"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
@@ -1923,7 +2031,37 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Period</translation>
     </message>
     <message>
+        <location line="-14"/>
+        <source>Producción — %1</source>
+        <translation>Production — %1</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>La máquina</source>
+        <translation>The machine</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Todas las fuentes</source>
+        <translation>All sources</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cuenta la producción de la máquina, o también la de las repeticiones, los escenarios, la planta y los controladores remotos</source>
+        <translation>Counts the machine's production, or also that of replays, scenarios, the plant and remote controllers</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fuentes de la producción</source>
+        <translation>Sources of production</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rendimiento (OEE)</source>
+        <translation>Effectiveness (OEE)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>&amp;Tipo:</source>
         <translation>&amp;Kind:</translation>
     </message>
@@ -2014,7 +2152,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>This program has no journal open, so there is no production to show.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Sin datos de producción: %1.</source>
         <translation>No production figures: %1.</translation>
     </message>
@@ -2024,7 +2162,47 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Live; read at %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+23"/>
+        <source>Disponibilidad</source>
+        <translation>Availability</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rendimiento</source>
+        <translation>Performance</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calidad</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>En producción / planificado</source>
+        <translation>Producing / planned</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paradas</source>
+        <translation>Stops</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tiempo perdido por causa:</source>
+        <translation>Time lost by cause:</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Aparte, de otras fuentes: %1 azulejos</source>
+        <translation>Apart, from other sources: %1 tiles</translation>
+    </message>
+    <message>
+        <location line="+101"/>
         <source>Informe de producción: %1</source>
         <translation>Production report: %1</translation>
     </message>

@@ -109,7 +109,7 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
     desde = std::max(desde, TURNOS_PRIMER_MS);
     hasta = std::min(hasta, TURNOS_ULTIMO_MS + 1);
     informe r;
-    error = informe_leer(fichero, t, desde, hasta, r, orden.fuentes);
+    error = informe_leer(fichero, t, desde, hasta, r, orden.fuentes, turnos_ajustes_oee());
     if (!error.empty())
         return fallar(error);
     return orden.csv.isEmpty() ? escribir_pdf(orden, fichero, r, argc, argv)

@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -32,7 +34,7 @@ constexpr double kColumnaTurno = 104;
 constexpr double kBarraConHueco = 3;
 // Shares of the height below the title: at most this much for the figures,
 // this much for the chart; the events have the rest.
-constexpr double kParteCifras = 0.38;
+constexpr double kParteCifras = 0.35;
 constexpr double kParteGrafico = 0.27;
 
 // The four grades of informe_hora::por_calidad, their bars' colours.
@@ -129,8 +131,20 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
 {
     letra(kTitulo, true);
     p.setPen(Qt::black);
+    const QString maquina = turnos_ajustes_texto_maquina();
+    QString cabeza = tr("Informe de producción");
+    // A period that is the plant's day (its shifts, whole) is titled by its date.
+    if (!inf.turnos.empty() && inf.turnos.front().periodo.inicio_ms == inf.desde_ms &&
+        inf.turnos.back().periodo.fin_ms == inf.hasta_ms &&
+        inf.turnos.front().periodo.dia == inf.turnos.back().periodo.dia &&
+        inf.turnos.front().periodo.indice == 0 &&
+        turnos_primer_inicio(turnos_ajustes(), inf.hasta_ms - 1) == inf.hasta_ms)
+        cabeza = tr("Informe de producción del día %1")
+                     .arg(QDate(1970, 1, 1).addDays(inf.turnos.front().periodo.dia).toString(QStringLiteral("yyyy-MM-dd")));
+    if (!maquina.isEmpty())
+        cabeza += QStringLiteral(" — ") + maquina;
     p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kTitulo * 1.4),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Informe de producción"));
+               Qt::AlignLeft | Qt::AlignVCenter, cabeza);
     letra(kLetra + 1.5);
     QStringList horas;
     for (const QString& h : inicios.split(QLatin1Char(',')))
@@ -141,7 +155,22 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
     const double y = zona.top() + kTitulo * 1.5;
     p.drawText(QRectF(zona.left(), y, zona.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
                linea);
-    return y + kFila * 1.3 + kHueco;
+    // The period's down time by cause, longest first.
+    const informe_tiempos& t = inf.tiempos;
+    QStringList causas;
+    for (const informe_causa& c : t.causas)
+        causas << QStringLiteral("%1 %2 (%3)").arg(informe_pdf_causa(c.causa), informe_pdf_duracion(c.ms)).arg(c.veces);
+    const QString perdido = tr("OEE %1 (A %2 · P %3 · Q %4); en producción %5 de %6 planificadas; paradas %7")
+                                .arg(informe_pdf_porcentaje(t.oee), informe_pdf_porcentaje(t.disponibilidad), informe_pdf_porcentaje(t.rendimiento),
+                                     informe_pdf_porcentaje(t.calidad), informe_pdf_duracion(t.produccion_ms), informe_pdf_duracion(t.planificado_ms))
+                                .arg(t.paradas) +
+                            (causas.isEmpty() ? QString()
+                                              : QStringLiteral(".  ") + tr("Tiempo perdido por causa: %1")
+                                                                           .arg(causas.join(QStringLiteral(" · "))));
+    const double y2 = y + kFila * 1.3;
+    p.drawText(QRectF(zona.left(), y2, zona.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(perdido, Qt::ElideRight, int(zona.width())));
+    return y2 + kFila * 1.3 + kHueco;
 }
 
 // The figures, one row per shift and the total; the rows that do not fit
@@ -155,14 +184,17 @@ int InformePdf::cifras(const QRectF& zona)
     for (int e = 1; e <= 6; ++e)
         cabecera << tr("Apil. %1").arg(e);
     cabecera << tr("Pilas llenas") << tr("Pilas descargadas");
+    cabecera << tr("Disp.") << tr("Rend.") << tr("Cal.") << tr("OEE") << tr("Paradas");
     // The shift's name, then the figures, the piles' two a half wider.
     const double unidad = (zona.width() - kColumnaTurno) / (cabecera.size() - 1 + 1.0);
     std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), unidad);
     anchos[0] = kColumnaTurno;
-    anchos[anchos.size() - 1] = anchos[anchos.size() - 2] = unidad * 1.5;
+    anchos[anchos.size() - 6] = anchos[anchos.size() - 7] = unidad * 1.5;
+    anchos[anchos.size() - 1] = unidad * 0.75;
+    anchos[anchos.size() - 5] = anchos[anchos.size() - 4] = anchos[anchos.size() - 3] = unidad * 0.75;
     std::vector<bool> izquierda(anchos.size(), false);
     izquierda[0] = true;
-    const auto textos = [](const QString& nombre, const informe_cifras& c) {
+    const auto textos = [](const QString& nombre, const informe_cifras& c, const informe_tiempos& tiempos) {
         QStringList t{nombre};
         for (const long long v :
              {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL})
@@ -170,6 +202,9 @@ int InformePdf::cifras(const QRectF& zona)
         for (const long long v : c.num_APL)
             t << QString::number(v);
         t << QString::number(c.pilas_completas) << QString::number(c.pilas_descargadas);
+        for (const double f : {tiempos.disponibilidad, tiempos.rendimiento, tiempos.calidad, tiempos.oee})
+            t << informe_pdf_porcentaje(f);
+        t << QString::number(tiempos.paradas);
         return t;
     };
     letra(kLetra, true);
@@ -184,7 +219,7 @@ int InformePdf::cifras(const QRectF& zona)
         const informe_turno& u = inf.turnos[static_cast<std::size_t>(t)];
         const QString nombre =
             hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm");
-        fila(zona.left(), y, anchos, textos(nombre, u.cifras), izquierda);
+        fila(zona.left(), y, anchos, textos(nombre, u.cifras, u.tiempos), izquierda);
         y += kFila;
     }
     if (mostrados < total) {
@@ -193,7 +228,7 @@ int InformePdf::cifras(const QRectF& zona)
         y += kFila;
     }
     letra(kLetra, true);
-    fila(zona.left(), y, anchos, textos(tr("Total del periodo"), inf.total), izquierda, kCabecera);
+    fila(zona.left(), y, anchos, textos(tr("Total del periodo"), inf.total, inf.tiempos), izquierda, kCabecera);
     return mostrados;
 }
 
@@ -214,7 +249,7 @@ void InformePdf::grafico(const QRectF& zona)
     letra(kLetra + 1, true);
     p.setPen(Qt::black);
     p.drawText(QRectF(zona.left(), zona.top(), zona.width() / 2, kFila),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Baldosas por hora"));
+               Qt::AlignLeft | Qt::AlignVCenter, tr("Azulejos por hora"));
     // The legend, on the title's line, to the right.
     letra(kLetra);
     const QFontMetricsF m(p.font());
@@ -405,4 +440,41 @@ QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>&
     if (!escritura_fichero(rutas_a_sistema(ruta), contenido, &error))
         return rutas_desde_bytes(QByteArray::fromStdString(error));
     return QString();
+}
+
+QString informe_pdf_porcentaje(double f)
+{
+    return f < 0 ? QStringLiteral("—") : QLocale().toString(f * 100, 'f', 1) + QStringLiteral(" %");
+}
+
+QString informe_pdf_duracion(long long ms)
+{
+    const long long min = ms / 60000;
+    return QStringLiteral("%1:%2").arg(min / 60).arg(min % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString informe_pdf_causa(const std::string& causa)
+{
+    // By the report's names of the causes (informe.h).
+    static const struct {
+        const char* causa;
+        const char* texto;
+    } kCausas[] = {
+        {"paro", QT_TRANSLATE_NOOP("InformePdf", "PARO del operario")},
+        {"starved", QT_TRANSLATE_NOOP("InformePdf", "Falta de azulejos")},
+        {"blocked", QT_TRANSLATE_NOOP("InformePdf", "Bloqueo: apiladores llenos o salida detenida")},
+        {"stop", QT_TRANSLATE_NOOP("InformePdf", "Simulación detenida")},
+        {"idle", QT_TRANSLATE_NOOP("InformePdf", "Línea sin MARCHA")},
+        {"off", QT_TRANSLATE_NOOP("InformePdf", "Programa cerrado")},
+        {"replay", QT_TRANSLATE_NOOP("InformePdf", "Repetición en la ventana")},
+        {"scenario", QT_TRANSLATE_NOOP("InformePdf", "Escenario")},
+        {"plant", QT_TRANSLATE_NOOP("InformePdf", "Modelo de planta")},
+        {"remote_controller", QT_TRANSLATE_NOOP("InformePdf", "Controlador remoto")},
+    };
+    for (const auto& c : kCausas)
+        if (causa == c.causa)
+            return QCoreApplication::translate("InformePdf", c.texto);
+    if (causa.rfind("alarm ", 0) == 0)
+        return QCoreApplication::translate("InformePdf", "Alarma %1").arg(QString::fromStdString(causa.substr(6)));
+    return QString::fromStdString(causa);
 }

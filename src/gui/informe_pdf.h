@@ -14,6 +14,13 @@
 
 #include "informe.h"
 
+// A cause of down time as the report names it (informe_causa::causa):
+// "PARO del operario", "Falta de azulejos", "Alarma APL3.E33", ...
+QString informe_pdf_causa(const std::string& causa);
+// A factor as a percentage ("68,9 %"), "—" where there is none; a duration as h:mm.
+QString informe_pdf_porcentaje(double factor);
+QString informe_pdf_duracion(long long ms);
+
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
