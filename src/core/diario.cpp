@@ -565,25 +565,20 @@ apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::str
                                                : "its folder does not let it keep a write-ahead log";
         return FALLO;
     }
-    if (f.nuevo) {
-        const std::string crear = std::string("BEGIN;") + kEsquema +
-                                  "PRAGMA application_id=" + std::to_string(DIARIO_APLICACION) +
-                                  ";PRAGMA user_version=" +
-                                  std::to_string(DIARIO_VERSION_ESQUEMA) + ";COMMIT;";
-        if (!ejecutar(f.db, crear.c_str())) {
+    // A new file's schema, or an older one's migration, in one transaction
+    // that leaves the file at this program's schema.
+    if (f.nuevo || f.version < DIARIO_VERSION_ESQUEMA) {
+        const std::string cambio =
+            std::string("BEGIN;") +
+            (f.nuevo ? std::string(kEsquema) + "PRAGMA application_id=" + std::to_string(DIARIO_APLICACION) + ";"
+                     : std::string(kMigracion2)) +
+            "PRAGMA user_version=" + std::to_string(DIARIO_VERSION_ESQUEMA) + ";COMMIT;";
+        if (!ejecutar(f.db, cambio.c_str())) {
             porque = error_sqlite(f.db);
             ejecutar(f.db, "ROLLBACK");
             return FALLO;
         }
         f.nuevo = false;
-    } else if (f.version < DIARIO_VERSION_ESQUEMA) {
-        const std::string migrar = std::string("BEGIN;") + kMigracion2 + "PRAGMA user_version=" +
-                                   std::to_string(DIARIO_VERSION_ESQUEMA) + ";COMMIT;";
-        if (!ejecutar(f.db, migrar.c_str())) {
-            porque = error_sqlite(f.db);
-            ejecutar(f.db, "ROLLBACK");
-            return FALLO;
-        }
         f.version = DIARIO_VERSION_ESQUEMA;
     }
     // The copier's connection; without it the writer copies the log itself,

@@ -99,10 +99,13 @@ std::string uri(const std::string& fichero)
 // shared memory beside it, so that nothing is created.
 std::string abrir(const std::string& fichero, bool inmutable, lectura& l)
 {
+    // The connection is this call's alone, on one thread: no mutex around
+    // each of the millions of column reads.
     const int abierto =
         inmutable ? sqlite3_open_v2(uri(fichero).c_str(), &l.db,
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                  : sqlite3_open_v2(fichero.c_str(), &l.db, SQLITE_OPEN_READONLY, nullptr);
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                  : sqlite3_open_v2(fichero.c_str(), &l.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                    nullptr);
     if (abierto != SQLITE_OK)
         return error_de(fichero, l.db);
     sqlite3_busy_timeout(l.db, 2000);
@@ -279,15 +282,19 @@ bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_
     return true;
 }
 
-// A source's name as its diario_origen_tipo, -1 for none.
+// A source's name as its diario_origen_tipo, -1 for none. Rows come in runs
+// of one source: the last one found is tried first.
 int fuente(const unsigned char* s)
 {
+    static thread_local int ultima = ORIGEN_MAQUINA;
     if (!s)
         return -1;
+    const char* t = reinterpret_cast<const char*>(s);
+    if (std::strcmp(t, diario_nombre_origen(static_cast<diario_origen_tipo>(ultima))) == 0)
+        return ultima;
     for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
-        if (std::strcmp(reinterpret_cast<const char*>(s),
-                        diario_nombre_origen(static_cast<diario_origen_tipo>(f))) == 0)
-            return f;
+        if (std::strcmp(t, diario_nombre_origen(static_cast<diario_origen_tipo>(f))) == 0)
+            return ultima = f;
     return -1;
 }
 
@@ -298,11 +305,20 @@ bool cuenta(unsigned fuentes, int f) { return f >= 0 && (fuentes >> f & 1u); }
 // has no source: its tiles are the machine's.
 std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes)
 {
+    // Whether a tile counts is the query's to say; its source is read only
+    // for those that do not.
+    std::string contadas;
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        if (cuenta(fuentes, f))
+            contadas += std::string(contadas.empty() ? "'" : ",'") +
+                        diario_nombre_origen(static_cast<diario_origen_tipo>(f)) + "'";
+    const std::string sql = "SELECT utc_ms, station, grade, source IN (" + contadas +
+                            "), source FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2";
+    const std::string sql1 = "SELECT utc_ms, station, grade, 'machine' IN (" + contadas +
+                             "), 'machine' FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2";
     consulta c;
-    if (!preparar(db, "SELECT utc_ms, station, grade, source FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
-                  r.desde_ms, r.hasta_ms, c) &&
-        !preparar(db, "SELECT utc_ms, station, grade, 'machine' FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
-                  r.desde_ms, r.hasta_ms, c))
+    if (!preparar(db, sql.c_str(), r.desde_ms, r.hasta_ms, c) &&
+        !preparar(db, sql1.c_str(), r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
     const barras grafico{r.horas};
     int paso;
@@ -312,8 +328,8 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r, u
         if (e < 0)
             continue;
         informe_cifras& cifras = r.turnos[turno_de(r, ms)].cifras;
-        const int f = fuente(sqlite3_column_text(c.st, 3));
-        if (!cuenta(fuentes, f)) {
+        if (!sqlite3_column_int(c.st, 3)) {
+            const int f = fuente(sqlite3_column_text(c.st, 4));
             if (f >= 0)
                 ++cifras.aparte[f];
             continue;
@@ -328,30 +344,6 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r, u
         const std::size_t h = grafico.de(ms);
         if (h < r.horas.size())
             ++r.horas[h].por_calidad[g];
-    }
-    return paso == SQLITE_DONE ? "" : error_de(fichero, db);
-}
-
-std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes)
-{
-    consulta c;
-    if (!preparar(db,
-                  "SELECT utc_ms, kind, source FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
-                  " AND kind IN (?3, ?4)",
-                  r.desde_ms, r.hasta_ms, c))
-        return error_de(fichero, db);
-    sqlite3_bind_text(c.st, 3, diario_nombre_tipo(DIARIO_PILA_LLENA), -1, SQLITE_STATIC);
-    sqlite3_bind_text(c.st, 4, diario_nombre_tipo(DIARIO_PILA_DESCARGA), -1, SQLITE_STATIC);
-    int paso;
-    while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
-        // Schema 1 journaled the machine's piles as the program's.
-        const int f = fuente(sqlite3_column_text(c.st, 2));
-        if (!cuenta(fuentes, f == ORIGEN_PROGRAMA ? ORIGEN_MAQUINA : f))
-            continue;
-        informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(c.st, 0))].cifras;
-        const bool llena = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(c.st, 1)),
-                                       diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
-        ++(llena ? cifras.pilas_completas : cifras.pilas_descargadas);
     }
     return paso == SQLITE_DONE ? "" : error_de(fichero, db);
 }
@@ -401,16 +393,18 @@ bool tramo_de(long long ms, const std::string& tipo, const unsigned char* origen
     return true;
 }
 
-// The timeline: the row in force at the period's start, then the period's.
-std::string leer_tramos(const std::string& fichero, sqlite3* db, const informe& r, unsigned fuentes,
-                        std::vector<tramo>& tramos)
+// The piles full and unloaded, and the states' timeline: the row in force
+// at the period's start, then the period's, in one pass over its events.
+std::string leer_pilas_y_tramos(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes,
+                                std::vector<tramo>& tramos)
 {
     static const char* const kAntes =
         "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms < ?1"
         " AND kind IN ('state','program_start','program_exit') ORDER BY utc_ms DESC, id DESC LIMIT 1";
     static const char* const kDurante =
         "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
-        " AND kind IN ('state','program_start','program_exit') ORDER BY utc_ms, id";
+        " AND kind IN ('state','program_start','program_exit','pile_full','pile_unloading')"
+        " ORDER BY utc_ms, id";
     consulta antes, durante;
     if (!preparar(db, kAntes, r.desde_ms, TURNOS_PRIMER_MS, antes) ||
         !preparar(db, kDurante, r.desde_ms, r.hasta_ms, durante))
@@ -418,6 +412,17 @@ std::string leer_tramos(const std::string& fichero, sqlite3* db, const informe& 
     for (sqlite3_stmt* st : {antes.st, durante.st}) {
         int paso;
         while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+            const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const bool llena = std::strcmp(tipo, diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
+            if (llena || std::strcmp(tipo, diario_nombre_tipo(DIARIO_PILA_DESCARGA)) == 0) {
+                // Schema 1 journaled the machine's piles as the program's.
+                const int f = fuente(sqlite3_column_text(st, 2));
+                if (cuenta(fuentes, f == ORIGEN_PROGRAMA ? ORIGEN_MAQUINA : f)) {
+                    informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(st, 0))].cifras;
+                    ++(llena ? cifras.pilas_completas : cifras.pilas_descargadas);
+                }
+                continue;
+            }
             tramo t;
             if (tramo_de(std::max(sqlite3_column_int64(st, 0), r.desde_ms), texto_columna(st, 1),
                          sqlite3_column_text(st, 2), texto_columna(st, 3), fuentes, t))
@@ -684,9 +689,7 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
             return error_de(fichero, db);
         std::string e = leer_baldosas(fichero, db, r, fuentes);
         if (e.empty())
-            e = leer_pilas(fichero, db, r, fuentes);
-        if (e.empty())
-            e = leer_tramos(fichero, db, r, fuentes, tramos);
+            e = leer_pilas_y_tramos(fichero, db, r, fuentes, tramos);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return e;
     });
