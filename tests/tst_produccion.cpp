@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 
+#include <sqlite3.h>
+
 #include "diario.h"
 #include "escaneo.h"
 #include "escenario.h"
@@ -127,6 +129,7 @@ private slots:
     void sin_diario_data();
     void sin_diario();
     void desde_la_ventana_principal();
+    void fuentesYRendimiento();
 
 private:
     QTemporaryDir carpeta;
@@ -154,6 +157,44 @@ void TstProduccion::initTestCase()
     QCOMPARE(filas(diario(), "SELECT grade||' '||station FROM tiles ORDER BY id"),
              (QStringList{"PRIMERA APL1", "PRIMERA APL1", "SEGUNDA APL3", "DESCARTE DESCARTE",
                           "TERCERA APL5", "PRIMERA APL1"}));
+}
+
+// A replay's two tiles added to the night shift: apart by default, counted
+// with all sources; the panel shows the factors and the time lost by cause.
+void TstProduccion::fuentesYRendimiento()
+{
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    const QString copia = carpeta.filePath(QStringLiteral("con_repeticion.sqlite"));
+    QFile::remove(copia);
+    QVERIFY(QFile::copy(diario(), copia));
+    const QString sql = QStringLiteral("INSERT INTO tiles(utc_ms,offset_min,grade,station,pile,source) VALUES"
+                                       "(%1,0,'PRIMERA','APL2',1,'replay'),(%2,0,'SEGUNDA','APL4',1,'replay');")
+                            .arg(kEpocaMs + 100000).arg(kEpocaMs + 101000);
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(copia.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    VentanaProduccion v(copia, turnos{}, nullptr, [] { return ahora_ms; });
+    v.elegir_periodo(buscar_periodo(v, QStringLiteral("Día 2025-12-31")));
+    QCOMPARE(texto(&v, "cifra_num_TOTAL"), QStringLiteral("5"));
+    const QString panel = texto(&v, "lbOee");
+    QVERIFY2(panel.contains(QStringLiteral("Aparte, de otras fuentes: 2 azulejos")), qPrintable(panel));
+    QVERIFY2(panel.contains(QStringLiteral("Disponibilidad")) && panel.contains(QStringLiteral(" %")), qPrintable(panel));
+    QVERIFY2(panel.contains(QStringLiteral("Programa cerrado")), qPrintable(panel));
+    QCOMPARE(v.datos().tiempos.transcurrido_ms, 24 * kHoraMs);
+    auto* fuentes = v.findChild<QComboBox*>(QStringLiteral("cbFuentes"));
+    QVERIFY(fuentes);
+    fuentes->setCurrentIndex(1);
+    QCOMPARE(texto(&v, "cifra_num_TOTAL"), QStringLiteral("7"));
+    QCOMPARE(texto(&v, "cifra_num_APL2"), QStringLiteral("1"));
+    QVERIFY(!texto(&v, "lbOee").contains(QStringLiteral("Aparte")));
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Availability")), qPrintable(texto(&v, "lbOee")));
+    QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Program not running")), qPrintable(texto(&v, "lbOee")));
+    QCOMPARE(fuentes->itemText(1), QStringLiteral("All sources"));
 }
 
 void TstProduccion::cleanup()
