@@ -830,33 +830,14 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+66"/>
-        <source>Primera</source>
-        <translation>First</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Segunda</source>
-        <translation>Second</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tercera</source>
-        <translation>Third</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Descarte</source>
-        <translation>Discard</translation>
-    </message>
-    <message>
-        <location line="+63"/>
-        <location line="+291"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+140"/>
+        <location line="+199"/>
+        <location line="+175"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-284"/>
+        <location line="-367"/>
         <source>Informe de producción del día %1</source>
         <translation>Production report of the day %1</translation>
     </message>
@@ -946,9 +927,19 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tiles per hour</translation>
     </message>
     <message>
-        <location line="+211"/>
+        <location line="+86"/>
+        <source>Sucesos del periodo, continuación (página %1 de %2)</source>
+        <translation>Events of the period, continued (page %1 of %2)</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>Periodo: del %1 al %2 · impreso el %3 · página %4 de %5</source>
+        <translation>Period: from %1 to %2 · printed on %3 · page %4 of %5</translation>
+    </message>
+    <message>
+        <location line="+123"/>
         <source>PARO del operario</source>
-        <translation>The operator's PARO</translation>
+        <translation>The operator&apos;s PARO</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1001,12 +992,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Alarm %1</translation>
     </message>
     <message>
-        <location line="-146"/>
+        <location line="-213"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-283"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="+283"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -2048,7 +2059,7 @@ Save it now, keep it for later, or discard it?</translation>
     <message>
         <location line="+1"/>
         <source>Cuenta la producción de la máquina, o también la de las repeticiones, los escenarios, la planta y los controladores remotos</source>
-        <translation>Counts the machine's production, or also that of replays, scenarios, the plant and remote controllers</translation>
+        <translation>Counts the machine&apos;s production, or also that of replays, scenarios, the plant and remote controllers</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -2202,7 +2213,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Apart, from other sources: %1 tiles</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+102"/>
         <source>Informe de producción: %1</source>
         <translation>Production report: %1</translation>
     </message>

@@ -19,9 +19,9 @@
 
 namespace {
 
-// Events read for the page: more than a page holds, so that the page is
-// full; the rest are counted.
-constexpr std::size_t kEventosPagina = 200;
+// Events the report lists at most, on as many pages as they need (some 450);
+// beyond, the first ones, and the rest are counted.
+constexpr std::size_t kEventosPagina = 20000;
 
 int fallar(const std::string& frase)
 {
@@ -67,6 +67,7 @@ int escribir_pdf(const OrdenZiral& orden, const std::string& fichero, const info
         informe_eventos_primeros(fichero, r.desde_ms, r.hasta_ms, kEventosPagina, eventos, total);
     if (!error.empty())
         return fallar(error);
+    informe_pdf_ordenar(eventos);
     // Fonts and painting need an application of the GUI, here on no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(callar_notas_qt);

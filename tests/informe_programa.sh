@@ -3,7 +3,7 @@
 # scripted shift, with no display at all:
 #   informe_programa.sh ZIRAL_ESCENARIO ZIRAL PLAN EXPECTED_SHIFT.csv EXPECTED_DAY.csv
 # The same journal gives the same bytes every run, and those committed; the
-# PDF is one page in both languages; nothing goes to standard error.
+# PDF is two numbered pages in both languages; nothing goes to standard error.
 set -u
 escenario=$1 ziral=$2 plan=$3 turno=$4 dia=$5
 dir=$(mktemp -d)
@@ -49,14 +49,15 @@ rc=$?
 [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q '^ziral: cannot write .*r\.csv: No such file or directory\.$' "$dir/err" ||
     falla "not the sentence of a file that cannot be written"
 [ -e "$dir/no" ] && falla "made a folder"
-# One page: one page object besides the page tree.
+# Two pages (the scripted shift's events do not all fit under its figures):
+# two page objects besides the page tree.
 for lengua in es en; do
     informe --lang "$lengua" --pdf "$dir/$lengua.pdf" >"$dir/out" || falla "--pdf ($lengua) exited $?"
     [ -s "$dir/out" ] || [ -s "$dir/err" ] && falla "--pdf ($lengua) wrote on a standard stream"
     head -c 5 "$dir/$lengua.pdf" | grep -q '^%PDF-' || falla "$lengua.pdf is not a PDF"
     [ "$(wc -c <"$dir/$lengua.pdf")" -gt 10000 ] || falla "$lengua.pdf is nearly empty"
     paginas=$(grep -a -o -E '/Type /Page([^s]|$)' "$dir/$lengua.pdf" | wc -l)
-    [ "$paginas" -eq 1 ] || falla "$lengua.pdf has $paginas pages"
+    [ "$paginas" -eq 2 ] || falla "$lengua.pdf has $paginas pages"
 done
 informe --pdf - >"$dir/salida.pdf" || falla "--pdf - exited $?"
 cmp -s "$dir/salida.pdf" /dev/null && falla "--pdf - wrote nothing"

@@ -73,6 +73,7 @@ class TstInformePdf : public QObject
     Q_OBJECT
 
   private slots:
+    void orden();
     void initTestCase();
     void cleanupTestCase();
     void pagina_data();
@@ -105,17 +106,42 @@ void TstInformePdf::pagina_data()
     QTest::addColumn<long long>("total");
     QTest::addColumn<bool>("todos_los_turnos");
     QTest::addColumn<bool>("todos_los_eventos");
+    // The PDF's pages: the first, then the events left, 44 to an A4 page.
+    QTest::addColumn<int>("hojas");
     for (const char* idioma : {"es", "en"}) {
         const QByteArray l(idioma);
-        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true;
-        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true;
+        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true << 1;
+        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true << 1;
         QTest::newRow(l + ": a month, many events")
-            << idioma << 31 << 3000 << -1LL << false << false;
-        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false;
+            << idioma << 31 << 3000 << -1LL << false << false << 69;
+        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false << 6;
     }
 }
 
-// Always one page: what does not fit is counted, never a second page.
+// The events as the report lists them: alarms, the operator's acts, the
+// rest, the DAQ card panel's clicks last, each class in time order.
+void TstInformePdf::orden()
+{
+    const auto ev = [](long long ms, const char* tipo, const char* origen) {
+        informe_evento e;
+        e.utc_ms = ms;
+        e.tipo = tipo;
+        e.origen = origen;
+        return e;
+    };
+    std::vector<informe_evento> e{ev(1, "input", "daq_panel"),   ev(2, "marcha", "operator_panel"),
+                                  ev(3, "state", "machine"),     ev(4, "alarm", "program"),
+                                  ev(5, "input", "daq_panel"),   ev(6, "start", "scenario"),
+                                  ev(7, "pile_full", "machine"), ev(8, "alarm", "operator_panel")};
+    informe_pdf_ordenar(e);
+    QStringList visto;
+    for (const informe_evento& x : e)
+        visto << QString::number(x.utc_ms);
+    QCOMPARE(visto, (QStringList{"4", "8", "2", "6", "3", "7", "1", "5"}));
+}
+
+// The first page holds what fits of the events; the PDF goes on with the
+// rest, as many pages as they need.
 void TstInformePdf::pagina()
 {
     QFETCH(QString, idioma);
@@ -153,7 +179,8 @@ void TstInformePdf::pagina()
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
     QVERIFY(pdf.size() > 10000);
-    QCOMPARE(paginas(pdf), 1);
+    QFETCH(int, hojas);
+    QCOMPARE(paginas(pdf), hojas);
 }
 
 // The bars are drawn by grade, in proportion: an hour of first-quality

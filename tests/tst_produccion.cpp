@@ -556,10 +556,12 @@ void TstProduccion::pdf_data()
     QTest::addColumn<QString>("idioma");
     QTest::addColumn<QString>("periodo");
     QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
-    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false;
-    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false;
-    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false;
-    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true;
+    // The night's events do not fit under its figures: a second page.
+    QTest::addColumn<int>("paginas");
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 1;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 2;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 2;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 2;
 }
 
 void TstProduccion::pdf()
@@ -587,7 +589,8 @@ void TstProduccion::pdf()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
-    QCOMPARE(paginas_pdf(pdf), 1);
+    QFETCH(int, paginas);
+    QCOMPARE(paginas_pdf(pdf), paginas);
 }
 
 void TstProduccion::idiomas_data()

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QImage>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "diario.h"
 #include "escritura.h"
 #include "rutas.h"
 #include "turnos_ajustes.h"
@@ -57,19 +59,21 @@ class InformePdf
     }
 
     informe_pdf_medidas dibujar(const QRectF& pagina, const QString& inicios);
+    // A page after the first: a heading, then the events it was given.
+    void continuacion(const QRectF& pagina, int numero, int paginas);
 
   private:
     static QString calidad(int g)
     {
         switch (g) {
         case 0:
-            return tr("Primera");
+            return tr("PRIMERA");
         case 1:
-            return tr("Segunda");
+            return tr("SEGUNDA");
         case 2:
-            return tr("Tercera");
+            return tr("TERCERA");
         default:
-            return tr("Descarte");
+            return tr("DESCARTE");
         }
     }
     void letra(double tamano, bool negrita = false);
@@ -83,7 +87,8 @@ class InformePdf
     int cifras(const QRectF& zona);
     void grafico(const QRectF& zona);
     // The events shown; `dicho` gets how many the page says the period holds.
-    int sucesos(const QRectF& zona, long long& dicho);
+    // `rotulo` replaces the table's heading ("Sucesos del periodo: N").
+    int sucesos(const QRectF& zona, long long& dicho, const QString& rotulo = QString());
 
     QPainter& p;
     const informe& inf;
@@ -323,13 +328,29 @@ QString origen(const informe_evento& e)
     return s;
 }
 
-int InformePdf::sucesos(const QRectF& zona, long long& dicho)
+void InformePdf::continuacion(const QRectF& pagina, int numero, int paginas)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    letra(kLetra + 1.5, true);
+    p.setPen(Qt::black);
+    const QString maquina = turnos_ajustes_texto_maquina();
+    p.drawText(QRectF(pagina.left(), pagina.top(), pagina.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               tr("Informe de producción") + (maquina.isEmpty() ? QString() : QStringLiteral(" — ") + maquina));
+    long long dicho = 0;
+    sucesos(QRectF(pagina.left(), pagina.top() + kFila * 1.3 + 2, pagina.width(),
+                   pagina.height() - kFila * 1.3 - 2),
+            dicho, tr("Sucesos del periodo, continuación (página %1 de %2)").arg(numero).arg(paginas));
+    p.restore();
+}
+
+int InformePdf::sucesos(const QRectF& zona, long long& dicho, const QString& rotulo)
 {
     letra(kLetra + 1, true);
     p.setPen(Qt::black);
     const long long total = dicho = total_eventos;
-    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Sucesos del periodo: %1").arg(total));
+    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila), Qt::AlignLeft | Qt::AlignVCenter,
+               rotulo.isEmpty() ? tr("Sucesos del periodo: %1").arg(total) : rotulo);
     const std::vector<double> anchos{96, 84, 52, 96, zona.width() - 328};
     const std::vector<bool> izquierda(anchos.size(), true);
     double y = zona.top() + kFila + 2;
@@ -393,6 +414,29 @@ informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, 
         .dibujar(pagina, inicios_o_vigentes(inicios));
 }
 
+namespace {
+
+// The foot of every page: the period, when it was printed, the page's number.
+void pie(QPainter& p, const QRectF& zona, const informe& i, const QString& impreso, int pagina, int paginas)
+{
+    QFont f = p.font();
+    f.setPointSizeF(kLetra);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QString texto =
+        QCoreApplication::translate("InformePdf", "Periodo: del %1 al %2 · impreso el %3 · página %4 de %5")
+            .arg(hora(i.desde_ms), hora(i.hasta_ms), impreso)
+            .arg(pagina)
+            .arg(paginas);
+    p.drawText(zona, Qt::AlignRight | Qt::AlignVCenter, texto);
+}
+
+// Events a continuation page holds below its heading and the table's header.
+int eventos_por_pagina(double alto) { return std::max(1, static_cast<int>((alto - 3 * kFila - 2) / kFila) - 1); }
+
+} // namespace
+
 QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,
                              QPagedPaintDevice& dispositivo, const QString& inicios,
                              long long total_eventos)
@@ -407,10 +451,54 @@ QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>
     const double escala = dispositivo.logicalDpiX() / 72.0;
     pintor.scale(escala, escala);
     const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
-    informe_pdf_dibujar(pintor, QRectF(0, 0, area.width() / escala, area.height() / escala), i,
-                        eventos, inicios, total_eventos);
+    const QRectF hoja(0, 0, area.width() / escala, area.height() / escala);
+    // The foot's line is taken from the bottom of every page.
+    const QRectF cuerpo(hoja.left(), hoja.top(), hoja.width(), hoja.height() - kFila - 2);
+    const QRectF abajo(hoja.left(), hoja.bottom() - kFila, hoja.width(), kFila);
+    const QString impreso = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // The first page as many events as fit; each page after it, the next ones.
+    const informe_pdf_medidas primera = [&] {
+        QImage prueba(1, 1, QImage::Format_RGB32);
+        QPainter medida(&prueba);
+        return informe_pdf_dibujar(medida, cuerpo, i, eventos, inicios, total_eventos);
+    }();
+    const int resto = static_cast<int>(eventos.size()) - primera.eventos;
+    const int por_pagina = eventos_por_pagina(cuerpo.height());
+    const int paginas = 1 + (resto > 0 ? (resto + por_pagina - 1) / por_pagina : 0);
+    informe_pdf_dibujar(pintor, cuerpo, i, eventos, inicios, total_eventos);
+    pie(pintor, abajo, i, impreso, 1, paginas);
+    for (int n = 2, desde = primera.eventos; n <= paginas; ++n, desde += por_pagina) {
+        if (!dispositivo.newPage()) {
+            pintor.end();
+            return QStringLiteral("the report's page %1 cannot be started on that device.").arg(n);
+        }
+        const std::vector<informe_evento> pagina(
+            eventos.begin() + desde, eventos.begin() + std::min<int>(desde + por_pagina, int(eventos.size())));
+        InformePdf continua(pintor, i, pagina, -1);
+        continua.continuacion(cuerpo, n, paginas);
+        pie(pintor, abajo, i, impreso, n, paginas);
+    }
     pintor.end();
     return QString();
+}
+
+// The period's events as the report lists them: the alarms, then the
+// operator's acts, then the rest, the DAQ card panel's clicks last; each in
+// time order.
+void informe_pdf_ordenar(std::vector<informe_evento>& eventos)
+{
+    const auto clase = [](const informe_evento& e) {
+        if (e.tipo == diario_nombre_tipo(DIARIO_ALARMA))
+            return 0;
+        if (e.origen == diario_nombre_origen(ORIGEN_TARJETA))
+            return 3;
+        if (e.origen == diario_nombre_origen(ORIGEN_PANEL) || e.tipo == diario_nombre_tipo(DIARIO_START) ||
+            e.tipo == diario_nombre_tipo(DIARIO_STOP))
+            return 1;
+        return 2;
+    };
+    std::stable_sort(eventos.begin(), eventos.end(),
+                     [&clase](const informe_evento& a, const informe_evento& b) { return clase(a) < clase(b); });
 }
 
 QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>& eventos,

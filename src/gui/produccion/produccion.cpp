@@ -585,6 +585,7 @@ std::vector<informe_evento> VentanaProduccion::eventos_mostrados() const
     mostrados.reserve(std::size_t(filtro_->rowCount()));
     for (int r = 0; r < filtro_->rowCount(); ++r)
         mostrados.push_back(eventos_->eventos()[std::size_t(filtro_->mapToSource(filtro_->index(r, 0)).row())]);
+    informe_pdf_ordenar(mostrados);
     return mostrados;
 }
 
