@@ -1647,7 +1647,27 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionGrafico</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+65"/>
+        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+23"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="+43"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
@@ -2042,7 +2062,27 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Period</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="-251"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="+234"/>
         <source>Producción — %1</source>
         <translation>Production — %1</translation>
     </message>

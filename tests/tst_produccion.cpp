@@ -7,7 +7,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
+#include <QtCharts/QStackedBarSeries>
 #include <QtTest>
 
 #include <csignal>
@@ -130,6 +133,7 @@ private slots:
     void sin_diario();
     void desde_la_ventana_principal();
     void fuentesYRendimiento();
+    void rotulosDelGrafico();
 
 private:
     QTemporaryDir carpeta;
@@ -195,6 +199,39 @@ void TstProduccion::fuentesYRendimiento()
     QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Availability")), qPrintable(texto(&v, "lbOee")));
     QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Program not running")), qPrintable(texto(&v, "lbOee")));
     QCOMPARE(fuentes->itemText(1), QStringLiteral("All sources"));
+}
+
+// The day's 24 bars are labelled by their hour alone, which the default
+// window shows whole; a shift's 8 with their minutes; the grades are FIRST …
+// in English, in the figures and the legend.
+void TstProduccion::rotulosDelGrafico()
+{
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const auto rotulos = [&v] {
+        auto* g = v->findChild<ProduccionGrafico*>();
+        const auto ejes = g->chart()->axes(Qt::Horizontal);
+        return qobject_cast<QBarCategoryAxis*>(ejes.value(0))->categories();
+    };
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Día 2025-12-31")));
+    const QStringList dia = rotulos();
+    QCOMPARE(dia.size(), 24);
+    QCOMPARE(dia.first(), QStringLiteral("06"));
+    QCOMPARE(dia.last(), QStringLiteral("05"));
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")));
+    QCOMPARE(rotulos().first(), QStringLiteral("22:00"));
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QCoreApplication::sendPostedEvents();
+    QStringList leyenda;
+    auto* g = v->findChild<ProduccionGrafico*>();
+    for (QAbstractSeries* s : g->chart()->series())
+        for (QBarSet* b : static_cast<QStackedBarSeries*>(s)->barSets())
+            leyenda << b->label();
+    QCOMPARE(leyenda, (QStringList{"FIRST", "SECOND", "THIRD", "DISCARD"}));
+    bool primera = false;
+    for (QLabel* l : v->findChildren<QLabel*>())
+        primera |= l->text() == QLatin1String("FIRST:");
+    QVERIFY(primera);
 }
 
 void TstProduccion::cleanup()

@@ -55,7 +55,7 @@ long long apilador(const informe_cifras& c)
 
 // The figures shown, each from the report's figures. A label's object name is
 // "cifra_" and the figure's name. The grades' captions are the machine's own
-// names, the same in every language.
+// names, PRIMERA … in Spanish and FIRST … in English, as the main view has them.
 struct Cifra {
     Grupo grupo;
     const char* nombre;
@@ -65,10 +65,10 @@ struct Cifra {
 };
 
 const Cifra kCifras[] = {
-    {GRUPO_CALIDAD, "num_PRIMERA", "PRIMERA", false, [](const informe_cifras& c) { return c.num_PRIMERA; }},
-    {GRUPO_CALIDAD, "num_SEGUNDA", "SEGUNDA", false, [](const informe_cifras& c) { return c.num_SEGUNDA; }},
-    {GRUPO_CALIDAD, "num_TERCERA", "TERCERA", false, [](const informe_cifras& c) { return c.num_TERCERA; }},
-    {GRUPO_CALIDAD, "num_DESCARTE", "DESCARTE", false, [](const informe_cifras& c) { return c.num_DESCARTE; }},
+    {GRUPO_CALIDAD, "num_PRIMERA", QT_TRANSLATE_NOOP("VentanaProduccion", "PRIMERA"), true, [](const informe_cifras& c) { return c.num_PRIMERA; }},
+    {GRUPO_CALIDAD, "num_SEGUNDA", QT_TRANSLATE_NOOP("VentanaProduccion", "SEGUNDA"), true, [](const informe_cifras& c) { return c.num_SEGUNDA; }},
+    {GRUPO_CALIDAD, "num_TERCERA", QT_TRANSLATE_NOOP("VentanaProduccion", "TERCERA"), true, [](const informe_cifras& c) { return c.num_TERCERA; }},
+    {GRUPO_CALIDAD, "num_DESCARTE", QT_TRANSLATE_NOOP("VentanaProduccion", "DESCARTE"), true, [](const informe_cifras& c) { return c.num_DESCARTE; }},
     {GRUPO_CALIDAD, "num_TOTAL", "TOTAL", false, [](const informe_cifras& c) { return c.num_TOTAL; }},
     {GRUPO_APILADOR, "num_APL1", QT_TRANSLATE_NOOP("VentanaProduccion", "Apilador 1"), true, apilador<0>},
     {GRUPO_APILADOR, "num_APL2", QT_TRANSLATE_NOOP("VentanaProduccion", "Apilador 2"), true, apilador<1>},
