@@ -830,7 +830,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+140"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+128"/>
         <location line="+199"/>
         <location line="+175"/>
         <source>Informe de producción</source>
@@ -937,7 +937,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Period: from %1 to %2 · printed on %3 · page %4 of %5</translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+131"/>
         <source>PARO del operario</source>
         <translation>The operator&apos;s PARO</translation>
     </message>
@@ -992,32 +992,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Alarm %1</translation>
     </message>
     <message>
-        <location line="-213"/>
+        <location line="-221"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
     <message>
-        <location line="-283"/>
+        <location line="+183"/>
         <source>PRIMERA</source>
         <translation>FIRST</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+0"/>
         <source>SEGUNDA</source>
         <translation>SECOND</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>TERCERA</source>
         <translation>THIRD</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+0"/>
         <source>DESCARTE</source>
         <translation>DISCARD</translation>
     </message>
     <message>
-        <location line="+283"/>
+        <location line="-178"/>
         <source>Hora</source>
         <translation>Time</translation>
     </message>
@@ -1647,27 +1647,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionGrafico</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+23"/>
-        <source>PRIMERA</source>
-        <translation>FIRST</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>SEGUNDA</source>
-        <translation>SECOND</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>TERCERA</source>
-        <translation>THIRD</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>DESCARTE</source>
-        <translation>DISCARD</translation>
-    </message>
-    <message>
-        <location line="+43"/>
+        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+61"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
@@ -2052,7 +2032,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+70"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
@@ -2062,27 +2042,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Period</translation>
     </message>
     <message>
-        <location line="-251"/>
-        <source>PRIMERA</source>
-        <translation>FIRST</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>SEGUNDA</source>
-        <translation>SECOND</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>TERCERA</source>
-        <translation>THIRD</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>DESCARTE</source>
-        <translation>DISCARD</translation>
-    </message>
-    <message>
-        <location line="+234"/>
+        <location line="-19"/>
         <source>Producción — %1</source>
         <translation>Production — %1</translation>
     </message>
@@ -2112,7 +2072,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Effectiveness (OEE)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>&amp;Tipo:</source>
         <translation>&amp;Kind:</translation>
     </message>

@@ -63,19 +63,7 @@ class InformePdf
     void continuacion(const QRectF& pagina, int numero, int paginas);
 
   private:
-    static QString calidad(int g)
-    {
-        switch (g) {
-        case 0:
-            return tr("PRIMERA");
-        case 1:
-            return tr("SEGUNDA");
-        case 2:
-            return tr("TERCERA");
-        default:
-            return tr("DESCARTE");
-        }
-    }
+    static QString calidad(int g) { return informe_pdf_calidad(g); }
     void letra(double tamano, bool negrita = false);
     // A row of cells, each of the width its column has, left-aligned when
     // the column says so.
@@ -528,6 +516,14 @@ QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>&
     if (!escritura_fichero(rutas_a_sistema(ruta), contenido, &error))
         return rutas_desde_bytes(QByteArray::fromStdString(error));
     return QString();
+}
+
+QString informe_pdf_calidad(int g)
+{
+    static const char* const kCalidades[4] = {
+        QT_TRANSLATE_NOOP("InformePdf", "PRIMERA"), QT_TRANSLATE_NOOP("InformePdf", "SEGUNDA"),
+        QT_TRANSLATE_NOOP("InformePdf", "TERCERA"), QT_TRANSLATE_NOOP("InformePdf", "DESCARTE")};
+    return QCoreApplication::translate("InformePdf", kCalidades[std::clamp(g, 0, 3)]);
 }
 
 QString informe_pdf_porcentaje(double f)

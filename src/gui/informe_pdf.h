@@ -19,6 +19,9 @@
 QString informe_pdf_causa(const std::string& causa);
 // A factor as a percentage ("68,9 %"), "—" where there is none; a duration as h:mm.
 QString informe_pdf_porcentaje(double factor);
+// A grade as the reports print it, by informe_hora::por_calidad's order:
+// PRIMERA, SEGUNDA, TERCERA, DESCARTE (FIRST, SECOND, THIRD, DISCARD in English).
+QString informe_pdf_calidad(int calidad);
 // The period's events as the report lists them: the alarms first, then the
 // operator's acts, then the rest, the DAQ card panel's clicks last, each in
 // time order.

@@ -54,8 +54,8 @@ long long apilador(const informe_cifras& c)
 }
 
 // The figures shown, each from the report's figures. A label's object name is
-// "cifra_" and the figure's name. The grades' captions are the machine's own
-// names, PRIMERA … in Spanish and FIRST … in English, as the main view has them.
+// "cifra_" and the figure's name. The grades' captions are the reports'
+// (informe_pdf_calidad), in kCifras' first four rows.
 struct Cifra {
     Grupo grupo;
     const char* nombre;
@@ -65,10 +65,10 @@ struct Cifra {
 };
 
 const Cifra kCifras[] = {
-    {GRUPO_CALIDAD, "num_PRIMERA", QT_TRANSLATE_NOOP("VentanaProduccion", "PRIMERA"), true, [](const informe_cifras& c) { return c.num_PRIMERA; }},
-    {GRUPO_CALIDAD, "num_SEGUNDA", QT_TRANSLATE_NOOP("VentanaProduccion", "SEGUNDA"), true, [](const informe_cifras& c) { return c.num_SEGUNDA; }},
-    {GRUPO_CALIDAD, "num_TERCERA", QT_TRANSLATE_NOOP("VentanaProduccion", "TERCERA"), true, [](const informe_cifras& c) { return c.num_TERCERA; }},
-    {GRUPO_CALIDAD, "num_DESCARTE", QT_TRANSLATE_NOOP("VentanaProduccion", "DESCARTE"), true, [](const informe_cifras& c) { return c.num_DESCARTE; }},
+    {GRUPO_CALIDAD, "num_PRIMERA", "PRIMERA", false, [](const informe_cifras& c) { return c.num_PRIMERA; }},
+    {GRUPO_CALIDAD, "num_SEGUNDA", "SEGUNDA", false, [](const informe_cifras& c) { return c.num_SEGUNDA; }},
+    {GRUPO_CALIDAD, "num_TERCERA", "TERCERA", false, [](const informe_cifras& c) { return c.num_TERCERA; }},
+    {GRUPO_CALIDAD, "num_DESCARTE", "DESCARTE", false, [](const informe_cifras& c) { return c.num_DESCARTE; }},
     {GRUPO_CALIDAD, "num_TOTAL", "TOTAL", false, [](const informe_cifras& c) { return c.num_TOTAL; }},
     {GRUPO_APILADOR, "num_APL1", QT_TRANSLATE_NOOP("VentanaProduccion", "Apilador 1"), true, apilador<0>},
     {GRUPO_APILADOR, "num_APL2", QT_TRANSLATE_NOOP("VentanaProduccion", "Apilador 2"), true, apilador<1>},
@@ -313,7 +313,12 @@ void VentanaProduccion::traducir()
         findChild<QGroupBox*>(QStringLiteral("grupo%1").arg(g))->setTitle(tr(kGrupos[g]));
     for (std::size_t i = 0; i < std::size(kCifras); ++i) {
         const Cifra& c = kCifras[i];
-        rotulos_[i]->setText((c.traducir ? tr(c.rotulo) : QString::fromLatin1(c.rotulo)) + QLatin1Char(':'));
+        // The grades as the reports print them, TOTAL as it is.
+        const int grado = c.grupo == GRUPO_CALIDAD && i < 4 ? int(i) : -1;
+        rotulos_[i]->setText((grado >= 0 ? informe_pdf_calidad(grado)
+                              : c.traducir ? tr(c.rotulo)
+                                           : QString::fromLatin1(c.rotulo)) +
+                             QLatin1Char(':'));
     }
     periodo_->setToolTip(ayuda_periodo(periodo_->property("recortada").toBool()));
     periodo_->setAccessibleName(tr("Periodo"));

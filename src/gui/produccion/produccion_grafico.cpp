@@ -10,21 +10,13 @@
 
 #include <algorithm>
 
+#include "informe_pdf.h"
+
 namespace {
 
-struct Calidad {
-    const char* nombre;
-    QRgb color;
-};
-
-// In the order of informe_hora::por_calidad. The grades' names are the
-// machine's own, PRIMERA … in Spanish and FIRST … in English.
-const Calidad kCalidades[] = {
-    {QT_TRANSLATE_NOOP("ProduccionGrafico", "PRIMERA"), qRgb(46, 139, 87)},
-    {QT_TRANSLATE_NOOP("ProduccionGrafico", "SEGUNDA"), qRgb(52, 101, 164)},
-    {QT_TRANSLATE_NOOP("ProduccionGrafico", "TERCERA"), qRgb(230, 145, 30)},
-    {QT_TRANSLATE_NOOP("ProduccionGrafico", "DESCARTE"), qRgb(190, 40, 40)},
-};
+// The grades' colours, in the order of informe_hora::por_calidad; their
+// names are the reports' (informe_pdf_calidad).
+const QRgb kCalidades[] = {qRgb(46, 139, 87), qRgb(52, 101, 164), qRgb(230, 145, 30), qRgb(190, 40, 40)};
 
 // Bars up to this many are labelled with their hour and minutes; more, by
 // their hour alone ("06"), which the default window's axis shows whole.
@@ -49,8 +41,8 @@ ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(new QChart, pa
     auto* serie = new QStackedBarSeries;
     for (std::size_t c = 0; c < std::size(kCalidades); ++c) {
         conjuntos_[c] = new QBarSet(QString());
-        conjuntos_[c]->setColor(QColor(kCalidades[c].color));
-        conjuntos_[c]->setBorderColor(QColor(kCalidades[c].color).darker(130));
+        conjuntos_[c]->setColor(QColor(kCalidades[c]));
+        conjuntos_[c]->setBorderColor(QColor(kCalidades[c]).darker(130));
         serie->append(conjuntos_[c]);
     }
     grafico->addSeries(serie);
@@ -69,7 +61,7 @@ void ProduccionGrafico::traducir()
     chart()->setTitle(tr("Azulejos por hora"));
     eje_azulejos_->setTitleText(tr("azulejos"));
     for (std::size_t c = 0; c < std::size(kCalidades); ++c)
-        conjuntos_[c]->setLabel(tr(kCalidades[c].nombre));
+        conjuntos_[c]->setLabel(informe_pdf_calidad(int(c)));
 }
 
 void ProduccionGrafico::mostrar(const std::vector<informe_hora>& horas)
