@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include "datos.h"
 #include "diario.h"
 #include "escaneo.h"
 #include "escenario.h"
@@ -729,6 +730,26 @@ void TstProduccion::desde_la_ventana_principal()
     ventanas_accion("actionIconProduccion");
     QCOMPARE(principal->findChildren<VentanaProduccion*>(), abiertas);
     QVERIFY(v->isVisible());
+
+    // The status bar's last field: the machine's state by its PackML name,
+    // in words in its tooltip.
+    auto* maquina = principal->findChild<QLabel*>(QStringLiteral("estadoMaquina"));
+    QVERIFY(maquina);
+    ventanas_parar_timers();
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Stopped"));
+    QCOMPARE(maquina->toolTip(), QStringLiteral("Máquina parada (PackML Stopped)"));
+    ventanas_accion("actionIconStart");
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Idle"));
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Execute"));
+    datos_almacenar_paro(PARO_ON);
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Held"));
+    QCOMPARE(maquina->toolTip(), QStringLiteral("Máquina retenida por PARO (PackML Held)"));
     ventanas_destruir();
 }
 
