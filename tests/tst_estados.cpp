@@ -7,6 +7,7 @@
 #include "escaneo.h"
 #include "estados.h"
 #include "filas_sqlite.h"
+#include "planta.h"
 #include "reglas.h"
 #include "regulacion.h"
 
@@ -197,6 +198,15 @@ void TstEstados::otraFuente()
     QCOMPARE(diario_cerrar(), std::string());
     QCOMPARE(filas(fichero(), "SELECT source,text FROM events WHERE kind='state' ORDER BY id"),
              (QStringList{"machine|execute; mode AUTO", "replay|execute; mode AUTO", "machine|execute; mode AUTO"}));
+    // With none set, plant mode is the plant's; what is set wins over it.
+    planta_activar(true, diario_programa());
+    QCOMPARE(diario_produccion(), ORIGEN_PLANTA);
+    diario_fijar_produccion(ORIGEN_REMOTO);
+    QCOMPARE(diario_produccion(), ORIGEN_REMOTO);
+    diario_fijar_produccion(ORIGEN_MAQUINA);
+    QCOMPARE(diario_produccion(), ORIGEN_PLANTA);
+    planta_activar(false, diario_programa());
+    QCOMPARE(diario_produccion(), ORIGEN_MAQUINA);
 }
 
 // The journal's texts read back into what they say; others refused.
