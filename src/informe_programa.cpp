@@ -47,7 +47,9 @@ long long ahora_ms()
 
 int escribir_csv(const informe& r, const QString& ruta)
 {
-    const std::string texto = informe_csv(r);
+    const IdentidadMaquina& m = turnos_ajustes_maquina();
+    const std::string texto =
+        informe_csv(r, {m.nombre.toStdString(), m.serie.toStdString(), m.linea.toStdString()});
     std::string error;
     if (ruta == QLatin1String("-")) {
         if (std::fwrite(texto.data(), 1, texto.size(), stdout) == texto.size() &&

@@ -315,14 +315,18 @@ void TstInforme::oee()
     QCOMPARE(r.tiempos.planificado_ms, 900 * m);
     QCOMPARE(r.tiempos.paradas, 4LL);
     QCOMPARE(r.tiempos.causas.front().causa, std::string("idle"));
-    // The CSV's new columns, after the old ones.
-    const QStringList filas_csv = QString::fromStdString(informe_csv(r)).split(QLatin1Char('\n'));
+    // The CSV's new columns, after the old ones, the machine's identity last
+    // (a field with a comma or a quote quoted).
+    const QStringList filas_csv =
+        QString::fromStdString(informe_csv(r, {"Clasificadora 3", "ZS-0042", "2, \"norte\""}))
+            .split(QLatin1Char('\n'));
     QCOMPARE(filas_csv[0].section(QLatin1Char(','), 14),
              QStringLiteral("tiles_apart,stopped_s,idle_s,execute_s,held_s,suspended_s,aborted_s,planned_s,"
-                            "stops,availability,performance,quality,oee,top_cause"));
+                            "stops,availability,performance,quality,oee,top_cause,machine,serial_number,line"));
     QCOMPARE(filas_csv[1].section(QLatin1Char(','), 14),
-             QStringLiteral("0,0.0,3600.0,18600.0,1800.0,1200.0,3600.0,27000.0,3,0.6889,0.8000,0.6720,0.3704,idle"));
-    QCOMPARE(filas_csv[2].section(QLatin1Char(','), 14),
+             QStringLiteral("0,0.0,3600.0,18600.0,1800.0,1200.0,3600.0,27000.0,3,0.6889,0.8000,0.6720,0.3704,idle,"
+                            "Clasificadora 3,ZS-0042,\"2, \"\"norte\"\"\""));
+    QCOMPARE(filas_csv[2].section(QLatin1Char(','), 14, 27),
              QStringLiteral("11,3600.0,0.0,25200.0,0.0,0.0,0.0,27000.0,1,0.9333,0.0000,,,replay"));
     // Up to a moment inside the first shift: its part that has passed, its share of the breaks.
     QCOMPARE(informe_leer(fichero().toStdString(), t, b, b + 16 * h, r, INFORME_MAQUINA, a, b + 4 * h),

@@ -808,6 +808,17 @@ std::string segundos(long long ms)
     return b;
 }
 
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
+std::string campo(const std::string& t)
+{
+    if (t.find_first_of(",\"\r\n") == std::string::npos)
+        return t;
+    std::string r = "\"";
+    for (const char c : t)
+        r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + '"';
+}
+
 // A factor with four decimals, empty when it cannot be worked out.
 std::string factor(double f)
 {
@@ -820,7 +831,7 @@ std::string factor(double f)
 
 } // namespace
 
-std::string informe_csv(const informe& i)
+std::string informe_csv(const informe& i, const informe_identidad& maquina)
 {
     std::string s =
         "shift_start,shift_end,num_PRIMERA,num_SEGUNDA,num_TERCERA,num_DESCARTE,num_TOTAL";
@@ -829,7 +840,9 @@ std::string informe_csv(const informe& i)
     s += ",piles_unloaded,tiles_apart";
     for (int e = 0; e < ESTADO_NUM; ++e)
         s += std::string(",") + estados_nombre(static_cast<estado_maquina>(e)) + "_s";
-    s += ",planned_s,stops,availability,performance,quality,oee,top_cause\n";
+    s += ",planned_s,stops,availability,performance,quality,oee,top_cause,machine,serial_number,line\n";
+    const std::string identidad =
+        ',' + campo(maquina.nombre) + ',' + campo(maquina.serie) + ',' + campo(maquina.linea);
     for (const informe_turno& u : i.turnos) {
         const informe_cifras& c = u.cifras;
         s += iso_local(u.periodo.inicio_ms) + ',' + iso_local(u.periodo.fin_ms);
@@ -846,7 +859,7 @@ std::string informe_csv(const informe& i)
         s += ',' + segundos(t.planificado_ms) + ',' + std::to_string(t.paradas);
         for (const double f : {t.disponibilidad, t.rendimiento, t.calidad, t.oee})
             s += ',' + factor(f);
-        s += ',' + (t.causas.empty() ? std::string() : t.causas.front().causa) + '\n';
+        s += ',' + (t.causas.empty() ? std::string() : t.causas.front().causa) + identidad + '\n';
     }
     return s;
 }

@@ -158,7 +158,13 @@ std::string informe_extremos(const std::string& fichero, long long& primero_ms, 
 // each state (stopped_s, idle_s, execute_s, held_s, suspended_s, aborted_s),
 // planned_s, stops, availability, performance, quality, oee (0 ... 1, four
 // decimals; empty where it cannot be worked out) and top_cause (the longest
-// cause of down time, empty for none).
-std::string informe_csv(const informe& i);
+// cause of down time, empty for none), then machine, serial_number, line.
+// Last, the machine's identity (machine, serial_number, line: a field
+// quoted when it holds a comma, a quote or a line break).
+struct informe_identidad
+{
+    std::string nombre, serie, linea;
+};
+std::string informe_csv(const informe& i, const informe_identidad& maquina = {});
 
 #endif

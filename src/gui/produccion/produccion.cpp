@@ -560,7 +560,9 @@ QString VentanaProduccion::exportar_csv(const QString& ruta)
     if (!aviso_.isEmpty())
         return aviso_;
     std::string error;
-    if (!escritura_fichero(rutas_a_sistema(ruta), informe_csv(informe_), &error))
+    const IdentidadMaquina& m = turnos_ajustes_maquina();
+    const informe_identidad maquina{m.nombre.toStdString(), m.serie.toStdString(), m.linea.toStdString()};
+    if (!escritura_fichero(rutas_a_sistema(ruta), informe_csv(informe_, maquina), &error))
         return QString::fromStdString(error);
     return {};
 }
