@@ -7,6 +7,7 @@
 
 #include "idioma.h"
 #include "informe.h"
+#include "estados.h"
 #include "informe_pdf.h"
 #include "turnos_ajustes.h"
 
@@ -73,6 +74,8 @@ class TstInformePdf : public QObject
     Q_OBJECT
 
   private slots:
+    void ajustesOee_data();
+    void ajustesOee();
     void orden();
     void initTestCase();
     void cleanupTestCase();
@@ -299,6 +302,63 @@ void TstInformePdf::ajustes()
     QCOMPARE(dicho, aviso);
     QCOMPARE(QString::fromStdString(turnos_texto(turnos_ajustes())), vigentes);
     QVERIFY(QFile::remove(fichero));
+}
+
+void TstInformePdf::ajustesOee_data()
+{
+    // The settings file's lines; then the planned breaks, the ideal cycle
+    // in ms, the good grades' bits, the starvation scans, the identity, and
+    // the warning (FILE for the file's name).
+    QTest::addColumn<QString>("lineas");
+    QTest::addColumn<int>("descanso");
+    QTest::addColumn<long long>("ciclo");
+    QTest::addColumn<unsigned>("buenas");
+    QTest::addColumn<int>("falta");
+    QTest::addColumn<QString>("identidad");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("the defaults") << "" << 0 << 0LL << 7u << 300 << "" << "";
+    QTest::newRow("every key")
+        << "[turnos]\ndescanso=30\nciclo_ideal=1.25\nbuenas=PRIMERA,SEGUNDA\n[estados]\nfalta=12.5\n"
+           "[maquina]\nnombre=Clasificadora 3\nserie=ZS-0042\nlinea=2\n"
+        << 30 << 1250LL << 3u << 125 << "Clasificadora 3 · nº ZS-0042 · línea 2" << "";
+    QTest::newRow("bad values: each said, its default used")
+        << "[turnos]\ndescanso=-5\nciclo_ideal=rápido\nbuenas=PRIMERA,CUARTA\n[estados]\nfalta=0\n"
+           "[maquina]\nserie=7\n"
+        << 0 << 0LL << 7u << 300 << "nº 7"
+        << "FILE: key turnos/descanso (\"-5\"): not a number of minutes from 0 to 1440; the default is used.\n"
+           "FILE: key turnos/ciclo_ideal (\"rápido\"): not a number of seconds from 0 to 3600; the default is used.\n"
+           "FILE: key turnos/buenas (\"PRIMERA,CUARTA\"): not grades among PRIMERA, SEGUNDA, TERCERA joined by "
+           "commas; the default is used.\n"
+           "FILE: key estados/falta (\"0\"): not a number of seconds from 0.1 to 86400; the default is used.";
+}
+
+void TstInformePdf::ajustesOee()
+{
+    QFETCH(QString, lineas);
+    QFETCH(int, descanso);
+    QFETCH(long long, ciclo);
+    QFETCH(unsigned, buenas);
+    QFETCH(int, falta);
+    QFETCH(QString, identidad);
+    QFETCH(QString, aviso);
+    const QString fichero = QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).fileName();
+    QVERIFY(fichero.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+    QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lineas.toUtf8());
+    }
+    QString dicho = QStringLiteral("?");
+    turnos_ajustes_iniciar(QString(), &dicho);
+    QCOMPARE(dicho, QString(aviso).replace(QLatin1String("FILE"), fichero));
+    QCOMPARE(turnos_ajustes_oee().descanso_min, descanso);
+    QCOMPARE(turnos_ajustes_oee().ciclo_ideal_ms, ciclo);
+    QCOMPARE(turnos_ajustes_oee().buenas, buenas);
+    QCOMPARE(estados_falta(), falta);
+    QCOMPARE(turnos_ajustes_texto_maquina(), identidad);
+    QVERIFY(QFile::remove(fichero));
+    turnos_ajustes_iniciar(QString());
 }
 
 QTEST_MAIN(TstInformePdf)
