@@ -1,6 +1,8 @@
 // The production report over one month of a three-shift plant: about 1.3
-// million tiles and their piles' events, generated straight into a journal
-// in /tmp, then read shift by shift. The goal is one second at most.
+// million tiles, their piles' events and a change of the machine's state
+// every five minutes, generated straight into a journal in /tmp, then read
+// shift by shift, with the states' times and OEE. The goal is one second at
+// most, and 1.2 times the report without the states at most.
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +86,18 @@ struct Mes {
                     ++eventos;
                 }
             }
+        }
+        // A change of state every five minutes: running, then starved,
+        // held or stopped by an alarm in turn.
+        static const char* const kEstados[4] = {"execute; mode AUTO", "suspended: starved; mode AUTO",
+                                                "held: paro; mode AUTO", "aborted: alarm APL3.E33; mode AUTO"};
+        for (long long ms = kInicioMs, k = 0; ms < kInicioMs + kDias * kDiaMs; ms += 300000, ++k) {
+            sqlite3_bind_int64(evento, 1, ms + 50);
+            sqlite3_bind_text(evento, 2, "state", -1, SQLITE_STATIC);
+            sqlite3_bind_text(evento, 3, kEstados[k % 2 ? 1 + (k / 2) % 3 : 0], -1, SQLITE_STATIC);
+            sqlite3_step(evento);
+            sqlite3_reset(evento);
+            ++eventos;
         }
         sqlite3_finalize(baldosa);
         sqlite3_finalize(evento);

@@ -193,7 +193,7 @@
 <context>
     <name>BarraEstado</name>
     <message>
-        <location filename="../src/gui/barra_estado.cpp" line="+25"/>
+        <location filename="../src/gui/barra_estado.cpp" line="+26"/>
         <source>Simulación iniciada</source>
         <translation>Simulation started</translation>
     </message>
@@ -223,7 +223,7 @@
         <translation>HALT released</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+54"/>
         <source>Control externo (Modbus): vigilancia disparada, actuadores parados</source>
         <translation>External control (Modbus): watchdog tripped, actuators off</translation>
     </message>
@@ -248,7 +248,42 @@
         <translation>Control: charts, remote I/O at %1</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
+        <source>Máquina parada</source>
+        <translation>Machine stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina en reposo</source>
+        <translation>Machine idle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina produciendo</source>
+        <translation>Machine producing</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina retenida por PARO</source>
+        <translation>Machine held by PARO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina suspendida: sin azulejos</source>
+        <translation>Machine suspended: no tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Máquina parada por fallo: %1</source>
+        <translation>Machine stopped by a fault: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Máquina suspendida: bloqueada</source>
+        <translation>Machine suspended: blocked</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Entradas a mano</source>
         <translation>Inputs by hand</translation>
     </message>
@@ -298,7 +333,7 @@
         <translation>Modbus %1, clients: %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+33"/>
         <source>Un desborde es un escaneo que empieza %1 ms o más tarde de su plazo.</source>
         <translation>An overrun is a scan that starts %1 ms or more after its deadline.</translation>
     </message>
@@ -368,23 +403,23 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+655"/>
+        <location line="+661"/>
         <source>Reproducir</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-658"/>
         <source>Reproduce un fichero de escenario y comprueba sus expectativas</source>
         <translation>Replays a scenario file and checks its expectations</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+737"/>
+        <location line="+743"/>
         <source>Exportar traza</source>
         <translation>Export trace</translation>
     </message>
     <message>
-        <location line="-735"/>
+        <location line="-741"/>
         <source>Escribe la traza de la sesión en VCD (GTKWave)</source>
         <translation>Writes the session&apos;s trace as VCD (GTKWave)</translation>
     </message>
@@ -451,12 +486,12 @@
     </message>
     <message>
         <location line="-88"/>
-        <location line="+227"/>
+        <location line="+231"/>
         <source>%1: no se puede escribir la grabación</source>
         <translation>%1: the recording cannot be written</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-230"/>
         <source>El fichero queda como estaba y la grabación sigue en curso; Grabar otra vez la guarda</source>
         <translation>The file is left as it was and the recording goes on; Record again saves it</translation>
     </message>
@@ -488,12 +523,12 @@
     </message>
     <message>
         <location line="-24"/>
-        <location line="+291"/>
+        <location line="+297"/>
         <source>Escenarios (*.esc);;Todos (*)</source>
         <translation>Scenarios (*.esc);;All (*)</translation>
     </message>
     <message>
-        <location line="-266"/>
+        <location line="-272"/>
         <source>No se puede escribir la grabación en %1; el fichero queda como estaba. ¿Probar otra vez con otro nombre o en otra carpeta?</source>
         <translation>Cannot write the recording to %1; the file is left as it was. Try again with another name or in another folder?</translation>
     </message>
@@ -518,7 +553,7 @@
         <translation>The unsaved recording that was there is kept in %1</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+41"/>
         <source>Grabación sin guardar</source>
         <translation>Unsaved recording</translation>
     </message>
@@ -587,7 +622,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Scenario refused (errors: %1): nothing was changed</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Reproducción de %1: arranque en frío; escaneos 0 a %2 a %3</source>
         <translation>Replay of %1: cold start; scans 0 to %2 at %3</translation>
     </message>
@@ -597,7 +632,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>%1 passed, %2 failed</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Reproducción terminada: %1</source>
         <translation>Replay finished: %1</translation>
     </message>
@@ -1269,35 +1304,34 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>IdentidadMaquina</name>
+    <message>
+        <location filename="../src/gui/turnos_ajustes.cpp" line="+194"/>
+        <source>nº %1</source>
+        <translation>no. %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>línea %1</source>
+        <translation>line %1</translation>
+    </message>
+</context>
+<context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+64"/>
-        <source>Primera</source>
-        <translation>First</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Segunda</source>
-        <translation>Second</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tercera</source>
-        <translation>Third</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Descarte</source>
-        <translation>Discard</translation>
-    </message>
-    <message>
-        <location line="+63"/>
-        <location line="+258"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+128"/>
+        <location line="+199"/>
+        <location line="+175"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-253"/>
+        <location line="-367"/>
+        <source>Informe de producción del día %1</source>
+        <translation>Production report of the day %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>Periodo: del %1 al %2</source>
         <translation>Period: from %1 to %2</translation>
     </message>
@@ -1307,7 +1341,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Shifts from %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+9"/>
+        <source>OEE %1 (A %2 · P %3 · Q %4); en producción %5 de %6 planificadas; paradas %7</source>
+        <translation>OEE %1 (A %2 · P %3 · Q %4); producing %5 of %6 planned; stops %7</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Tiempo perdido por causa: %1</source>
+        <translation>Time lost by cause: %1</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Turno</source>
         <translation>Shift</translation>
     </message>
@@ -1332,7 +1376,32 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Piles unloaded</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+1"/>
+        <source>Disp.</source>
+        <translation>Avail.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rend.</source>
+        <translation>Perf.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cal.</source>
+        <translation>Qual.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Paradas</source>
+        <translation>Stops</translation>
+    </message>
+    <message>
+        <location line="+39"/>
         <source>… y %1 turnos más</source>
         <translation>… and %1 more shifts</translation>
     </message>
@@ -1343,11 +1412,96 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+21"/>
-        <source>Baldosas por hora</source>
+        <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+86"/>
+        <source>Sucesos del periodo, continuación (página %1 de %2)</source>
+        <translation>Events of the period, continued (page %1 of %2)</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>Periodo: del %1 al %2 · impreso el %3 · página %4 de %5</source>
+        <translation>Period: from %1 to %2 · printed on %3 · page %4 of %5</translation>
+    </message>
+    <message>
+        <location line="+108"/>
+        <source>PRIMERA</source>
+        <translation>FIRST</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SEGUNDA</source>
+        <translation>SECOND</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TERCERA</source>
+        <translation>THIRD</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>DESCARTE</source>
+        <translation>DISCARD</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>PARO del operario</source>
+        <translation>The operator&apos;s PARO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Falta de azulejos</source>
+        <translation>Starved of tiles</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bloqueo: apiladores llenos o salida detenida</source>
+        <translation>Blocked: stackers full or the outfeed stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Simulación detenida</source>
+        <translation>Simulation stopped</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Línea sin MARCHA</source>
+        <translation>Line without MARCHA</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programa cerrado</source>
+        <translation>Program not running</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repetición en la ventana</source>
+        <translation>Replay in the window</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Escenario</source>
+        <translation>Scenario</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Modelo de planta</source>
+        <translation>Plant model</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controlador remoto</source>
+        <translation>Remote controller</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Alarma %1</source>
+        <translation>Alarm %1</translation>
+    </message>
+    <message>
+        <location line="-221"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
@@ -1391,7 +1545,7 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../src/gui/mainwindow.cpp" line="+581"/>
+        <location filename="../src/gui/mainwindow.cpp" line="+605"/>
         <location filename="../src/gui/teclado.cpp" line="+66"/>
         <source>MARCHA</source>
         <translation>RUN</translation>
@@ -1578,12 +1732,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Status lamp</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-527"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-550"/>
         <source>ziral 2.0</source>
         <translation>ziral 2.0</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+172"/>
         <source>Inicio aplicación ziral 2.0</source>
         <translation>ziral 2.0 application started</translation>
     </message>
@@ -1614,7 +1768,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Tile quality: THIRD</translation>
     </message>
     <message>
-        <location filename="../src/gui/mainwindow.cpp" line="-201"/>
+        <location filename="../src/gui/mainwindow.cpp" line="-202"/>
         <source>MARCHA ignorado: PARO está pulsado</source>
         <translation>RUN ignored: HALT is engaged</translation>
     </message>
@@ -1634,17 +1788,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No img/ folder in %1: the machine is drawn without its pictures</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+327"/>
         <source>START! simulación proceso...</source>
         <translation>START! process simulation...</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>simulación proceso... STOP!</source>
         <translation>process simulation... STOP!</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>¡Proceso en MARCHA!</source>
         <translation>Process RUNNING!</translation>
     </message>
@@ -1993,7 +2147,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionGrafico</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+65"/>
+        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+61"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
@@ -2318,7 +2472,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion/produccion.cpp" line="+43"/>
+        <location filename="../src/gui/produccion/produccion.cpp" line="+44"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
@@ -2373,12 +2527,12 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Unloaded</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+224"/>
         <source>Producción</source>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+70"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
@@ -2388,7 +2542,37 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Period</translation>
     </message>
     <message>
+        <location line="-19"/>
+        <source>Producción — %1</source>
+        <translation>Production — %1</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>La máquina</source>
+        <translation>The machine</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Todas las fuentes</source>
+        <translation>All sources</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cuenta la producción de la máquina, o también la de las repeticiones, los escenarios, la planta y los controladores remotos</source>
+        <translation>Counts the machine&apos;s production, or also that of replays, scenarios, the plant and remote controllers</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fuentes de la producción</source>
+        <translation>Sources of production</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rendimiento (OEE)</source>
+        <translation>Effectiveness (OEE)</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>&amp;Tipo:</source>
         <translation>&amp;Kind:</translation>
     </message>
@@ -2479,7 +2663,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>This program has no journal open, so there is no production to show.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Sin datos de producción: %1.</source>
         <translation>No production figures: %1.</translation>
     </message>
@@ -2489,7 +2673,47 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Live; read at %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+23"/>
+        <source>Disponibilidad</source>
+        <translation>Availability</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rendimiento</source>
+        <translation>Performance</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calidad</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>En producción / planificado</source>
+        <translation>Producing / planned</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paradas</source>
+        <translation>Stops</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tiempo perdido por causa:</source>
+        <translation>Time lost by cause:</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Aparte, de otras fuentes: %1 azulejos</source>
+        <translation>Apart, from other sources: %1 tiles</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>Informe de producción: %1</source>
         <translation>Production report: %1</translation>
     </message>

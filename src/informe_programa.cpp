@@ -19,9 +19,9 @@
 
 namespace {
 
-// Events read for the page: more than a page holds, so that the page is
-// full; the rest are counted.
-constexpr std::size_t kEventosPagina = 200;
+// Events the report lists at most, on as many pages as they need (some 450);
+// beyond, the first ones, and the rest are counted.
+constexpr std::size_t kEventosPagina = 20000;
 
 int fallar(const std::string& frase)
 {
@@ -47,7 +47,9 @@ long long ahora_ms()
 
 int escribir_csv(const informe& r, const QString& ruta)
 {
-    const std::string texto = informe_csv(r);
+    const IdentidadMaquina& m = turnos_ajustes_maquina();
+    const std::string texto =
+        informe_csv(r, {m.nombre.toStdString(), m.serie.toStdString(), m.linea.toStdString()});
     std::string error;
     if (ruta == QLatin1String("-")) {
         if (std::fwrite(texto.data(), 1, texto.size(), stdout) == texto.size() &&
@@ -67,6 +69,7 @@ int escribir_pdf(const OrdenZiral& orden, const std::string& fichero, const info
         informe_eventos_primeros(fichero, r.desde_ms, r.hasta_ms, kEventosPagina, eventos, total);
     if (!error.empty())
         return fallar(error);
+    informe_pdf_ordenar(eventos);
     // Fonts and painting need an application of the GUI, here on no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(callar_notas_qt);
@@ -93,10 +96,13 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
         return fallar(error);
     if (primero == 0 && ultimo == 0)
         primero = ultimo = ahora_ms();
-    long long desde = turnos_de(t, orden.con_desde ? orden.desde_ms : primero).inicio_ms;
+    // A date alone is the plant's day: the shifts that start on it.
+    long long desde = orden.desde_dia ? turnos_primer_inicio(t, orden.desde_ms)
+                                      : turnos_de(t, orden.con_desde ? orden.desde_ms : primero).inicio_ms;
     long long hasta = 0;
     if (orden.con_hasta) {
-        hasta = turnos_de(t, orden.hasta_ms - 1).fin_ms;
+        hasta = orden.hasta_dia ? turnos_primer_inicio(t, orden.hasta_ms)
+                                : turnos_de(t, orden.hasta_ms - 1).fin_ms;
         if (!orden.con_desde && desde >= hasta)
             desde = turnos_de(t, orden.hasta_ms - 1).inicio_ms;
     } else {
@@ -106,7 +112,7 @@ int informe_programa(const OrdenZiral& orden, int argc, char* argv[])
     desde = std::max(desde, TURNOS_PRIMER_MS);
     hasta = std::min(hasta, TURNOS_ULTIMO_MS + 1);
     informe r;
-    error = informe_leer(fichero, t, desde, hasta, r);
+    error = informe_leer(fichero, t, desde, hasta, r, orden.fuentes, turnos_ajustes_oee());
     if (!error.empty())
         return fallar(error);
     return orden.csv.isEmpty() ? escribir_pdf(orden, fichero, r, argc, argv)

@@ -14,6 +14,7 @@
 #include "idioma.h"
 #include "opciones_modbus.h"
 #include "opciones_mqtt.h"
+#include "informe.h"
 #include "turnos.h"
 
 namespace {
@@ -32,6 +33,7 @@ const QString kHasta = QStringLiteral("to");
 const QString kCsv = QStringLiteral("csv");
 const QString kPdf = QStringLiteral("pdf");
 const QString kPlanta = QStringLiteral("plant");
+const QString kFuente = QStringLiteral("source");
 // Beyond, a retention is a typing error rather than a wish (some 270 years).
 constexpr int kMaxDias = 100000;
 
@@ -104,12 +106,18 @@ const QList<Opcion>& opciones()
         {{kDesde},
          QStringLiteral("date-time"),
          QStringLiteral("The report from the shift that holds this local time (YYYY-MM-DD, "
-                        "YYYY-MM-DDTHH:MM or 'YYYY-MM-DD HH:MM[:SS]'); default: the journal's "
-                        "first shift.")},
+                        "YYYY-MM-DDTHH:MM or 'YYYY-MM-DD HH:MM[:SS]'; a date alone: from the "
+                        "first shift that starts on it); default: the journal's first shift.")},
         {{kHasta},
          QStringLiteral("date-time"),
          QStringLiteral("The report up to the end of the shift that holds this local time (a "
-                        "date alone: its last moment); default: the journal's last shift.")},
+                        "date alone: up to the end of the last shift that starts on it); default: "
+                        "the journal's last shift.")},
+        {{kFuente},
+         QStringLiteral("sources"),
+         QStringLiteral("Whose production the report counts: machine (the default), replay, "
+                        "scenario, plant, remote_controller, joined by commas, or all; the "
+                        "other tiles are counted apart.")},
         {{kCsv},
          QStringLiteral("file"),
          QStringLiteral("The report as CSV, one row per shift, to <file> (- for standard "
@@ -244,10 +252,11 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
                                valor_unico(lector, kHasta, sin_valor, fallo)};
     orden.csv = valor_unico(lector, kCsv, sin_valor, fallo);
     orden.pdf = valor_unico(lector, kPdf, sin_valor, fallo);
+    const QString fuentes = valor_unico(lector, kFuente, sin_valor, fallo);
     if (!fallo.isEmpty())
         return error(fallo);
     if (!lector.isSet(kInforme)) {
-        for (const QString& propia : {kDesde, kHasta, kCsv, kPdf})
+        for (const QString& propia : {kDesde, kHasta, kCsv, kPdf, kFuente})
             if (lector.isSet(propia) || sin_valor == propia)
                 return error(QStringLiteral("--%1 goes with --report.").arg(propia));
         return orden;
@@ -261,8 +270,14 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
         return error(orden.csv.isEmpty()
                          ? QStringLiteral("--report needs --csv FILE or --pdf FILE.")
                          : QStringLiteral("--report writes --csv or --pdf, not both."));
+    if (lector.isSet(kFuente)) {
+        const std::string e = informe_leer_fuentes(fuentes.toStdString(), orden.fuentes);
+        if (!e.empty())
+            return error(QStringLiteral("--source: %1.").arg(QString::fromStdString(e)));
+    }
     long long* const destinos[2] = {&orden.desde_ms, &orden.hasta_ms};
     bool* const dados[2] = {&orden.con_desde, &orden.con_hasta};
+    bool* const dias[2] = {&orden.desde_dia, &orden.hasta_dia};
     const QString nombres[2] = {kDesde, kHasta};
     for (int i = 0; i < 2; ++i) {
         if (!lector.isSet(nombres[i]))
@@ -280,6 +295,7 @@ OrdenZiral interpretar_informe(const QCommandLineParser& lector, const QString& 
                              .arg(nombres[i], fechas[i]));
         *destinos[i] = std::clamp(*destinos[i], TURNOS_PRIMER_MS, TURNOS_ULTIMO_MS + 1);
         *dados[i] = true;
+        *dias[i] = fechas[i].size() == 10;
     }
     if (orden.con_desde && orden.con_hasta && orden.desde_ms >= orden.hasta_ms)
         return error(QStringLiteral("--from '%1' is not before --to '%2'.")
@@ -379,6 +395,9 @@ OrdenZiral interpretar(const QCommandLineParser& lector, const QString& sin_valo
         orden.con_hasta = informe.con_hasta;
         orden.desde_ms = informe.desde_ms;
         orden.hasta_ms = informe.hasta_ms;
+        orden.desde_dia = informe.desde_dia;
+        orden.hasta_dia = informe.hasta_dia;
+        orden.fuentes = informe.fuentes;
         return orden;
     }
 

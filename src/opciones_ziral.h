@@ -38,6 +38,12 @@ struct OrdenZiral
     QString csv, pdf;
     bool con_desde = false, con_hasta = false;
     long long desde_ms = 0, hasta_ms = 0;
+    // --from or --to given as a date alone: the report holds the shifts that
+    // start on those dates (the plant's day), from the first one of --from's.
+    bool desde_dia = false, hasta_dia = false;
+    // --source: whose production the report counts (informe.h's bits); by
+    // default the machine's own.
+    unsigned fuentes = 1u << ORIGEN_MAQUINA;
 };
 
 // A local date and time as --from and --to take it: "2026-01-05",

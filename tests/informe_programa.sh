@@ -3,7 +3,7 @@
 # scripted shift, with no display at all:
 #   informe_programa.sh ZIRAL_ESCENARIO ZIRAL PLAN EXPECTED_SHIFT.csv EXPECTED_DAY.csv
 # The same journal gives the same bytes every run, and those committed; the
-# PDF is one page in both languages; nothing goes to standard error.
+# PDF is two numbered pages in both languages; nothing goes to standard error.
 set -u
 escenario=$1 ziral=$2 plan=$3 turno=$4 dia=$5
 dir=$(mktemp -d)
@@ -30,9 +30,18 @@ for vez in 1 2; do
 done
 cmp "$dir/turno1.csv" "$dir/turno2.csv" || falla "two runs, two reports"
 diff "$turno" "$dir/turno1.csv" || falla "not the committed shift report"
-informe --from 2026-01-01 --to 2026-01-01 --csv "$dir/dia.csv" >"$dir/out" || falla "--csv FILE exited $?"
+# A date alone is the plant's day: the shifts that start on it, the night
+# shift that ends on the next date among them.
+informe --from 2025-12-31 --to 2025-12-31 --csv "$dir/dia.csv" >"$dir/out" || falla "--csv FILE exited $?"
 [ -s "$dir/out" ] && falla "wrote on standard output"
 diff "$dia" "$dir/dia.csv" || falla "not the committed day report"
+[ "$(sed -n '2p' "$dir/dia.csv" | cut -d, -f1)" = 2025-12-31T06:00:00+01:00 ] || falla "the day does not start at its first shift"
+[ "$(tail -n 1 "$dir/dia.csv" | cut -d, -f2)" = 2026-01-01T06:00:00+01:00 ] || falla "the day does not end at the next day's first shift"
+informe --from 2026-01-01 --to 2026-01-01 --csv - >"$dir/out" || falla "--from/--to 2026-01-01 exited $?"
+[ "$(wc -l <"$dir/out")" -eq 4 ] && [ "$(sed -n '2p' "$dir/out" | cut -d, -f1)" = 2026-01-01T06:00:00+01:00 ] ||
+    falla "2026-01-01 is not its three shifts from 06:00"
+informe --from 2026-01-01T00:00 --to 2026-01-01T23:59 --csv - >"$dir/out" || falla "--from/--to with times exited $?"
+[ "$(wc -l <"$dir/out")" -eq 5 ] || falla "a time of day is not the shift that holds it"
 # A file that cannot be written: status 1, one sentence, nothing left behind.
 informe --csv "$dir/no/such/folder/r.csv" >"$dir/out"
 rc=$?
@@ -40,14 +49,15 @@ rc=$?
 [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q '^ziral: cannot write .*r\.csv: No such file or directory\.$' "$dir/err" ||
     falla "not the sentence of a file that cannot be written"
 [ -e "$dir/no" ] && falla "made a folder"
-# One page: one page object besides the page tree.
+# Two pages (the scripted shift's events do not all fit under its figures):
+# two page objects besides the page tree.
 for lengua in es en; do
     informe --lang "$lengua" --pdf "$dir/$lengua.pdf" >"$dir/out" || falla "--pdf ($lengua) exited $?"
     [ -s "$dir/out" ] || [ -s "$dir/err" ] && falla "--pdf ($lengua) wrote on a standard stream"
     head -c 5 "$dir/$lengua.pdf" | grep -q '^%PDF-' || falla "$lengua.pdf is not a PDF"
     [ "$(wc -c <"$dir/$lengua.pdf")" -gt 10000 ] || falla "$lengua.pdf is nearly empty"
     paginas=$(grep -a -o -E '/Type /Page([^s]|$)' "$dir/$lengua.pdf" | wc -l)
-    [ "$paginas" -eq 1 ] || falla "$lengua.pdf has $paginas pages"
+    [ "$paginas" -eq 2 ] || falla "$lengua.pdf has $paginas pages"
 done
 informe --pdf - >"$dir/salida.pdf" || falla "--pdf - exited $?"
 cmp -s "$dir/salida.pdf" /dev/null && falla "--pdf - wrote nothing"
@@ -60,11 +70,11 @@ informe --shifts 02:30,03:15 --from 2026-03-28 --to 2026-03-30 --csv "$dir/prima
 grep -q '^2026-03-29T03:00:00+02:00,2026-03-29T03:15:00+02:00,' "$dir/primavera.csv" ||
     falla "02:30 of the spring day is not 03:00"
 awk -F, 'NR > 2 && $1 != fin { exit 1 } { fin = $2 }' "$dir/primavera.csv" || falla "rows that do not touch"
-[ "$(wc -l <"$dir/primavera.csv")" -eq 8 ] || falla "not seven shifts over the spring change"
+[ "$(wc -l <"$dir/primavera.csv")" -eq 7 ] || falla "not the six shifts that start on the three days of the spring change"
 # A period of more shifts than a report holds: refused, at once.
 informe --from 1970-01-01 --to 9999-12-31 --csv - >"$dir/out"
 rc=$?
-rehusado '^ziral: the period from 1970-01-01T01:00:00\+01:00 to 10000-01-01T01:00:00\+01:00 holds more than 100000 shifts; ask for a shorter one\.$' \
+rehusado '^ziral: the period from 1970-01-01T06:00:00\+01:00 to 10000-01-01T01:00:00\+01:00 holds more than 100000 shifts; ask for a shorter one\.$' \
     "1970 to 9999"
 # Rows timed past 9999 or at the end of 64 bits: refused, naming the row.
 for ms in 99999999999999999 253402300800000 9223372036854775807; do

@@ -20,6 +20,7 @@
 #include "filas_sqlite.h"
 #include "hijo.h"
 #include "reglas.h"
+#include "regulacion.h"
 
 // The journal: the rows a scripted run leaves, a process killed mid-run, each
 // fault it must survive, and how long it keeps its rows.
@@ -98,6 +99,8 @@ private slots:
     void escenario();
     void estaciones_data();
     void estaciones();
+    void dobleToma();
+    void migracion();
     void matar();
     void fallos_data();
     void fallos();
@@ -205,7 +208,7 @@ void TstDiario::escenario()
     const QString epoca = QString::number(ESCANEO_EPOCA_VIRTUAL * 1000LL);
     const QString q1 = "SELECT utc_ms-" + epoca +
                        ",kind,outcome,source,source_line,text FROM events"
-                       " WHERE kind NOT LIKE 'program_%' ORDER BY id";
+                       " WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id";
     const QString q3 = "SELECT utc_ms-" + epoca +
                        ",kind,source,text LIKE 'ziral %' FROM events"
                        " WHERE kind LIKE 'program_%' ORDER BY id";
@@ -258,8 +261,74 @@ void TstDiario::estaciones()
         }
     }
     QCOMPARE(diario_cerrar(), std::string());
-    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"), eventos);
+    QCOMPARE(filas(fichero(), "SELECT kind,text FROM events WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id"), eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
+}
+
+// A tile held at stacker 1's sensor from 3.9 s to 4.3 s, through the charts:
+// the push ends at 4.0 s with the tile still there and is entered again in
+// the same evaluation. Two tile rows, piles 1 and 2, as the pile counter has it.
+void TstDiario::dobleToma()
+{
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    regulacion_iniciar();
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    datos_almacenar_calidad(CALIDAD_1);
+    while (escaneo_actual() < 60) {
+        const long long k = escaneo_actual() + 1;
+        datos_almacenar_fc1(k >= 39 && k < 43 ? FC1_ON : FC1_OFF);
+        escaneo_regulacion();
+    }
+    QCOMPARE(contador1, 2);
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT grade,station,pile,utc_ms FROM tiles ORDER BY id"),
+             (QStringList{QStringLiteral("PRIMERA|APL1|1|%1").arg(ESCANEO_EPOCA_VIRTUAL * 1000 + 3900),
+                          QStringLiteral("PRIMERA|APL1|2|%1").arg(ESCANEO_EPOCA_VIRTUAL * 1000 + 4000)}));
+}
+
+// A journal of schema 1 opened for writing: tiles.source added and told
+// from the events around each row, the pile rows' source likewise (rows
+// timed a little before the virtual clock's epoch, which the tests run on).
+void TstDiario::migracion()
+{
+    ejecutar_sql(fichero(),
+                 "CREATE TABLE events(id INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
+                 " offset_min INTEGER NOT NULL, kind TEXT NOT NULL, outcome TEXT, source TEXT NOT NULL,"
+                 " source_address TEXT, source_port INTEGER, source_line INTEGER, text TEXT NOT NULL);"
+                 "CREATE INDEX events_time ON events(utc_ms);"
+                 "CREATE TABLE tiles(id INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
+                 " offset_min INTEGER NOT NULL, grade TEXT, station TEXT NOT NULL, pile INTEGER);"
+                 "CREATE INDEX tiles_time ON tiles(utc_ms);"
+                 "PRAGMA application_id=1514754636; PRAGMA user_version=1;"
+                 "INSERT INTO events(utc_ms,offset_min,kind,source,text) VALUES"
+                 " (1767225500100,0,'program_start','program','ziral 2.0 started'),"
+                 " (1767225502000,0,'replay_start','operator_panel','pila_llena.esc'),"
+                 " (1767225502600,0,'pile_full','program','stacker 1: pile full, going down'),"
+                 " (1767225503000,0,'replay_end','operator_panel','ended'),"
+                 " (1767225503600,0,'pile_full','program','stacker 1: pile full, going down'),"
+                 " (1767225503900,0,'program_exit','program','ziral exits'),"
+                 " (1767225504000,0,'program_start','program','ziral-escenario 2.0 started'),"
+                 " (1767225504900,0,'program_exit','program','ziral-escenario exits'),"
+                 " (1767225505000,0,'program_start','program','ziral 2.0 started'),"
+                 " (1767225506000,0,'replay_start','operator_panel','cut short');"
+                 "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES"
+                 " (1767225501000,0,'PRIMERA','APL1',1),(1767225502500,0,'PRIMERA','APL1',1),(1767225503000,0,'PRIMERA','APL1',2),"
+                 " (1767225503500,0,'SEGUNDA','APL3',1),(1767225504500,0,'TERCERA','APL5',1),(1767225505500,0,'PRIMERA','APL1',1),"
+                 " (1767225506500,0,'PRIMERA','APL1',2);");
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    const std::string cierre = diario_cerrar();
+    QVERIFY2(cierre.empty(), cierre.c_str());
+    QCOMPARE(filas(fichero(), "PRAGMA user_version"), QStringList{QString::number(DIARIO_VERSION_ESQUEMA)});
+    QCOMPARE(filas(fichero(), "SELECT utc_ms,source FROM tiles ORDER BY id"),
+             (QStringList{"1767225501000|machine", "1767225502500|replay", "1767225503000|replay", "1767225503500|machine", "1767225504500|scenario",
+                          "1767225505500|machine", "1767225506500|replay"}));
+    QCOMPARE(filas(fichero(), "SELECT utc_ms,source FROM events WHERE kind='pile_full' ORDER BY id"),
+             (QStringList{"1767225502600|replay", "1767225503600|machine"}));
+    // Opened again, nothing changes.
+    QCOMPARE(diario_abrir(fichero().toStdString()), std::string());
+    QCOMPARE(diario_cerrar(), std::string());
+    QCOMPARE(filas(fichero(), "SELECT count(*) FROM tiles WHERE source='replay'"), QStringList{"3"});
 }
 
 // A child journals an event every few milliseconds and tells the parent each
@@ -665,7 +734,7 @@ void TstDiario::lotes()
     }
     QCOMPARE(diario_cerrar(), std::string());
     QCOMPARE(filas(fichero(), "SELECT kind,outcome,source,source_address,source_port,source_line,text"
-                              " FROM events WHERE kind NOT LIKE 'program_%' ORDER BY id"),
+                              " FROM events WHERE kind NOT LIKE 'program_%' AND kind <> 'state' ORDER BY id"),
              eventos);
     QCOMPARE(filas(fichero(), "SELECT grade,station,pile FROM tiles ORDER BY id"), baldosas);
     // The virtual clock's times, never going back, offset 0, in both tables.
@@ -710,13 +779,13 @@ void TstDiario::ataques()
     case ESQUEMA_POSTERIOR: {
         QCOMPARE(diario_abrir(n), std::string());
         QCOMPARE(diario_cerrar(), std::string());
-        ejecutar_sql(nombre, "PRAGMA user_version=2;INSERT INTO events(utc_ms,offset_min,kind,source,text)"
+        ejecutar_sql(nombre, "PRAGMA user_version=3;INSERT INTO events(utc_ms,offset_min,kind,source,text)"
                              " VALUES(0,0,'start','operator_panel','later');PRAGMA wal_checkpoint(TRUNCATE);");
         QFile f(nombre);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray antes = f.readAll();
         f.close();
-        QCOMPARE(diario_abrir(n), "the journal '" + n + "' was written by a later ziral (schema 2): it is left"
+        QCOMPARE(diario_abrir(n), "the journal '" + n + "' was written by a later ziral (schema 3): it is left"
                                   " alone and this one runs without a journal.");
         QVERIFY(!diario_activo());
         diario_anotar(DIARIO_STOP, diario_panel(), "dropped");

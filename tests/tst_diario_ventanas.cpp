@@ -32,7 +32,7 @@ namespace {
 
 const char* const kConsulta =
     "SELECT kind, source, outcome, text FROM events WHERE kind NOT IN ('program_start', "
-    "'program_exit') ORDER BY id";
+    "'program_exit', 'state') ORDER BY id";
 
 // One step of a session, as the operator takes it: "start" and "stop" on the
 // toolbar, a panel button by its object name, "td:" and a DAQ card line's
@@ -219,7 +219,7 @@ void TestDiarioVentanas::repeticion_y_grabacion()
     QCOMPARE(QString::fromStdString(diario_cerrar()), QString());
     const char* consulta =
         "SELECT kind, source, source_line, outcome, text FROM events WHERE kind NOT IN "
-        "('program_start', 'program_exit') ORDER BY id";
+        "('program_start', 'program_exit', 'state') ORDER BY id";
     QCOMPARE(::filas(fichero, consulta),
              (QStringList{"replay_start|operator_panel|-|-|" + escenario,
                           "start|replay|1|accepted|at 0.0 start",

@@ -13,6 +13,7 @@
 #include "diario.h"
 #include "escaneo.h"
 #include "escenario.h"
+#include "filas_sqlite.h"
 #include "informe.h"
 #include "reglas.h"
 
@@ -89,13 +90,17 @@ class TstInforme : public QObject
     void periodoRehusado_data();
     void periodoRehusado();
     void graficoPorDias();
+    void fuentes_data();
+    void fuentes();
+    void fuentesMalDichas();
+    void oee();
 
   private:
     // An empty journal of this program's schema, and tiles timed by hand.
     void diario_vacio();
     void baldosas(const QList<long long>& utc_ms);
     // A journal of the plan's headless run, as ziral-escenario --journal writes it.
-    void ejecutar(const QString& plan);
+    void ejecutar(const QString& plan, diario_origen_tipo como = ORIGEN_MAQUINA);
     QString fichero() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
     QTemporaryDir carpeta;
 };
@@ -112,7 +117,7 @@ void TstInforme::cleanup()
         QFile::remove(fichero() + QLatin1String(resto));
 }
 
-void TstInforme::ejecutar(const QString& plan)
+void TstInforme::ejecutar(const QString& plan, diario_origen_tipo como)
 {
     std::ifstream entrada(plan.toStdString());
     QVERIFY2(entrada, qPrintable(plan));
@@ -123,7 +128,10 @@ void TstInforme::ejecutar(const QString& plan)
     diario_usar_reloj_virtual(true);
     QCOMPARE(diario_abrir(fichero().toStdString(), 400, "ziral-escenario"), std::string());
     std::ostringstream salida;
-    QCOMPARE(escenario_ejecutar(programa, salida, false, {}), 0);
+    diario_fijar_produccion(como);
+    const int fallidas = escenario_ejecutar(programa, salida, false, {});
+    diario_fijar_produccion(ORIGEN_MAQUINA);
+    QCOMPARE(fallidas, 0);
     QCOMPARE(diario_cerrar(), std::string());
     diario_usar_reloj_virtual(false);
 }
@@ -177,6 +185,169 @@ void TstInforme::cuentas()
     QCOMPARE(cifras(r.turnos[0].cifras), esperado);
     QCOMPARE(cifras(r.turnos[1].cifras), cifras(informe_cifras{}));
     QCOMPARE(cifras(r.turnos[2].cifras), cifras(informe_cifras{}));
+}
+
+void TstInforme::fuentes_data()
+{
+    // The run's source, what the report counts, then whether the run's
+    // tiles and piles count and how many of its tiles are apart.
+    QTest::addColumn<int>("fuente");
+    QTest::addColumn<QString>("pedidas");
+    QTest::addColumn<bool>("cuenta");
+    QTest::addColumn<int>("aparte");
+    QTest::newRow("the machine's, by default") << int(ORIGEN_MAQUINA) << "machine" << true << 0;
+    QTest::newRow("a replay, by default apart") << int(ORIGEN_REPETICION) << "machine" << false << 11;
+    QTest::newRow("a replay, asked for") << int(ORIGEN_REPETICION) << "replay" << true << 0;
+    QTest::newRow("the plant, all asked for") << int(ORIGEN_PLANTA) << "all" << true << 0;
+    QTest::newRow("a remote controller, others asked for")
+        << int(ORIGEN_REMOTO) << "machine,plant,scenario" << false << 11;
+}
+
+// A run of a full pile journaled as one source: the report counts it only
+// when that source is asked for, and otherwise holds its tiles apart.
+void TstInforme::fuentes()
+{
+    QFETCH(int, fuente);
+    QFETCH(QString, pedidas);
+    QFETCH(bool, cuenta);
+    QFETCH(int, aparte);
+    ejecutar(ZIRAL_FUENTES "/examples/pila_llena.esc", static_cast<diario_origen_tipo>(fuente));
+    QCOMPARE(filas(fichero(), "SELECT DISTINCT source FROM tiles"),
+             QStringList{diario_nombre_origen(static_cast<diario_origen_tipo>(fuente))});
+    unsigned f = 0;
+    QCOMPARE(informe_leer_fuentes(pedidas.toStdString(), f), std::string());
+    informe r;
+    QCOMPARE(informe_leer(fichero().toStdString(), turnos{}, kEpocaMs - 2 * kHoraMs,
+                          kEpocaMs + 22 * kHoraMs, r, f),
+             std::string());
+    QCOMPARE(r.total.num_TOTAL, cuenta ? 11 : 0);
+    QCOMPARE(r.total.pilas_completas, cuenta ? 1 : 0);
+    QCOMPARE(r.total.total_aparte(), aparte);
+    QCOMPARE(r.total.aparte[fuente], aparte);
+    long long en_horas = 0;
+    for (const informe_hora& h : r.horas)
+        for (const long long n : h.por_calidad)
+            en_horas += n;
+    QCOMPARE(en_horas, cuenta ? 11 : 0);
+}
+
+// A scripted shift written by hand: its states, tiles and settings, and the
+// figures worked out on paper. Shift 1 (00:00-08:00): idle until 01:00 (the
+// state in force before the period), execute to 03:00, PARO to 03:30,
+// execute to 05:00, starved to 05:20, execute to 06:00, the alarm APL3.E33
+// to 07:00, execute on. Execute 310 min; planned 480 - 30 = 450 min;
+// A = 310/450; 7440 tiles at 2 s ideal: P = 14880/18600 = 0.8; PRIMERA alone
+// good, 5000 of them: Q = 5000/7440; OEE = 0.370370. Shift 2: a replay from
+// 10:00 to 11:00 is the machine's down time, its tiles apart.
+void TstInforme::oee()
+{
+    diario_vacio();
+    const long long h = kHoraMs, m = 60000;
+    const auto estado = [](long long ms, const char* fuente, const char* texto) {
+        return QStringLiteral("INSERT INTO events(utc_ms,offset_min,kind,source,text) VALUES(%1,0,'state','%2','%3');")
+            .arg(ms).arg(QLatin1String(fuente), QLatin1String(texto));
+    };
+    const auto baldosas = [](long long ms, int n, const char* estacion, const char* fuente) {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+                              " INSERT INTO tiles(utc_ms,offset_min,grade,station,source) SELECT %1 + i,0,NULL,'%3','%4' FROM n;")
+            .arg(ms).arg(n).arg(QLatin1String(estacion), QLatin1String(fuente));
+    };
+    const long long b = kEpocaMs;
+    QString sql = estado(b - h, "machine", "idle; mode AUTO") + estado(b + h, "machine", "execute; mode AUTO") +
+                  estado(b + 3 * h, "machine", "held: paro; mode AUTO") +
+                  estado(b + 3 * h + 30 * m, "machine", "execute; mode AUTO") +
+                  estado(b + 5 * h, "machine", "suspended: starved; mode AUTO") +
+                  estado(b + 5 * h + 20 * m, "machine", "execute; mode MANU") +
+                  estado(b + 6 * h, "machine", "aborted: alarm APL3.E33; mode MANU") +
+                  estado(b + 7 * h, "machine", "execute; mode AUTO") +
+                  estado(b + 10 * h, "replay", "execute; mode AUTO") +
+                  estado(b + 11 * h, "machine", "execute; mode AUTO");
+    sql += baldosas(b + h, 5000, "APL1", "machine") + baldosas(b + 2 * h, 1440, "APL3", "machine") +
+           baldosas(b + 4 * h, 500, "APL5", "machine") + baldosas(b + 5 * h + 30 * m, 500, "DESCARTE", "machine") +
+           baldosas(b + 10 * h, 11, "APL1", "replay");
+    ejecutar_sql(fichero(), sql.toUtf8().constData());
+    turnos t;
+    QCOMPARE(turnos_leer("00:00,08:00,16:00", t), std::string());
+    informe_ajustes a;
+    a.descanso_min = 30;
+    a.ciclo_ideal_ms = 2000;
+    a.buenas = 1;
+    informe r;
+    QCOMPARE(informe_leer(fichero().toStdString(), t, b, b + 16 * h, r, INFORME_MAQUINA, a), std::string());
+    QCOMPARE(static_cast<int>(r.turnos.size()), 2);
+    const informe_tiempos& u = r.turnos[0].tiempos;
+    QCOMPARE(QList<long long>(std::begin(u.en_estado_ms), std::end(u.en_estado_ms)),
+             (QList<long long>{0, 60 * m, 310 * m, 30 * m, 20 * m, 60 * m}));
+    long long suma = 0;
+    for (const long long ms : u.en_estado_ms)
+        suma += ms;
+    QCOMPARE(suma, 8 * h);
+    QCOMPARE(u.transcurrido_ms, 8 * h);
+    QCOMPARE(u.planificado_ms, 450 * m);
+    QCOMPARE(u.produccion_ms, 310 * m);
+    QCOMPARE(u.paradas, 3LL);
+    QCOMPARE(u.producidas, 7440LL);
+    QCOMPARE(u.buenas, 5000LL);
+    QVERIFY(qAbs(u.disponibilidad - 310.0 / 450) < 1e-9);
+    QVERIFY(qAbs(u.rendimiento - 0.8) < 1e-9);
+    QVERIFY(qAbs(u.calidad - 5000.0 / 7440) < 1e-9);
+    QVERIFY(qAbs(u.oee - 0.370370370) < 1e-6);
+    QVERIFY(qAbs(u.mtbf_ms - 310.0 * m / 3) < 1e-6);
+    QStringList causas;
+    for (const informe_causa& c : u.causas)
+        causas << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(c.causa)).arg(c.ms / m).arg(c.veces);
+    QCOMPARE(causas, (QStringList{"idle 60 1", "alarm APL3.E33 60 1", "paro 30 1", "starved 20 1"}));
+    // The replay's hour: the machine stopped by it, its tiles apart.
+    const informe_tiempos& v = r.turnos[1].tiempos;
+    QCOMPARE(v.en_estado_ms[0], 60 * m);
+    QCOMPARE(v.en_estado_ms[2], 420 * m);
+    QCOMPARE(v.paradas, 1LL);
+    QCOMPARE(v.causas.size(), std::size_t{1});
+    QCOMPARE(v.causas[0].causa, std::string("replay"));
+    QCOMPARE(r.turnos[1].cifras.num_TOTAL, 0LL);
+    QCOMPARE(r.turnos[1].cifras.aparte[ORIGEN_REPETICION], 11LL);
+    QVERIFY(qAbs(v.disponibilidad - 420.0 / 450) < 1e-9);
+    QCOMPARE(v.rendimiento, 0.0);
+    QCOMPARE(v.calidad, -1.0);
+    QCOMPARE(v.oee, -1.0);
+    // The period's: both shifts summed, then the factors.
+    QCOMPARE(r.tiempos.produccion_ms, 730 * m);
+    QCOMPARE(r.tiempos.planificado_ms, 900 * m);
+    QCOMPARE(r.tiempos.paradas, 4LL);
+    QCOMPARE(r.tiempos.causas.front().causa, std::string("idle"));
+    // The CSV's new columns, after the old ones, the machine's identity last
+    // (a field with a comma or a quote quoted).
+    const QStringList filas_csv =
+        QString::fromStdString(informe_csv(r, {"Clasificadora 3", "ZS-0042", "2, \"norte\""}))
+            .split(QLatin1Char('\n'));
+    QCOMPARE(filas_csv[0].section(QLatin1Char(','), 14),
+             QStringLiteral("tiles_apart,stopped_s,idle_s,execute_s,held_s,suspended_s,aborted_s,planned_s,"
+                            "stops,availability,performance,quality,oee,top_cause,machine,serial_number,line"));
+    QCOMPARE(filas_csv[1].section(QLatin1Char(','), 14),
+             QStringLiteral("0,0.0,3600.0,18600.0,1800.0,1200.0,3600.0,27000.0,3,0.6889,0.8000,0.6720,0.3704,idle,"
+                            "Clasificadora 3,ZS-0042,\"2, \"\"norte\"\"\""));
+    QCOMPARE(filas_csv[2].section(QLatin1Char(','), 14, 27),
+             QStringLiteral("11,3600.0,0.0,25200.0,0.0,0.0,0.0,27000.0,1,0.9333,0.0000,,,replay"));
+    // Up to a moment inside the first shift: its part that has passed, its share of the breaks.
+    QCOMPARE(informe_leer(fichero().toStdString(), t, b, b + 16 * h, r, INFORME_MAQUINA, a, b + 4 * h),
+             std::string());
+    QCOMPARE(r.turnos[0].tiempos.transcurrido_ms, 4 * h);
+    QCOMPARE(r.turnos[0].tiempos.planificado_ms, 225 * m);
+    QCOMPARE(r.turnos[1].tiempos.transcurrido_ms, 0LL);
+}
+
+// A source that is not one: the sentence names it, and nothing changes.
+void TstInforme::fuentesMalDichas()
+{
+    unsigned f = INFORME_MAQUINA;
+    for (const char* mal : {"machine,repley", "", "machine,", "program", "All"}) {
+        const std::string e = informe_leer_fuentes(mal, f);
+        QVERIFY2(e.find("is not a source of production") != std::string::npos, mal);
+        QCOMPARE(f, INFORME_MAQUINA);
+    }
+    QCOMPARE(informe_leer_fuentes("machine,repley", f),
+             std::string("'repley' is not a source of production: say all, or machine, replay, scenario, "
+                         "plant, remote_controller joined by commas"));
 }
 
 // Tiles per hour by the grade drawn, every hour of the period, empty ones too.
@@ -247,7 +418,12 @@ void TstInforme::csv()
     QCOMPARE(turnos_leer(inicios.toStdString(), t), std::string());
     informe r;
     QCOMPARE(informe_leer(fichero().toStdString(), t, desde, hasta, r), std::string());
-    QCOMPARE(QString::fromStdString(informe_csv(r)), csv);
+    // The columns a script reads by position stay where they were; the
+    // newer ones follow them.
+    QStringList viejas;
+    for (const QString& linea : QString::fromStdString(informe_csv(r)).split(QLatin1Char('\n')))
+        viejas << linea.section(QLatin1Char(','), 0, 13);
+    QCOMPARE(viejas.join(QLatin1Char('\n')), csv);
 }
 
 void TstInforme::eventos()
@@ -258,8 +434,9 @@ void TstInforme::eventos()
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, todos), std::string());
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, calidades, "grade"), std::string());
     QCOMPARE(informe_eventos(f, kEpocaMs, kEpocaMs + kHoraMs, ultimos, "", 2), std::string());
-    // program_start, start, paro, marcha, 4 grades, 28 inputs, program_exit.
-    QCOMPARE(static_cast<int>(todos.size()), 37);
+    // program_start, start, paro, marcha, 4 grades, 28 inputs, two states
+    // (idle at the start, execute at marcha), program_exit.
+    QCOMPARE(static_cast<int>(todos.size()), 39);
     QCOMPARE(todos.front().tipo, std::string("program_start"));
     QCOMPARE(todos.front().utc_ms, kEpocaMs);
     QCOMPARE(todos[1].tipo, std::string("start"));
@@ -274,13 +451,13 @@ void TstInforme::eventos()
     QCOMPARE(calidades[3].texto, std::string("at 14.0 grade DESCARTE"));
     QCOMPARE(calidades[3].utc_ms, kEpocaMs + 14000);
     QCOMPARE(static_cast<int>(ultimos.size()), 2);
-    QCOMPARE(ultimos[0].texto, todos[35].texto);
+    QCOMPARE(ultimos[0].texto, todos[todos.size() - 2].texto);
     QCOMPARE(ultimos[1].tipo, std::string("program_exit"));
     std::vector<informe_evento> primeros;
     long long total = -1;
     QCOMPARE(informe_eventos_primeros(f, kEpocaMs, kEpocaMs + kHoraMs, 3, primeros, total),
              std::string());
-    QCOMPARE(total, 37LL);
+    QCOMPARE(total, 39LL);
     QCOMPARE(static_cast<int>(primeros.size()), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(primeros[i].texto, todos[i].texto);
@@ -321,7 +498,7 @@ void TstInforme::errores_data()
         << int(OTRO_PROGRAMA) << "F: it is not a ziral journal";
     QTest::newRow("a later schema")
         << int(ESQUEMA_POSTERIOR)
-        << "F: it was written by a later ziral (journal schema 2; this one reads schema 1)";
+        << "F: it was written by a later ziral (journal schema 3; this one reads schema 2)";
     QTest::newRow("a folder") << int(CARPETA)
                               << "F: the journal cannot be read: it is not a regular file";
 }
@@ -346,7 +523,7 @@ void TstInforme::errores()
         break;
     case ESQUEMA_POSTERIOR:
         ejecutar(ZIRAL_FUENTES "/tests/informe_turno.esc");
-        ejecutar_sql(f, "PRAGMA user_version=2");
+        ejecutar_sql(f, "PRAGMA user_version=3");
         break;
     case CARPETA:
         QVERIFY(QDir().mkpath(f));

@@ -7,6 +7,7 @@
 
 #include "idioma.h"
 #include "informe.h"
+#include "estados.h"
 #include "informe_pdf.h"
 #include "turnos_ajustes.h"
 
@@ -29,7 +30,7 @@ informe periodo(int dias, int por_hora)
     std::vector<turno> turnos_periodo;
     turnos_entre(turnos{}, r.desde_ms, r.hasta_ms, turnos_periodo);
     for (const turno& u : turnos_periodo) {
-        informe_turno t{u, {}};
+        informe_turno t{u, {}, {}};
         t.cifras.num_APL[0] = 8 * por_hora;
         t.cifras.num_PRIMERA = t.cifras.num_TOTAL = 8 * por_hora;
         r.turnos.push_back(t);
@@ -73,6 +74,9 @@ class TstInformePdf : public QObject
     Q_OBJECT
 
   private slots:
+    void ajustesOee_data();
+    void ajustesOee();
+    void orden();
     void initTestCase();
     void cleanupTestCase();
     void pagina_data();
@@ -105,17 +109,42 @@ void TstInformePdf::pagina_data()
     QTest::addColumn<long long>("total");
     QTest::addColumn<bool>("todos_los_turnos");
     QTest::addColumn<bool>("todos_los_eventos");
+    // The PDF's pages: the first, then the events left, 44 to an A4 page.
+    QTest::addColumn<int>("hojas");
     for (const char* idioma : {"es", "en"}) {
         const QByteArray l(idioma);
-        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true;
-        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true;
+        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true << 1;
+        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true << 1;
         QTest::newRow(l + ": a month, many events")
-            << idioma << 31 << 3000 << -1LL << false << false;
-        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false;
+            << idioma << 31 << 3000 << -1LL << false << false << 69;
+        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false << 6;
     }
 }
 
-// Always one page: what does not fit is counted, never a second page.
+// The events as the report lists them: alarms, the operator's acts, the
+// rest, the DAQ card panel's clicks last, each class in time order.
+void TstInformePdf::orden()
+{
+    const auto ev = [](long long ms, const char* tipo, const char* origen) {
+        informe_evento e;
+        e.utc_ms = ms;
+        e.tipo = tipo;
+        e.origen = origen;
+        return e;
+    };
+    std::vector<informe_evento> e{ev(1, "input", "daq_panel"),   ev(2, "marcha", "operator_panel"),
+                                  ev(3, "state", "machine"),     ev(4, "alarm", "program"),
+                                  ev(5, "input", "daq_panel"),   ev(6, "start", "scenario"),
+                                  ev(7, "pile_full", "machine"), ev(8, "alarm", "operator_panel")};
+    informe_pdf_ordenar(e);
+    QStringList visto;
+    for (const informe_evento& x : e)
+        visto << QString::number(x.utc_ms);
+    QCOMPARE(visto, (QStringList{"4", "8", "2", "6", "3", "7", "1", "5"}));
+}
+
+// The first page holds what fits of the events; the PDF goes on with the
+// rest, as many pages as they need.
 void TstInformePdf::pagina()
 {
     QFETCH(QString, idioma);
@@ -153,7 +182,8 @@ void TstInformePdf::pagina()
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
     QVERIFY(pdf.size() > 10000);
-    QCOMPARE(paginas(pdf), 1);
+    QFETCH(int, hojas);
+    QCOMPARE(paginas(pdf), hojas);
 }
 
 // The bars are drawn by grade, in proportion: an hour of first-quality
@@ -272,6 +302,63 @@ void TstInformePdf::ajustes()
     QCOMPARE(dicho, aviso);
     QCOMPARE(QString::fromStdString(turnos_texto(turnos_ajustes())), vigentes);
     QVERIFY(QFile::remove(fichero));
+}
+
+void TstInformePdf::ajustesOee_data()
+{
+    // The settings file's lines; then the planned breaks, the ideal cycle
+    // in ms, the good grades' bits, the starvation scans, the identity, and
+    // the warning (FILE for the file's name).
+    QTest::addColumn<QString>("lineas");
+    QTest::addColumn<int>("descanso");
+    QTest::addColumn<long long>("ciclo");
+    QTest::addColumn<unsigned>("buenas");
+    QTest::addColumn<int>("falta");
+    QTest::addColumn<QString>("identidad");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("the defaults") << "" << 0 << 0LL << 7u << 300 << "" << "";
+    QTest::newRow("every key")
+        << "[turnos]\ndescanso=30\nciclo_ideal=1.25\nbuenas=PRIMERA,SEGUNDA\n[estados]\nfalta=12.5\n"
+           "[maquina]\nnombre=Clasificadora 3\nserie=ZS-0042\nlinea=2\n"
+        << 30 << 1250LL << 3u << 125 << "Clasificadora 3 · nº ZS-0042 · línea 2" << "";
+    QTest::newRow("bad values: each said, its default used")
+        << "[turnos]\ndescanso=-5\nciclo_ideal=rápido\nbuenas=PRIMERA,CUARTA\n[estados]\nfalta=0\n"
+           "[maquina]\nserie=7\n"
+        << 0 << 0LL << 7u << 300 << "nº 7"
+        << "FILE: key turnos/descanso (\"-5\"): not a number of minutes from 0 to 1440; the default is used.\n"
+           "FILE: key turnos/ciclo_ideal (\"rápido\"): not a number of seconds from 0 to 3600; the default is used.\n"
+           "FILE: key turnos/buenas (\"PRIMERA,CUARTA\"): not grades among PRIMERA, SEGUNDA, TERCERA joined by "
+           "commas; the default is used.\n"
+           "FILE: key estados/falta (\"0\"): not a number of seconds from 0.1 to 86400; the default is used.";
+}
+
+void TstInformePdf::ajustesOee()
+{
+    QFETCH(QString, lineas);
+    QFETCH(int, descanso);
+    QFETCH(long long, ciclo);
+    QFETCH(unsigned, buenas);
+    QFETCH(int, falta);
+    QFETCH(QString, identidad);
+    QFETCH(QString, aviso);
+    const QString fichero = QSettings(QStringLiteral("ziral"), QStringLiteral("ziral")).fileName();
+    QVERIFY(fichero.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+    QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lineas.toUtf8());
+    }
+    QString dicho = QStringLiteral("?");
+    turnos_ajustes_iniciar(QString(), &dicho);
+    QCOMPARE(dicho, QString(aviso).replace(QLatin1String("FILE"), fichero));
+    QCOMPARE(turnos_ajustes_oee().descanso_min, descanso);
+    QCOMPARE(turnos_ajustes_oee().ciclo_ideal_ms, ciclo);
+    QCOMPARE(turnos_ajustes_oee().buenas, buenas);
+    QCOMPARE(estados_falta(), falta);
+    QCOMPARE(turnos_ajustes_texto_maquina(), identidad);
+    QVERIFY(QFile::remove(fichero));
+    turnos_ajustes_iniciar(QString());
 }
 
 QTEST_MAIN(TstInformePdf)

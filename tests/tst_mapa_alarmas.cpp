@@ -88,7 +88,7 @@ void TstMapaAlarmas::lecturas_data()
     QTest::newRow("the gap") << 2 << 500 << 1 << false;
     QTest::newRow("alarm count") << 4 << 1000 << 1 << true;
     QTest::newRow("registers") << 4 << 0 << int(MAPA_REGISTROS) << true;
-    QTest::newRow("the register gap") << 4 << 23 << 1 << false;
+    QTest::newRow("the register gap") << 4 << int(MAPA_REGISTROS) << 1 << false;
     QTest::newRow("coils have no alarm block") << 1 << 1000 << 1 << false;
 }
 

@@ -30,6 +30,7 @@
 #include "diario.h"
 #include "filas_sqlite.h"
 #include "datos.h"
+#include "estados.h"
 #include "enlace_modbus.h"
 #include "escaneo.h"
 #include "mainwindow.h"
@@ -102,6 +103,9 @@ QList<int> esperados_registros(std::uint32_t scans)
         v.append(total & 0xFFFF);
     v.append(int(scans & 0xFFFF));
     v.append(int(scans >> 16));
+    v.append(estados_packml(estados().estado));
+    v.append(estados().causa);
+    v.append(datos_consultar_modo() == AUTO ? 1 : 3);
     return v;
 }
 
@@ -645,7 +649,8 @@ void TstModbus::mapa()
         QCOMPARE(mapa_nombre_registro(i), kRegistros[i].nombre);
     QCOMPARE(mapa_nombre_registro(16), "PRIMERA");
     QCOMPARE(mapa_nombre_registro(20), "TOTAL");
-    QVERIFY(mapa_nombre_registro(23) == nullptr);
+    QCOMPARE(mapa_nombre_registro(23), "state");
+    QVERIFY(mapa_nombre_registro(26) == nullptr);
     QVERIFY(mapa_nombre_bobina(21) == nullptr);
     QVERIFY(mapa_nombre_entrada(39) == nullptr);
 
@@ -766,7 +771,7 @@ void TstModbus::lectura()
     }
 
     const QJsonArray r = pymodbus(
-        puerto, json({leer("bobinas", 0, 21), leer("entradas", 0, 39), leer("registros", 0, 23)}));
+        puerto, json({leer("bobinas", 0, 21), leer("entradas", 0, 39), leer("registros", 0, MAPA_REGISTROS)}));
     QCOMPARE(r.size(), 3);
     QCOMPARE(bits(lista(r[0][QStringLiteral("valores")])), bits(esperadas_bobinas()));
     QCOMPARE(bits(lista(r[1][QStringLiteral("valores")])), bits(esperadas_entradas()));
@@ -775,7 +780,7 @@ void TstModbus::lectura()
 
     const Mbpoll bobinas = mbpoll_leer(puerto, "0", 21);
     const Mbpoll entradas = mbpoll_leer(puerto, "1", 39);
-    const Mbpoll registros = mbpoll_leer(puerto, "3", 23);
+    const Mbpoll registros = mbpoll_leer(puerto, "3", MAPA_REGISTROS);
     QVERIFY2(bobinas.estado == 0, qPrintable(bobinas.salida));
     QCOMPARE(bits(bobinas.valores), bits(esperadas_bobinas()));
     QCOMPARE(bits(entradas.valores), bits(esperadas_entradas()));
@@ -1142,8 +1147,8 @@ void TstModbus::excepciones_data()
     QTest::newRow("bobinas, 2000 desde 0") << leer("bobinas", 0, 2000) << 0x81 << 2;
     QTest::newRow("entrada 39") << leer("entradas", 39, 1) << 0x82 << 2;
     QTest::newRow("entradas 0-39") << leer("entradas", 0, 40) << 0x82 << 2;
-    QTest::newRow("registro 23") << leer("registros", 23, 1) << 0x84 << 2;
-    QTest::newRow("registros 0-23") << leer("registros", 0, 24) << 0x84 << 2;
+    QTest::newRow("registro 26") << leer("registros", 26, 1) << 0x84 << 2;
+    QTest::newRow("registros 0-26") << leer("registros", 0, 27) << 0x84 << 2;
     QTest::newRow("entrada 999, before the alarms") << leer("entradas", 999, 1) << 0x82 << 2;
     QTest::newRow("entradas 999-1000") << leer("entradas", 999, 2) << 0x82 << 2;
     QTest::newRow("entrada after the active alarms")

@@ -7,7 +7,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
+#include <QtCharts/QStackedBarSeries>
 #include <QtTest>
 
 #include <csignal>
@@ -16,6 +19,9 @@
 
 #include <sys/resource.h>
 
+#include <sqlite3.h>
+
+#include "datos.h"
 #include "diario.h"
 #include "escaneo.h"
 #include "escenario.h"
@@ -129,6 +135,8 @@ private slots:
     void sin_diario_data();
     void sin_diario();
     void desde_la_ventana_principal();
+    void fuentesYRendimiento();
+    void rotulosDelGrafico();
 
 private:
     QTemporaryDir carpeta;
@@ -156,6 +164,77 @@ void TstProduccion::initTestCase()
     QCOMPARE(filas(diario(), "SELECT grade||' '||station FROM tiles ORDER BY id"),
              (QStringList{"PRIMERA APL1", "PRIMERA APL1", "SEGUNDA APL3", "DESCARTE DESCARTE",
                           "TERCERA APL5", "PRIMERA APL1"}));
+}
+
+// A replay's two tiles added to the night shift: apart by default, counted
+// with all sources; the panel shows the factors and the time lost by cause.
+void TstProduccion::fuentesYRendimiento()
+{
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    const QString copia = carpeta.filePath(QStringLiteral("con_repeticion.sqlite"));
+    QFile::remove(copia);
+    QVERIFY(QFile::copy(diario(), copia));
+    const QString sql = QStringLiteral("INSERT INTO tiles(utc_ms,offset_min,grade,station,pile,source) VALUES"
+                                       "(%1,0,'PRIMERA','APL2',1,'replay'),(%2,0,'SEGUNDA','APL4',1,'replay');")
+                            .arg(kEpocaMs + 100000).arg(kEpocaMs + 101000);
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(copia.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    VentanaProduccion v(copia, turnos{}, nullptr, [] { return ahora_ms; });
+    v.elegir_periodo(buscar_periodo(v, QStringLiteral("Día 2025-12-31")));
+    QCOMPARE(texto(&v, "cifra_num_TOTAL"), QStringLiteral("5"));
+    const QString panel = texto(&v, "lbOee");
+    QVERIFY2(panel.contains(QStringLiteral("Aparte, de otras fuentes: 2 azulejos")), qPrintable(panel));
+    QVERIFY2(panel.contains(QStringLiteral("Disponibilidad")) && panel.contains(QStringLiteral(" %")), qPrintable(panel));
+    QVERIFY2(panel.contains(QStringLiteral("Programa cerrado")), qPrintable(panel));
+    QCOMPARE(v.datos().tiempos.transcurrido_ms, 24 * kHoraMs);
+    auto* fuentes = v.findChild<QComboBox*>(QStringLiteral("cbFuentes"));
+    QVERIFY(fuentes);
+    fuentes->setCurrentIndex(1);
+    QCOMPARE(texto(&v, "cifra_num_TOTAL"), QStringLiteral("7"));
+    QCOMPARE(texto(&v, "cifra_num_APL2"), QStringLiteral("1"));
+    QVERIFY(!texto(&v, "lbOee").contains(QStringLiteral("Aparte")));
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Availability")), qPrintable(texto(&v, "lbOee")));
+    QVERIFY2(texto(&v, "lbOee").contains(QStringLiteral("Program not running")), qPrintable(texto(&v, "lbOee")));
+    QCOMPARE(fuentes->itemText(1), QStringLiteral("All sources"));
+}
+
+// The day's 24 bars are labelled by their hour alone, which the default
+// window shows whole; a shift's 8 with their minutes; the grades are FIRST …
+// in English, in the figures and the legend.
+void TstProduccion::rotulosDelGrafico()
+{
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const auto rotulos = [&v] {
+        auto* g = v->findChild<ProduccionGrafico*>();
+        const auto ejes = g->chart()->axes(Qt::Horizontal);
+        return qobject_cast<QBarCategoryAxis*>(ejes.value(0))->categories();
+    };
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Día 2025-12-31")));
+    const QStringList dia = rotulos();
+    QCOMPARE(dia.size(), 24);
+    QCOMPARE(dia.first(), QStringLiteral("06"));
+    QCOMPARE(dia.last(), QStringLiteral("05"));
+    v->elegir_periodo(buscar_periodo(*v, QStringLiteral("Turno 3: 2025-12-31 22:00 – 06:00")));
+    QCOMPARE(rotulos().first(), QStringLiteral("22:00"));
+    QVERIFY(idioma_instalar(QStringLiteral("en")));
+    QCoreApplication::sendPostedEvents();
+    QStringList leyenda;
+    auto* g = v->findChild<ProduccionGrafico*>();
+    for (QAbstractSeries* s : g->chart()->series())
+        for (QBarSet* b : static_cast<QStackedBarSeries*>(s)->barSets())
+            leyenda << b->label();
+    QCOMPARE(leyenda, (QStringList{"FIRST", "SECOND", "THIRD", "DISCARD"}));
+    bool primera = false;
+    for (QLabel* l : v->findChildren<QLabel*>())
+        primera |= l->text() == QLatin1String("FIRST:");
+    QVERIFY(primera);
 }
 
 void TstProduccion::cleanup()
@@ -467,9 +546,10 @@ void TstProduccion::csv()
     // A header and the day's three shifts; the night's figures in the third.
     QCOMPARE(lineas.size(), 4);
     QVERIFY2(lineas[0].startsWith(QStringLiteral("shift_start,shift_end,num_PRIMERA")), qPrintable(lineas[0]));
-    QCOMPARE(lineas[3].split(QLatin1Char(',')).mid(2),
+    // The columns a script reads by position, where they were.
+    QCOMPARE(lineas[3].split(QLatin1Char(',')).mid(2, 12),
              (QStringList{"3", "1", "1", "1", "5", "3", "0", "1", "0", "1", "0", "0"}));
-    QCOMPARE(lineas[1].split(QLatin1Char(',')).mid(2), QStringList(12, QStringLiteral("0")));
+    QCOMPARE(lineas[1].split(QLatin1Char(',')).mid(2, 12), QStringList(12, QStringLiteral("0")));
 }
 
 void TstProduccion::csv_fallido_data()
@@ -522,10 +602,12 @@ void TstProduccion::pdf_data()
     QTest::addColumn<QString>("idioma");
     QTest::addColumn<QString>("periodo");
     QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
-    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false;
-    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false;
-    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false;
-    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true;
+    // The night's events do not fit under its figures: a second page.
+    QTest::addColumn<int>("paginas");
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 1;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 2;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 2;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 2;
 }
 
 void TstProduccion::pdf()
@@ -553,7 +635,8 @@ void TstProduccion::pdf()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
-    QCOMPARE(paginas_pdf(pdf), 1);
+    QFETCH(int, paginas);
+    QCOMPARE(paginas_pdf(pdf), paginas);
 }
 
 void TstProduccion::idiomas_data()
@@ -655,6 +738,26 @@ void TstProduccion::desde_la_ventana_principal()
     ventanas_accion("actionIconProduccion");
     QCOMPARE(principal->findChildren<VentanaProduccion*>(), abiertas);
     QVERIFY(v->isVisible());
+
+    // The status bar's last field: the machine's state by its PackML name,
+    // in words in its tooltip.
+    auto* maquina = principal->findChild<QLabel*>(QStringLiteral("estadoMaquina"));
+    QVERIFY(maquina);
+    ventanas_parar_timers();
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Stopped"));
+    QCOMPARE(maquina->toolTip(), QStringLiteral("Máquina parada (PackML Stopped)"));
+    ventanas_accion("actionIconStart");
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Idle"));
+    datos_almacenar_paro(PARO_OFF);
+    datos_almacenar_marcha(MARCHA_ON);
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Execute"));
+    datos_almacenar_paro(PARO_ON);
+    ventanas_scan();
+    QCOMPARE(maquina->text(), QStringLiteral("Held"));
+    QCOMPARE(maquina->toolTip(), QStringLiteral("Máquina retenida por PARO (PackML Held)"));
     ventanas_destruir();
 }
 

@@ -523,7 +523,8 @@ void TstSupervision::tomaPorElGrafcet()
 
 // A push stage entered and left within one evaluation: the eleventh tile of a
 // pile with the clock's second turning over goes straight on to the travel
-// down, and the view never sees stage 11.
+// down, and the view never sees stage 11: the tile is counted (the chart took
+// it), while the view keeps its picture by the scan-end rule.
 void TstSupervision::empujeNoVisto()
 {
     lineaEnMarcha();
@@ -542,7 +543,7 @@ void TstSupervision::empujeNoVisto()
     datos_almacenar_fc1(FC1_OFF);
     QCOMPARE(datos_consultar_etapa_APL1(), 13);
     QCOMPARE(datos_consultar_cnt1(), 10);
-    QCOMPARE(::contadores().num_APL1, 0);
+    QCOMPARE(::contadores().num_APL1, 1);
     QVERIFY(ventanas_elementos().img_azulejo->isVisible());
     escanear(2);
     QCOMPARE(ventanas_animacion().Xazulejo, x + 3);

@@ -22,6 +22,7 @@
 #include "cache_imagenes.h"
 #include "configdialog.h"
 #include "contadores.h"
+#include "estados.h"
 #include "datos.h"
 #include "grafcet.h"
 #include "mainwindow.h"
@@ -52,6 +53,7 @@ static void como_proceso_nuevo()
 #undef VENTANAS_DESMARCAR
     contador1 = contador2 = contador3 = contador4 = contador5 = contador6 = 0;
     contadores_reiniciar();
+    estados_reiniciar();
     // Manual mode, the plant's defaults, no fault.
     planta_activar(false, diario_programa());
     planta_quitar_todos(diario_programa());

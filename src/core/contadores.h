@@ -2,10 +2,14 @@
 #define CONTADORES_H
 
 // The production counts: the tiles each stacker and the discard pusher have
-// taken, and the totals by grade. A take-over counts once, on the scan in
-// which the station's stage register enters its push stage (the chart
-// tables' own, estaciones), however many scans the push lasts. The view's
-// displays, the Modbus registers and the scenarios all read these.
+// taken, and the totals by grade. A take-over is an activation of the
+// station's push stage (the chart tables' own, estaciones) by the
+// controller, however many scans the push lasts; a push entered and left
+// within one evaluation (a tile held at the sensor across the push's end)
+// counts too, so the stackers' counts follow the pile counters' increments
+// one for one. A stage register moved into its push from outside the
+// controller (an external controller) is one take-over. The view's displays, the Modbus registers, the journal's tile
+// rows and the scenarios all read these.
 
 #define CONTADORES_TOMAS(X)                                                             \
     X(num_APL1) X(num_APL2) X(num_APL3) X(num_APL4) X(num_APL5) X(num_APL6) X(num_DESCARTE) \
@@ -18,6 +22,14 @@ struct contadores_tomas
 #undef CONTADORES_CAMPO
 };
 
+// The grade totals as the supervision view's displays and the Modbus
+// registers show them.
+struct TotalesVista
+{
+    int primera, segunda, tercera, descarte, total;
+};
+TotalesVista contadores_totales();
+
 // The counts as the last scan left them.
 const contadores_tomas& contadores();
 // Bumped whenever a count changes, for whoever redraws only on a change.
@@ -25,9 +37,13 @@ unsigned contadores_cambios();
 // The stations that took a tile in the last scan: bit e for stacker e + 1,
 // bit ESTACIONES_APILADORES for the discard pusher.
 unsigned contadores_tomas_del_escaneo();
+// How many tiles that station (0 ... 5 the stackers, ESTACIONES_APILADORES
+// the discard) took in the last scan: 0, 1, or more when a push was entered
+// again within one evaluation.
+int contadores_tomas_de(int estacion);
 
-// Run by the scan after the controller: counts the stations whose register
-// has just entered its push stage.
+// Run by the scan after the controller: counts the push stages the
+// controller has activated since the last call.
 void contadores_escanear();
 // All counts to zero and no station in its push (program start, cold start).
 void contadores_reiniciar();

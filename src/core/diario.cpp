@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "contadores.h"
+#include "planta.h"
 #include "datos.h"
 #include "escaneo.h"
 #include "estaciones.h"
@@ -221,8 +222,30 @@ const char* const kEsquema =
     " source_address TEXT, source_port INTEGER, source_line INTEGER, text TEXT NOT NULL);"
     "CREATE INDEX events_time ON events(utc_ms);"
     "CREATE TABLE tiles(id INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
-    " offset_min INTEGER NOT NULL, grade TEXT, station TEXT NOT NULL, pile INTEGER);"
+    " offset_min INTEGER NOT NULL, grade TEXT, station TEXT NOT NULL, pile INTEGER,"
+    " source TEXT NOT NULL DEFAULT 'machine');"
     "CREATE INDEX tiles_time ON tiles(utc_ms);";
+
+// Schema 1 to 2: tiles.source, and the pile rows' source, told from the
+// events around them. A stretch runs from its opening event to the next
+// event that ends it (or to the end of the journal).
+const char* const kMigracion2 =
+    "ALTER TABLE tiles ADD COLUMN source TEXT NOT NULL DEFAULT 'machine';"
+    "CREATE TEMP TABLE tramos AS"
+    " SELECT s.utc_ms AS desde, coalesce((SELECT e.utc_ms FROM events e WHERE e.id > s.id AND"
+    "  e.kind IN ('replay_end','program_start','program_exit') ORDER BY e.id LIMIT 1),"
+    "  9223372036854775807) AS hasta, 'replay' AS fuente FROM events s WHERE s.kind = 'replay_start'"
+    " UNION ALL"
+    " SELECT s.utc_ms, coalesce((SELECT e.utc_ms FROM events e WHERE e.id > s.id AND"
+    "  e.kind IN ('program_start','program_exit') ORDER BY e.id LIMIT 1), 9223372036854775807),"
+    "  'scenario' FROM events s WHERE s.kind = 'program_start' AND s.text LIKE 'ziral-escenario %';"
+    "UPDATE tiles SET source = (SELECT fuente FROM tramos WHERE tiles.utc_ms >= desde AND"
+    " tiles.utc_ms <= hasta LIMIT 1) WHERE EXISTS (SELECT 1 FROM tramos WHERE tiles.utc_ms >= desde"
+    " AND tiles.utc_ms <= hasta);"
+    "UPDATE events SET source = coalesce((SELECT fuente FROM tramos WHERE events.utc_ms >= desde AND"
+    " events.utc_ms <= hasta LIMIT 1), 'machine') WHERE source = 'program' AND"
+    " kind IN ('pile_full','pile_unloading','pile_at_outfeed');"
+    "DROP TABLE tramos;";
 
 // --- The clock
 
@@ -320,6 +343,7 @@ struct fichero_diario {
     std::mutex m_copia;
     sqlite3* copia = nullptr;
     bool nuevo = false;      // no tables yet: the writer makes them
+    long long version = 0;   // the schema it was opened with
     bool comprobar = false;  // the last exit was not clean: check it first
     bool preparado = false;  // set up for writing (WAL, schema, statements)
     dev_t dispositivo = 0;
@@ -476,6 +500,7 @@ apertura abrir_fichero(const std::string& nombre, fichero_diario& f, std::string
         return POSTERIOR;
     }
     f.nuevo = tablas == 0;
+    f.version = version;
     if (!f.nuevo) {
         // The mark of a clean exit: the last row is the program's exit.
         std::string ultimo;
@@ -501,7 +526,7 @@ const tabla_insercion kInsercionEventos = {
     "source_line,text) VALUES",
     9};
 const tabla_insercion kInsercionBaldosas = {
-    "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile) VALUES", 5};
+    "INSERT INTO tiles(utc_ms,offset_min,grade,station,pile,source) VALUES", 6};
 
 bool preparar_insercion(sqlite3* db, const tabla_insercion& t, insercion& i)
 {
@@ -540,17 +565,21 @@ apertura preparar_fichero(fichero_diario& f, const std::string& nombre, std::str
                                                : "its folder does not let it keep a write-ahead log";
         return FALLO;
     }
-    if (f.nuevo) {
-        const std::string crear = std::string("BEGIN;") + kEsquema +
-                                  "PRAGMA application_id=" + std::to_string(DIARIO_APLICACION) +
-                                  ";PRAGMA user_version=" +
-                                  std::to_string(DIARIO_VERSION_ESQUEMA) + ";COMMIT;";
-        if (!ejecutar(f.db, crear.c_str())) {
+    // A new file's schema, or an older one's migration, in one transaction
+    // that leaves the file at this program's schema.
+    if (f.nuevo || f.version < DIARIO_VERSION_ESQUEMA) {
+        const std::string cambio =
+            std::string("BEGIN;") +
+            (f.nuevo ? std::string(kEsquema) + "PRAGMA application_id=" + std::to_string(DIARIO_APLICACION) + ";"
+                     : std::string(kMigracion2)) +
+            "PRAGMA user_version=" + std::to_string(DIARIO_VERSION_ESQUEMA) + ";COMMIT;";
+        if (!ejecutar(f.db, cambio.c_str())) {
             porque = error_sqlite(f.db);
             ejecutar(f.db, "ROLLBACK");
             return FALLO;
         }
         f.nuevo = false;
+        f.version = DIARIO_VERSION_ESQUEMA;
     }
     // The copier's connection; without it the writer copies the log itself,
     // as SQLite does by default.
@@ -657,6 +686,7 @@ void ligar(sqlite3_stmt* st, int primera, desfases& zona, const registro& r, std
             sqlite3_bind_int(st, primera + 4, r.pila);
         else
             sqlite3_bind_null(st, primera + 4);
+        sqlite3_bind_text(st, primera + 5, kOrigenes[r.origen], -1, SQLITE_STATIC);
         return;
     }
     sqlite3_bind_text(st, primera + 2, kTipos[r.tipo], -1, SQLITE_STATIC);
@@ -1379,27 +1409,42 @@ void sellar_escaneo(registro& r, long long escaneo)
     }
 }
 
+std::atomic<int> produccion{ORIGEN_MAQUINA};
+
+unsigned char fuente_de_produccion()
+{
+    return static_cast<unsigned char>(diario_produccion());
+}
+
 void anotar_pila(diario_tipo tipo, int estacion, long long escaneo)
 {
     registro r;
     r.clase = PILA;
+    r.origen = fuente_de_produccion();
     r.tipo = static_cast<unsigned char>(tipo);
     r.estacion = static_cast<unsigned char>(estacion);
     sellar_escaneo(r, escaneo);
     poner(r);
 }
 
-void anotar_baldosa(int estacion, long long escaneo)
+// The `cuantas` tiles the station took in one scan, in order: a push entered
+// again within the evaluation took each of them with the same grade.
+void anotar_baldosas(int estacion, int cuantas, long long escaneo)
 {
     registro r;
     r.clase = BALDOSA;
+    r.origen = fuente_de_produccion();
     sellar_escaneo(r, escaneo);
     // The push stage's entry read the grade from calidad, which inspection
-    // redraws only after this; the pile's cell holds the count before this tile.
+    // redraws only after this; the pile's cell holds the count before the
+    // last tile.
     r.calidad = static_cast<signed char>(datos_consultar_calidad());
     r.estacion = static_cast<unsigned char>(estacion);
-    r.pila = estacion < ESTACIONES_APILADORES ? kPilas[estacion]() + 1 : SIN_PILA;
-    poner(r);
+    const int ultima = estacion < ESTACIONES_APILADORES ? kPilas[estacion]() + 1 : SIN_PILA;
+    for (int i = cuantas - 1; i >= 0; --i) {
+        r.pila = ultima == SIN_PILA ? SIN_PILA : ultima - i;
+        poner(r);
+    }
 }
 
 // An event of `origen`, timed now.
@@ -1471,6 +1516,14 @@ diario_origen diario_repeticion(long long linea)
 }
 
 void diario_usar_reloj_virtual(bool virtual_) { reloj_virtual = virtual_; }
+
+void diario_fijar_produccion(diario_origen_tipo fuente) { produccion = fuente; }
+
+ZIRAL_CALIENTE diario_origen_tipo diario_produccion()
+{
+    const auto f = static_cast<diario_origen_tipo>(produccion.load(std::memory_order_relaxed));
+    return f == ORIGEN_MAQUINA && planta_activa() ? ORIGEN_PLANTA : f;
+}
 
 void diario_al_cambiar(void (*aviso)()) { al_cambiar = aviso; }
 
@@ -1652,7 +1705,7 @@ ZIRAL_CALIENTE void diario_escanear(long long escaneo)
     const unsigned tomas = contadores_tomas_del_escaneo();
     for (int e = 0; e <= ESTACIONES_APILADORES; ++e) {
         if (tomas & (1u << e))
-            anotar_baldosa(e, escaneo);
+            anotar_baldosas(e, contadores_tomas_de(e), escaneo);
         const int registro_ = kRegistros[e]();
         if (registro_ == anterior[e])
             continue;

@@ -11,7 +11,7 @@
 //          kind TEXT, outcome TEXT, source TEXT, source_address TEXT,
 //          source_port INTEGER, source_line INTEGER, text TEXT)
 //   tiles (id INTEGER PRIMARY KEY, utc_ms INTEGER, offset_min INTEGER,
-//          grade TEXT, station TEXT, pile INTEGER)
+//          grade TEXT, station TEXT, pile INTEGER, source TEXT)
 //   indexes events_time(utc_ms) and tiles_time(utc_ms)
 //
 // utc_ms is milliseconds since 1970-01-01 UTC; offset_min the local time's
@@ -19,7 +19,9 @@
 // where there is nothing to refuse; text says what and, for a refusal, why.
 // source is one of the DIARIO_ORIGENES names; source_address and
 // source_port are a Modbus client's (for mqtt, the broker's), source_line a scenario's or a replay's
-// line. grade is PRIMERA, SEGUNDA, TERCERA or DESCARTE as inspection drew
+// line. A tile's source, and a pile row's (pile_full, pile_unloading,
+// pile_at_outfeed), is what made the production (diario_produccion): machine,
+// replay, scenario, plant or remote_controller. grade is PRIMERA, SEGUNDA, TERCERA or DESCARTE as inspection drew
 // it; station APL1 ... APL6 or DESCARTE; pile the station's pile count the
 // tile made (NULL for the discard).
 //
@@ -62,7 +64,9 @@
 
 // 'ZIRL': the number that marks an SQLite file as a ziral journal.
 constexpr int DIARIO_APLICACION = 0x5A49524C;
-constexpr int DIARIO_VERSION_ESQUEMA = 1;
+// Schema 2 added tiles.source; a journal of schema 1 is brought up to it when
+// opened for writing (see diario_abrir).
+constexpr int DIARIO_VERSION_ESQUEMA = 2;
 // How often the writer commits while there are events.
 constexpr int DIARIO_PERIODO_MS = 100;
 // Events the producers may have waiting in the queue; past DIARIO_UMBRAL of
@@ -96,7 +100,7 @@ constexpr int DIARIO_DIAS_POR_DEFECTO = 400;
     X(DIARIO_ALARMA, "alarm") X(DIARIO_DESBORDE, "scan_overrun")                             \
     X(DIARIO_RELOJ_ADELANTADO, "clock_ahead") X(DIARIO_REABIERTO, "journal_reopened")        \
     X(DIARIO_PLANTA, "plant") X(DIARIO_FALLO, "fault") X(DIARIO_FORZADO, "force")              \
-    X(DIARIO_ACTUADOR, "actuator") X(DIARIO_ENLACE_IO, "io_link")
+    X(DIARIO_ACTUADOR, "actuator") X(DIARIO_ENLACE_IO, "io_link") X(DIARIO_ESTADO, "state")
 
 enum diario_tipo {
 #define DIARIO_ENUM(id, nombre) id,
@@ -109,7 +113,8 @@ const char* diario_nombre_tipo(diario_tipo tipo);
 #define DIARIO_ORIGENES(X)                                                                   \
     X(ORIGEN_PROGRAMA, "program") X(ORIGEN_PANEL, "operator_panel") X(ORIGEN_TARJETA, "daq_panel") \
     X(ORIGEN_MODBUS, "modbus") X(ORIGEN_ESCENARIO, "scenario") X(ORIGEN_REPETICION, "replay") \
-    X(ORIGEN_MQTT, "mqtt")
+    X(ORIGEN_MQTT, "mqtt") X(ORIGEN_MAQUINA, "machine") X(ORIGEN_PLANTA, "plant")              \
+    X(ORIGEN_REMOTO, "remote_controller")
 
 enum diario_origen_tipo {
 #define DIARIO_ENUM(id, nombre) id,
@@ -136,12 +141,24 @@ diario_origen diario_mqtt(const char* broker, int puerto);
 diario_origen diario_escenario(long long linea);
 diario_origen diario_repeticion(long long linea);
 
+// What the scans' production is journaled as, on tile and pile rows: the
+// machine's own (ORIGEN_MAQUINA, by default), or, set by whoever drives the
+// scans for as long as it does, a replay (ORIGEN_REPETICION), a scenario
+// (ORIGEN_ESCENARIO), a remote controller (ORIGEN_REMOTO). With none set and
+// the plant model on, the plant's (ORIGEN_PLANTA). Setting ORIGEN_MAQUINA
+// clears what was set.
+void diario_fijar_produccion(diario_origen_tipo fuente);
+diario_origen_tipo diario_produccion();
+
 // What a producer does when the journal's memory is full: drop and count
 // (the window, whose scan must never wait), or wait for the writer (a
 // headless run, whose journal is then complete at any speed).
 enum diario_espera { DIARIO_SIN_ESPERA, DIARIO_CON_ESPERA };
 
-// Opens the journal and starts its writer; rows older than `dias` days go
+// Opens the journal and starts its writer; a journal of schema 1 gets its
+// tiles' source, inferred once: tiles and pile rows between a replay_start
+// and its end are a replay's, those of a run of ziral-escenario a
+// scenario's, the rest the machine's. Rows older than `dias` days go
 // (counted back from the newest row instead when the clock is more than a
 // day ahead of it, which is said once). Journals the program's start
 // ("ziral-escenario 2.0 started"), and diario_cerrar its exit.

@@ -8,6 +8,7 @@
 #include "controlador.h"
 #include "datos.h"
 #include "diario.h"
+#include "estados.h"
 #include "planta.h"
 #include "regulacion.h"
 
@@ -68,6 +69,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     alarmas_evaluar(siguiente - 1, static_cast<long long>(escaneo_ahora()));
     if (imagen)
         imagen->dar_salidas();
+    estados_escanear(siguiente - 1);
     diario_escanear(siguiente - 1);
 }
 

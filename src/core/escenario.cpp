@@ -8,6 +8,7 @@
 #include "datos.h"
 #include "diario.h"
 #include "escaneo.h"
+#include "estados.h"
 #include "escenario_palabras.h"
 #include "explicacion.h"
 #include "proceso.h"
@@ -45,6 +46,7 @@ bool escenario_maquina_local::arrancar()
     if (iniciada)
         return false;
     iniciada = true;
+    estados_arrancar(true);
     regulacion_iniciar();
     proceso_inicializar();
     return true;
@@ -55,6 +57,7 @@ bool escenario_maquina_local::parar()
     if (!iniciada)
         return false;
     iniciada = false;
+    estados_arrancar(false);
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include "diario.h"
+#include "estados.h"
+#include "planta.h"
 
 namespace {
 
@@ -97,10 +99,13 @@ std::string uri(const std::string& fichero)
 // shared memory beside it, so that nothing is created.
 std::string abrir(const std::string& fichero, bool inmutable, lectura& l)
 {
+    // The connection is this call's alone, on one thread: no mutex around
+    // each of the millions of column reads.
     const int abierto =
         inmutable ? sqlite3_open_v2(uri(fichero).c_str(), &l.db,
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                  : sqlite3_open_v2(fichero.c_str(), &l.db, SQLITE_OPEN_READONLY, nullptr);
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                  : sqlite3_open_v2(fichero.c_str(), &l.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                    nullptr);
     if (abierto != SQLITE_OK)
         return error_de(fichero, l.db);
     sqlite3_busy_timeout(l.db, 2000);
@@ -182,6 +187,8 @@ void totalizar(informe_cifras& c)
 
 void sumar(informe_cifras& a, const informe_cifras& b)
 {
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        a.aparte[f] += b.aparte[f];
     for (int e = 0; e < kApiladores; ++e)
         a.num_APL[e] += b.num_APL[e];
     a.num_DESCARTE += b.num_DESCARTE;
@@ -275,12 +282,43 @@ bool preparar(sqlite3* db, const char* sql, long long desde_ms, long long hasta_
     return true;
 }
 
-// One pass over the period's tiles, by the time index.
-std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
+// A source's name as its diario_origen_tipo, -1 for none. Rows come in runs
+// of one source: the last one found is tried first.
+int fuente(const unsigned char* s)
 {
+    static thread_local int ultima = ORIGEN_MAQUINA;
+    if (!s)
+        return -1;
+    const char* t = reinterpret_cast<const char*>(s);
+    if (std::strcmp(t, diario_nombre_origen(static_cast<diario_origen_tipo>(ultima))) == 0)
+        return ultima;
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        if (std::strcmp(t, diario_nombre_origen(static_cast<diario_origen_tipo>(f))) == 0)
+            return ultima = f;
+    return -1;
+}
+
+// Whether a row of that source counts; a source this program does not know never does.
+bool cuenta(unsigned fuentes, int f) { return f >= 0 && (fuentes >> f & 1u); }
+
+// One pass over the period's tiles, by the time index. A journal of schema 1
+// has no source: its tiles are the machine's.
+std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes)
+{
+    // Whether a tile counts is the query's to say; its source is read only
+    // for those that do not.
+    std::string contadas;
+    for (int f = 0; f < DIARIO_NUM_ORIGENES; ++f)
+        if (cuenta(fuentes, f))
+            contadas += std::string(contadas.empty() ? "'" : ",'") +
+                        diario_nombre_origen(static_cast<diario_origen_tipo>(f)) + "'";
+    const std::string sql = "SELECT utc_ms, station, grade, source IN (" + contadas +
+                            "), source FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2";
+    const std::string sql1 = "SELECT utc_ms, station, grade, 'machine' IN (" + contadas +
+                             "), 'machine' FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2";
     consulta c;
-    if (!preparar(db, "SELECT utc_ms, station, grade FROM tiles WHERE utc_ms >= ?1 AND utc_ms < ?2",
-                  r.desde_ms, r.hasta_ms, c))
+    if (!preparar(db, sql.c_str(), r.desde_ms, r.hasta_ms, c) &&
+        !preparar(db, sql1.c_str(), r.desde_ms, r.hasta_ms, c))
         return error_de(fichero, db);
     const barras grafico{r.horas};
     int paso;
@@ -290,6 +328,12 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
         if (e < 0)
             continue;
         informe_cifras& cifras = r.turnos[turno_de(r, ms)].cifras;
+        if (!sqlite3_column_int(c.st, 3)) {
+            const int f = fuente(sqlite3_column_text(c.st, 4));
+            if (f >= 0)
+                ++cifras.aparte[f];
+            continue;
+        }
         if (e < kApiladores)
             ++cifras.num_APL[e];
         else
@@ -304,30 +348,198 @@ std::string leer_baldosas(const std::string& fichero, sqlite3* db, informe& r)
     return paso == SQLITE_DONE ? "" : error_de(fichero, db);
 }
 
-std::string leer_pilas(const std::string& fichero, sqlite3* db, informe& r)
-{
-    consulta c;
-    if (!preparar(db,
-                  "SELECT utc_ms, kind FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
-                  " AND kind IN (?3, ?4)",
-                  r.desde_ms, r.hasta_ms, c))
-        return error_de(fichero, db);
-    sqlite3_bind_text(c.st, 3, diario_nombre_tipo(DIARIO_PILA_LLENA), -1, SQLITE_STATIC);
-    sqlite3_bind_text(c.st, 4, diario_nombre_tipo(DIARIO_PILA_DESCARGA), -1, SQLITE_STATIC);
-    int paso;
-    while ((paso = sqlite3_step(c.st)) == SQLITE_ROW) {
-        informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(c.st, 0))].cifras;
-        const bool llena = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(c.st, 1)),
-                                       diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
-        ++(llena ? cifras.pilas_completas : cifras.pilas_descargadas);
-    }
-    return paso == SQLITE_DONE ? "" : error_de(fichero, db);
-}
-
 std::string texto_columna(sqlite3_stmt* st, int columna)
 {
     const unsigned char* t = sqlite3_column_text(st, columna);
     return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// --- The machine's states over the period
+
+// From its moment on, the machine was in this state for this cause.
+struct tramo {
+    long long desde_ms;
+    int estado;
+    std::string causa;  // "" in execute
+};
+
+// A row of the states' timeline as a tramo: a state row of a counted
+// source as it says; one of another source is the machine stopped by that
+// source; the program's start is stopped, its exit "off". False for a row
+// that says nothing this program reads.
+bool tramo_de(long long ms, const std::string& tipo, const unsigned char* origen,
+              const std::string& texto, unsigned fuentes, tramo& t)
+{
+    t.desde_ms = ms;
+    if (tipo == diario_nombre_tipo(DIARIO_FIN) || tipo == diario_nombre_tipo(DIARIO_INICIO)) {
+        t.estado = ESTADO_PARADA;
+        t.causa = tipo == diario_nombre_tipo(DIARIO_FIN) ? "off" : estados_nombre_causa(CAUSA_STOP);
+        return true;
+    }
+    const int f = fuente(origen);
+    if (!cuenta(fuentes, f)) {
+        t.estado = ESTADO_PARADA;
+        t.causa = f >= 0 ? diario_nombre_origen(static_cast<diario_origen_tipo>(f)) : "other";
+        return true;
+    }
+    estado_actual e;
+    std::string alarma;
+    if (!estados_leer_texto(texto, e, &alarma))
+        return false;
+    t.estado = e.estado;
+    t.causa = e.causa == CAUSA_ALARMA ? "alarm " + alarma
+              : e.estado == ESTADO_REPOSO ? std::string("idle")
+                                          : std::string(estados_nombre_causa(e.causa));
+    return true;
+}
+
+// The piles full and unloaded, and the states' timeline: the row in force
+// at the period's start, then the period's, in one pass over its events.
+std::string leer_pilas_y_tramos(const std::string& fichero, sqlite3* db, informe& r, unsigned fuentes,
+                                std::vector<tramo>& tramos)
+{
+    static const char* const kAntes =
+        "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms < ?1"
+        " AND kind IN ('state','program_start','program_exit') ORDER BY utc_ms DESC, id DESC LIMIT 1";
+    static const char* const kDurante =
+        "SELECT utc_ms, kind, source, text FROM events WHERE utc_ms >= ?1 AND utc_ms < ?2"
+        " AND kind IN ('state','program_start','program_exit','pile_full','pile_unloading')"
+        " ORDER BY utc_ms, id";
+    consulta antes, durante;
+    if (!preparar(db, kAntes, r.desde_ms, TURNOS_PRIMER_MS, antes) ||
+        !preparar(db, kDurante, r.desde_ms, r.hasta_ms, durante))
+        return error_de(fichero, db);
+    for (sqlite3_stmt* st : {antes.st, durante.st}) {
+        int paso;
+        while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+            const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const bool llena = std::strcmp(tipo, diario_nombre_tipo(DIARIO_PILA_LLENA)) == 0;
+            if (llena || std::strcmp(tipo, diario_nombre_tipo(DIARIO_PILA_DESCARGA)) == 0) {
+                // Schema 1 journaled the machine's piles as the program's.
+                const int f = fuente(sqlite3_column_text(st, 2));
+                if (cuenta(fuentes, f == ORIGEN_PROGRAMA ? ORIGEN_MAQUINA : f)) {
+                    informe_cifras& cifras = r.turnos[turno_de(r, sqlite3_column_int64(st, 0))].cifras;
+                    ++(llena ? cifras.pilas_completas : cifras.pilas_descargadas);
+                }
+                continue;
+            }
+            tramo t;
+            if (tramo_de(std::max(sqlite3_column_int64(st, 0), r.desde_ms), texto_columna(st, 1),
+                         sqlite3_column_text(st, 2), texto_columna(st, 3), fuentes, t))
+                tramos.push_back(std::move(t));
+        }
+        if (paso != SQLITE_DONE)
+            return error_de(fichero, db);
+    }
+    return "";
+}
+
+void sumar_causa(std::vector<informe_causa>& causas, const std::string& causa, long long ms, long long veces)
+{
+    for (informe_causa& c : causas)
+        if (c.causa == causa) {
+            c.ms += ms;
+            c.veces += veces;
+            return;
+        }
+    causas.push_back({causa, ms, veces});
+}
+
+// The times of [desde, hasta) from the timeline; i is where to start
+// looking (the tramos before it began before desde), and is left at the
+// last tramo that began before hasta. Before the first row the machine was off.
+void medir(const std::vector<tramo>& tramos, std::size_t& i, long long desde, long long hasta,
+           informe_tiempos& t)
+{
+    if (hasta <= desde)
+        return;
+    t.transcurrido_ms += hasta - desde;
+    while (i + 1 < tramos.size() && tramos[i + 1].desde_ms <= desde)
+        ++i;
+    static const tramo kApagada{0, ESTADO_PARADA, "off"};
+    // The tramo in force at desde (kApagada before the first), then those that begin before hasta.
+    const bool antes = tramos.empty() || tramos[i].desde_ms > desde;
+    std::size_t k = antes ? i : i + 1;  // the next tramo to begin
+    const tramo* u = antes ? &kApagada : &tramos[i];
+    long long inicio = desde;
+    int anterior = -1;  // the state before u, -1 when it began before the period
+    for (;;) {
+        const long long fin = k < tramos.size() ? std::min(hasta, tramos[k].desde_ms) : hasta;
+        if (fin > inicio) {
+            t.en_estado_ms[u->estado] += fin - inicio;
+            if (u->estado != ESTADO_EJECUCION) {
+                sumar_causa(t.causas, u->causa, fin - inicio, 1);
+                if (anterior == ESTADO_EJECUCION)
+                    ++t.paradas;
+            }
+            anterior = u->estado;
+        } else if (anterior >= 0 || inicio > desde) {
+            anterior = u->estado;  // a tramo of no length still ends the one before
+        }
+        if (k >= tramos.size() || tramos[k].desde_ms >= hasta)
+            break;
+        inicio = std::max(inicio, tramos[k].desde_ms);
+        u = &tramos[k];
+        i = k;
+        ++k;
+    }
+}
+
+double cociente(double a, double b) { return b > 0 ? a / b : -1; }
+
+// The factors from the times and the tiles.
+void factores(informe_tiempos& t, const informe_cifras& c, const informe_ajustes& a)
+{
+    t.produccion_ms = t.en_estado_ms[ESTADO_EJECUCION];
+    t.producidas = c.num_TOTAL + c.num_DESCARTE;
+    t.buenas = ((a.buenas & 1u) ? c.num_PRIMERA : 0) + ((a.buenas & 2u) ? c.num_SEGUNDA : 0) +
+               ((a.buenas & 4u) ? c.num_TERCERA : 0);
+    t.disponibilidad = cociente(double(t.produccion_ms), double(t.planificado_ms));
+    t.rendimiento = cociente(double(informe_ciclo_ideal_ms(a)) * double(t.producidas), double(t.produccion_ms));
+    t.calidad = cociente(double(t.buenas), double(t.producidas));
+    t.oee = t.disponibilidad < 0 || t.rendimiento < 0 || t.calidad < 0
+                ? -1
+                : t.disponibilidad * t.rendimiento * t.calidad;
+    t.mtbf_ms = t.paradas > 0 ? double(t.produccion_ms) / double(t.paradas) : -1;
+    std::stable_sort(t.causas.begin(), t.causas.end(),
+                     [](const informe_causa& x, const informe_causa& y) { return x.ms > y.ms; });
+}
+
+void sumar_tiempos(informe_tiempos& a, const informe_tiempos& b)
+{
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        a.en_estado_ms[e] += b.en_estado_ms[e];
+    a.transcurrido_ms += b.transcurrido_ms;
+    a.planificado_ms += b.planificado_ms;
+    a.paradas += b.paradas;
+    for (const informe_causa& c : b.causas)
+        sumar_causa(a.causas, c.causa, c.ms, c.veces);
+}
+
+// Each shift's times, its part inside the period and up to now.
+void tiempos(informe& r, const std::vector<tramo>& tramos, const informe_ajustes& a, long long ahora_ms)
+{
+    std::size_t i = 0;
+    for (informe_turno& u : r.turnos) {
+        const long long desde = std::max(u.periodo.inicio_ms, r.desde_ms);
+        const long long hasta = std::min({u.periodo.fin_ms, r.hasta_ms, ahora_ms});
+        informe_tiempos& t = u.tiempos;
+        medir(tramos, i, desde, hasta, t);
+        // The breaks' share of the part that has passed.
+        const long long largo = u.periodo.fin_ms - u.periodo.inicio_ms;
+        const long long descanso = std::min<long long>(a.descanso_min * 60000LL, largo);
+        t.planificado_ms = largo > 0 ? t.transcurrido_ms - descanso * t.transcurrido_ms / largo : 0;
+        factores(t, u.cifras, a);
+        sumar_tiempos(r.tiempos, t);
+    }
+    factores(r.tiempos, r.total, a);
+}
+
+long long ahora_calendario_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 #define COLUMNAS_EVENTO                                                                            \
@@ -396,9 +608,59 @@ std::string fuera_de_rango(const std::string& fichero, sqlite3* db, const char* 
 
 } // namespace
 
-std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
-                         long long hasta_ms, informe& salida)
+long long informe_ciclo_ideal_ms(const informe_ajustes& a)
 {
+    if (a.ciclo_ideal_ms > 0)
+        return a.ciclo_ideal_ms;
+    if (!planta_activa())
+        return INFORME_CICLO_MAQUINA_MS;
+    // The plant's rate, tiles a minute in tenths.
+    const long long decimas = planta_ajuste(PLANTA_CADENCIA);
+    return decimas > 0 ? 600000 / decimas : INFORME_CICLO_MAQUINA_MS;
+}
+
+long long informe_cifras::total_aparte() const
+{
+    long long n = 0;
+    for (const long long a : aparte)
+        n += a;
+    return n;
+}
+
+std::string informe_leer_fuentes(const std::string& texto, unsigned& fuentes)
+{
+    if (texto == "all") {
+        fuentes = INFORME_TODAS;
+        return "";
+    }
+    unsigned r = 0;
+    std::size_t desde = 0;
+    for (;;) {
+        const std::size_t coma = texto.find(',', desde);
+        const std::string nombre = texto.substr(desde, coma == std::string::npos ? coma : coma - desde);
+        int f = -1;
+        for (const diario_origen_tipo o : {ORIGEN_MAQUINA, ORIGEN_REPETICION, ORIGEN_ESCENARIO,
+                                           ORIGEN_PLANTA, ORIGEN_REMOTO})
+            if (nombre == diario_nombre_origen(o))
+                f = o;
+        if (f < 0)
+            return "'" + nombre + "' is not a source of production: say all, or machine, replay, "
+                   "scenario, plant, remote_controller joined by commas";
+        r |= informe_fuente(static_cast<diario_origen_tipo>(f));
+        if (coma == std::string::npos)
+            break;
+        desde = coma + 1;
+    }
+    fuentes = r;
+    return "";
+}
+
+std::string informe_leer(const std::string& fichero, const turnos& t, long long desde_ms,
+                         long long hasta_ms, informe& salida, unsigned fuentes,
+                         const informe_ajustes& ajustes, long long ahora_ms)
+{
+    if (ahora_ms <= 0)
+        ahora_ms = ahora_calendario_ms();
     hasta_ms = std::max(desde_ms, hasta_ms);
     if (!turnos_en_rango(desde_ms) || hasta_ms > TURNOS_ULTIMO_MS + 1)
         return "the period from " + std::to_string(desde_ms) + " to " + std::to_string(hasta_ms) +
@@ -412,20 +674,22 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
     vacio.desde_ms = desde_ms;
     vacio.hasta_ms = hasta_ms;
     for (const turno& u : periodos)
-        vacio.turnos.push_back({u, {}});
+        vacio.turnos.push_back({u, {}, {}});
     preparar_horas(vacio);
     informe r;
+    std::vector<tramo> tramos;
     const std::string error = con_diario(fichero, [&](sqlite3* db) {
         r = vacio;
+        tramos.clear();
         if (r.turnos.empty())
             return std::string();
         // Both passes in one read transaction: one moment of a journal that
         // a running ziral keeps writing.
         if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
             return error_de(fichero, db);
-        std::string e = leer_baldosas(fichero, db, r);
+        std::string e = leer_baldosas(fichero, db, r, fuentes);
         if (e.empty())
-            e = leer_pilas(fichero, db, r);
+            e = leer_pilas_y_tramos(fichero, db, r, fuentes, tramos);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return e;
     });
@@ -435,6 +699,7 @@ std::string informe_leer(const std::string& fichero, const turnos& t, long long 
         totalizar(u.cifras);
         sumar(r.total, u.cifras);
     }
+    tiempos(r, tramos, ajustes, ahora_ms);
     salida = std::move(r);
     return "";
 }
@@ -533,13 +798,51 @@ std::string informe_extremos(const std::string& fichero, long long& primero_ms,
     return "";
 }
 
-std::string informe_csv(const informe& i)
+namespace {
+
+// Milliseconds as seconds with their tenths: "3600.0".
+std::string segundos(long long ms)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%lld.%lld", ms / 1000, (ms % 1000) / 100);
+    return b;
+}
+
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
+std::string campo(const std::string& t)
+{
+    if (t.find_first_of(",\"\r\n") == std::string::npos)
+        return t;
+    std::string r = "\"";
+    for (const char c : t)
+        r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + '"';
+}
+
+// A factor with four decimals, empty when it cannot be worked out.
+std::string factor(double f)
+{
+    if (f < 0)
+        return "";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", f);
+    return b;
+}
+
+} // namespace
+
+std::string informe_csv(const informe& i, const informe_identidad& maquina)
 {
     std::string s =
         "shift_start,shift_end,num_PRIMERA,num_SEGUNDA,num_TERCERA,num_DESCARTE,num_TOTAL";
     for (int e = 1; e <= kApiladores; ++e)
         s += ",num_APL" + std::to_string(e);
-    s += ",piles_unloaded\n";
+    s += ",piles_unloaded,tiles_apart";
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        s += std::string(",") + estados_nombre(static_cast<estado_maquina>(e)) + "_s";
+    s += ",planned_s,stops,availability,performance,quality,oee,top_cause,machine,serial_number,line\n";
+    const std::string identidad =
+        ',' + campo(maquina.nombre) + ',' + campo(maquina.serie) + ',' + campo(maquina.linea);
     for (const informe_turno& u : i.turnos) {
         const informe_cifras& c = u.cifras;
         s += iso_local(u.periodo.inicio_ms) + ',' + iso_local(u.periodo.fin_ms);
@@ -548,7 +851,15 @@ std::string informe_csv(const informe& i)
             s += ',' + std::to_string(v);
         for (const long long v : c.num_APL)
             s += ',' + std::to_string(v);
-        s += ',' + std::to_string(c.pilas_descargadas) + '\n';
+        s += ',' + std::to_string(c.pilas_descargadas);
+        s += ',' + std::to_string(c.total_aparte());
+        const informe_tiempos& t = u.tiempos;
+        for (const long long ms : t.en_estado_ms)
+            s += ',' + segundos(ms);
+        s += ',' + segundos(t.planificado_ms) + ',' + std::to_string(t.paradas);
+        for (const double f : {t.disponibilidad, t.rendimiento, t.calidad, t.oee})
+            s += ',' + factor(f);
+        s += ',' + (t.causas.empty() ? std::string() : t.causas.front().causa) + identidad + '\n';
     }
     return s;
 }

@@ -6,6 +6,7 @@
 #include "alarmas.h"
 #include "datos.h"
 #include "escaneo.h"
+#include "estados.h"
 #include "planta.h"
 #include "regulacion.h"
 
@@ -40,6 +41,7 @@ void escenario_arranque_en_frio()
     regulacion_reiniciar();
     contadores_reiniciar();
     alarmas_reiniciar();
+    estados_reiniciar();
     planta_reiniciar();
     escaneo_reiniciar_virtual();
     alarmas_fijar_instante(escaneo_actual(), static_cast<long long>(escaneo_ahora()));

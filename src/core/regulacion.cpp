@@ -35,6 +35,14 @@ static regulacion_observador* observador;
 
 static unsigned cambios_marcas;
 
+// Every activation of every stage, chart by chart; never reset, read by difference.
+static unsigned activaciones[DIAGRAMA_NUM][DIAGRAMA_MAX_ETAPAS];
+
+ZIRAL_CALIENTE unsigned regulacion_activaciones(int diagrama, int etapa)
+{
+    return activaciones[diagrama][etapa];
+}
+
 ZIRAL_CALIENTE unsigned regulacion_cambios_marcas() { return cambios_marcas; }
 
 void regulacion_fijar_reloj(regulacion_reloj nuevo) { reloj = nuevo ? nuevo : regulacion_reloj_monotono; }
@@ -173,6 +181,7 @@ ZIRAL_CALIENTE static void evaluar(int id)
                 continue;
             *etapa.marca = ETP_MARCADA;
             ++cambios_marcas;
+            ++activaciones[id][e];
             for (int a = 0; a < etapa.num_acciones; ++a)
                 ejecutar(etapa.acciones[a]);
             if (observador)

@@ -52,6 +52,12 @@ grafcet_timer regulacion_temporizador(int indice);
 // counted.
 unsigned regulacion_cambios_marcas();
 
+// How many times the controller has activated the stage (an index into the
+// chart's table) since the program started, whatever Start or a cold start
+// did since: a count that only grows (and wraps), read by difference. A stage
+// entered and left within one evaluation counts too.
+unsigned regulacion_activaciones(int diagrama, int etapa);
+
 // Whether a literal of a chart holds now, and the value it looks at (the
 // cell's value, the seconds elapsed on the timer, or whether M2's last call
 // fired a stop), for explanations and chart views.

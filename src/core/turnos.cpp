@@ -238,3 +238,9 @@ bool turnos_entre(const turnos& t, long long desde_ms, long long hasta_ms,
     }
     return true;
 }
+
+long long turnos_primer_inicio(const turnos& t, long long utc_ms)
+{
+    const turno u = turnos_de(t, utc_ms);
+    return u.inicio_ms >= utc_ms ? u.inicio_ms : u.fin_ms;
+}

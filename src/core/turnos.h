@@ -55,6 +55,10 @@ struct turno
 
 // The shift that holds the moment utc_ms.
 turno turnos_de(const turnos& t, long long utc_ms);
+// The start of the first shift that starts at or after utc_ms: a local
+// midnight's is where the shifts of that date begin, the plant's day.
+long long turnos_primer_inicio(const turnos& t, long long utc_ms);
+
 // The shifts that overlap [desde_ms, hasta_ms), in order, into salida. False
 // when there are more than `maximo`: salida then holds the first `maximo`.
 bool turnos_entre(const turnos& t, long long desde_ms, long long hasta_ms,

@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "alarmas.h"
 #include "planta_ventana.h"
 
 namespace {
@@ -44,7 +45,9 @@ bool EstadoBarra::operator==(const EstadoBarra& o) const
            && velocidad == o.velocidad && pausa == o.pausa && grabando == o.grabando
            && reproduciendo == o.reproduciendo && clientes == o.clientes
            && planta == o.planta && forzadas == o.forzadas && externo == o.externo
-           && vigilancia == o.vigilancia && io_alarma == o.io_alarma;
+           && vigilancia == o.vigilancia && io_alarma == o.io_alarma
+           && maquina.estado == o.maquina.estado && maquina.causa == o.maquina.causa
+           && maquina.alarma == o.maquina.alarma;
 }
 
 BarraEstado::BarraEstado(QStatusBar& barra)
@@ -64,6 +67,10 @@ BarraEstado::BarraEstado(QStatusBar& barra)
     controlador_->setObjectName(QStringLiteral("estadoControlador"));
     controlador_->setContentsMargins(4, 0, 4, 0);
     barra.addWidget(controlador_);
+    maquina_ = new QLabel(&barra);
+    maquina_->setObjectName(QStringLiteral("estadoMaquina"));
+    maquina_->setContentsMargins(4, 0, 4, 0);
+    barra.addWidget(maquina_);
 }
 
 void BarraEstado::fijar_io(const QString& donde)
@@ -81,6 +88,36 @@ QString BarraEstado::texto_controlador(const EstadoBarra& e, const QString& dond
         return tr("Control: diagramas");
     return e.io_alarma ? tr("Control: diagramas, E/S remota en %1 sin enlace").arg(donde_io)
                        : tr("Control: diagramas, E/S remota en %1").arg(donde_io);
+}
+
+QString BarraEstado::texto_maquina(const estado_actual& e)
+{
+    // By estado_maquina; the suspended state by its cause.
+    static const char* const kTextos[ESTADO_NUM] = {
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina parada"),
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina en reposo"),
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina produciendo"),
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina retenida por PARO"),
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina suspendida: sin azulejos"),
+        QT_TRANSLATE_NOOP("BarraEstado", "Máquina parada por fallo: %1"),
+    };
+    static const char* const kBloqueada = QT_TRANSLATE_NOOP("BarraEstado", "Máquina suspendida: bloqueada");
+    QString t = tr(e.estado == ESTADO_SUSPENDIDA && e.causa == CAUSA_BLOQUEO ? kBloqueada : kTextos[e.estado]);
+    if (e.estado == ESTADO_FALLO)
+        t = t.arg(e.alarma >= 0 ? QString::fromStdString(alarmas_definicion(e.alarma).nombre) : QString());
+    return t + QStringLiteral(" (PackML %1)").arg(texto_packml(e));
+}
+
+// Short, for the bar itself, where the alarm banner needs the room: PackML's
+// name as its PackTags carry it, in either language, with the alarm of a fault.
+QString BarraEstado::texto_packml(const estado_actual& e)
+{
+    static const char* const kPackml[ESTADO_NUM] = {"Stopped", "Idle", "Execute", "Held", "Suspended",
+                                                   "Aborted"};
+    QString t = QLatin1String(kPackml[e.estado]);
+    if (e.estado == ESTADO_FALLO && e.alarma >= 0)
+        t += QLatin1Char(' ') + QString::fromStdString(alarmas_definicion(e.alarma).nombre);
+    return t;
 }
 
 QString BarraEstado::texto_planta(const EstadoBarra& e)
@@ -127,6 +164,11 @@ void BarraEstado::mostrar(const EstadoBarra& estado)
     const QString controlador = texto_controlador(estado, donde_io);
     if (controlador_->text() != controlador)
         controlador_->setText(controlador);
+    const QString maquina = texto_packml(estado.maquina);
+    if (maquina_->text() != maquina) {
+        maquina_->setText(maquina);
+        maquina_->setToolTip(texto_maquina(estado.maquina));
+    }
     mostrado = estado;
     primera = false;
 }

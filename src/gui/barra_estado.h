@@ -7,6 +7,7 @@
 #include <array>
 
 #include "cadencia.h"
+#include "estados.h"
 
 class QLabel;
 class QStatusBar;
@@ -30,6 +31,7 @@ struct EstadoBarra {
     bool externo = false;     // an external controller drives the actuators
     bool vigilancia = false;  // and its watchdog has turned them off
     bool io_alarma = false;   // the remote I/O's link lost or slow
+    estado_actual maquina;  // the machine's state (estados.h)
 
     bool operator==(const EstadoBarra& otro) const;
     bool operator!=(const EstadoBarra& otro) const { return !(*this == otro); }
@@ -72,12 +74,18 @@ public:
     // Who plays the input lines, in its own field after the others
     // ("estadoPlanta"): by hand, or the plant, with the lines forced.
     static QString texto_planta(const EstadoBarra& estado);
+    // The machine's state in its last field ("estadoMaquina"): PackML's
+    // name ("Execute", "Aborted APL1.E13"); in its tooltip the state and
+    // cause in words with that name.
+    static QString texto_packml(const estado_actual& estado);
+    static QString texto_maquina(const estado_actual& estado);
 
 private:
     std::array<QLabel*, NUM_CAMPOS> etiquetas{};
     QLabel* planta_{};
     QLabel* controlador_{};
     QString donde_io;
+    QLabel* maquina_{};
     EstadoBarra mostrado;
     bool primera = true;
     QString donde_modbus;

@@ -767,6 +767,7 @@ bool ControlTiempo::controltiempo_reproducir(const QString& fichero)
     motor = std::make_unique<escenario_motor>(programa, static_cast<escenario_maquina&>(*this), salida);
     motor->anotar_como_repeticion();
     diario_anotar(DIARIO_REPETICION_INICIO, diario_panel(), ruta);
+    diario_fijar_produccion(ORIGEN_REPETICION);
     accion_reproducir->setChecked(true);
     accion_grabar->setEnabled(false);
     qApp->installEventFilter(this);
@@ -809,6 +810,7 @@ void ControlTiempo::terminar_reproduccion(const QString& motivo, bool completa)
                   (completa ? "ended: " : "stopped after scan " + std::to_string(escaneo_actual()) + ": ")
                       + motor->resumen());
     motor.reset();
+    diario_fijar_produccion(ORIGEN_MAQUINA);
     qApp->removeEventFilter(this);
     accion_reproducir->setChecked(false);
     accion_grabar->setEnabled(true);

@@ -2,10 +2,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QImage>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "diario.h"
 #include "escritura.h"
 #include "rutas.h"
 #include "turnos_ajustes.h"
@@ -32,7 +36,7 @@ constexpr double kColumnaTurno = 104;
 constexpr double kBarraConHueco = 3;
 // Shares of the height below the title: at most this much for the figures,
 // this much for the chart; the events have the rest.
-constexpr double kParteCifras = 0.38;
+constexpr double kParteCifras = 0.35;
 constexpr double kParteGrafico = 0.27;
 
 // The four grades of informe_hora::por_calidad, their bars' colours.
@@ -55,21 +59,11 @@ class InformePdf
     }
 
     informe_pdf_medidas dibujar(const QRectF& pagina, const QString& inicios);
+    // A page after the first: a heading, then the events it was given.
+    void continuacion(const QRectF& pagina, int numero, int paginas);
 
   private:
-    static QString calidad(int g)
-    {
-        switch (g) {
-        case 0:
-            return tr("Primera");
-        case 1:
-            return tr("Segunda");
-        case 2:
-            return tr("Tercera");
-        default:
-            return tr("Descarte");
-        }
-    }
+    static QString calidad(int g) { return informe_pdf_calidad(g); }
     void letra(double tamano, bool negrita = false);
     // A row of cells, each of the width its column has, left-aligned when
     // the column says so.
@@ -81,7 +75,8 @@ class InformePdf
     int cifras(const QRectF& zona);
     void grafico(const QRectF& zona);
     // The events shown; `dicho` gets how many the page says the period holds.
-    int sucesos(const QRectF& zona, long long& dicho);
+    // `rotulo` replaces the table's heading ("Sucesos del periodo: N").
+    int sucesos(const QRectF& zona, long long& dicho, const QString& rotulo = QString());
 
     QPainter& p;
     const informe& inf;
@@ -129,8 +124,20 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
 {
     letra(kTitulo, true);
     p.setPen(Qt::black);
+    const QString maquina = turnos_ajustes_texto_maquina();
+    QString cabeza = tr("Informe de producción");
+    // A period that is the plant's day (its shifts, whole) is titled by its date.
+    if (!inf.turnos.empty() && inf.turnos.front().periodo.inicio_ms == inf.desde_ms &&
+        inf.turnos.back().periodo.fin_ms == inf.hasta_ms &&
+        inf.turnos.front().periodo.dia == inf.turnos.back().periodo.dia &&
+        inf.turnos.front().periodo.indice == 0 &&
+        turnos_primer_inicio(turnos_ajustes(), inf.hasta_ms - 1) == inf.hasta_ms)
+        cabeza = tr("Informe de producción del día %1")
+                     .arg(QDate(1970, 1, 1).addDays(inf.turnos.front().periodo.dia).toString(QStringLiteral("yyyy-MM-dd")));
+    if (!maquina.isEmpty())
+        cabeza += QStringLiteral(" — ") + maquina;
     p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kTitulo * 1.4),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Informe de producción"));
+               Qt::AlignLeft | Qt::AlignVCenter, cabeza);
     letra(kLetra + 1.5);
     QStringList horas;
     for (const QString& h : inicios.split(QLatin1Char(',')))
@@ -141,7 +148,22 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
     const double y = zona.top() + kTitulo * 1.5;
     p.drawText(QRectF(zona.left(), y, zona.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
                linea);
-    return y + kFila * 1.3 + kHueco;
+    // The period's down time by cause, longest first.
+    const informe_tiempos& t = inf.tiempos;
+    QStringList causas;
+    for (const informe_causa& c : t.causas)
+        causas << QStringLiteral("%1 %2 (%3)").arg(informe_pdf_causa(c.causa), informe_pdf_duracion(c.ms)).arg(c.veces);
+    const QString perdido = tr("OEE %1 (A %2 · P %3 · Q %4); en producción %5 de %6 planificadas; paradas %7")
+                                .arg(informe_pdf_porcentaje(t.oee), informe_pdf_porcentaje(t.disponibilidad), informe_pdf_porcentaje(t.rendimiento),
+                                     informe_pdf_porcentaje(t.calidad), informe_pdf_duracion(t.produccion_ms), informe_pdf_duracion(t.planificado_ms))
+                                .arg(t.paradas) +
+                            (causas.isEmpty() ? QString()
+                                              : QStringLiteral(".  ") + tr("Tiempo perdido por causa: %1")
+                                                                           .arg(causas.join(QStringLiteral(" · "))));
+    const double y2 = y + kFila * 1.3;
+    p.drawText(QRectF(zona.left(), y2, zona.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(perdido, Qt::ElideRight, int(zona.width())));
+    return y2 + kFila * 1.3 + kHueco;
 }
 
 // The figures, one row per shift and the total; the rows that do not fit
@@ -155,14 +177,17 @@ int InformePdf::cifras(const QRectF& zona)
     for (int e = 1; e <= 6; ++e)
         cabecera << tr("Apil. %1").arg(e);
     cabecera << tr("Pilas llenas") << tr("Pilas descargadas");
+    cabecera << tr("Disp.") << tr("Rend.") << tr("Cal.") << tr("OEE") << tr("Paradas");
     // The shift's name, then the figures, the piles' two a half wider.
     const double unidad = (zona.width() - kColumnaTurno) / (cabecera.size() - 1 + 1.0);
     std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), unidad);
     anchos[0] = kColumnaTurno;
-    anchos[anchos.size() - 1] = anchos[anchos.size() - 2] = unidad * 1.5;
+    anchos[anchos.size() - 6] = anchos[anchos.size() - 7] = unidad * 1.5;
+    anchos[anchos.size() - 1] = unidad * 0.75;
+    anchos[anchos.size() - 5] = anchos[anchos.size() - 4] = anchos[anchos.size() - 3] = unidad * 0.75;
     std::vector<bool> izquierda(anchos.size(), false);
     izquierda[0] = true;
-    const auto textos = [](const QString& nombre, const informe_cifras& c) {
+    const auto textos = [](const QString& nombre, const informe_cifras& c, const informe_tiempos& tiempos) {
         QStringList t{nombre};
         for (const long long v :
              {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL})
@@ -170,6 +195,9 @@ int InformePdf::cifras(const QRectF& zona)
         for (const long long v : c.num_APL)
             t << QString::number(v);
         t << QString::number(c.pilas_completas) << QString::number(c.pilas_descargadas);
+        for (const double f : {tiempos.disponibilidad, tiempos.rendimiento, tiempos.calidad, tiempos.oee})
+            t << informe_pdf_porcentaje(f);
+        t << QString::number(tiempos.paradas);
         return t;
     };
     letra(kLetra, true);
@@ -184,7 +212,7 @@ int InformePdf::cifras(const QRectF& zona)
         const informe_turno& u = inf.turnos[static_cast<std::size_t>(t)];
         const QString nombre =
             hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm");
-        fila(zona.left(), y, anchos, textos(nombre, u.cifras), izquierda);
+        fila(zona.left(), y, anchos, textos(nombre, u.cifras, u.tiempos), izquierda);
         y += kFila;
     }
     if (mostrados < total) {
@@ -193,7 +221,7 @@ int InformePdf::cifras(const QRectF& zona)
         y += kFila;
     }
     letra(kLetra, true);
-    fila(zona.left(), y, anchos, textos(tr("Total del periodo"), inf.total), izquierda, kCabecera);
+    fila(zona.left(), y, anchos, textos(tr("Total del periodo"), inf.total, inf.tiempos), izquierda, kCabecera);
     return mostrados;
 }
 
@@ -214,7 +242,7 @@ void InformePdf::grafico(const QRectF& zona)
     letra(kLetra + 1, true);
     p.setPen(Qt::black);
     p.drawText(QRectF(zona.left(), zona.top(), zona.width() / 2, kFila),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Baldosas por hora"));
+               Qt::AlignLeft | Qt::AlignVCenter, tr("Azulejos por hora"));
     // The legend, on the title's line, to the right.
     letra(kLetra);
     const QFontMetricsF m(p.font());
@@ -288,13 +316,29 @@ QString origen(const informe_evento& e)
     return s;
 }
 
-int InformePdf::sucesos(const QRectF& zona, long long& dicho)
+void InformePdf::continuacion(const QRectF& pagina, int numero, int paginas)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    letra(kLetra + 1.5, true);
+    p.setPen(Qt::black);
+    const QString maquina = turnos_ajustes_texto_maquina();
+    p.drawText(QRectF(pagina.left(), pagina.top(), pagina.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               tr("Informe de producción") + (maquina.isEmpty() ? QString() : QStringLiteral(" — ") + maquina));
+    long long dicho = 0;
+    sucesos(QRectF(pagina.left(), pagina.top() + kFila * 1.3 + 2, pagina.width(),
+                   pagina.height() - kFila * 1.3 - 2),
+            dicho, tr("Sucesos del periodo, continuación (página %1 de %2)").arg(numero).arg(paginas));
+    p.restore();
+}
+
+int InformePdf::sucesos(const QRectF& zona, long long& dicho, const QString& rotulo)
 {
     letra(kLetra + 1, true);
     p.setPen(Qt::black);
     const long long total = dicho = total_eventos;
-    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila),
-               Qt::AlignLeft | Qt::AlignVCenter, tr("Sucesos del periodo: %1").arg(total));
+    p.drawText(QRectF(zona.left(), zona.top(), zona.width(), kFila), Qt::AlignLeft | Qt::AlignVCenter,
+               rotulo.isEmpty() ? tr("Sucesos del periodo: %1").arg(total) : rotulo);
     const std::vector<double> anchos{96, 84, 52, 96, zona.width() - 328};
     const std::vector<bool> izquierda(anchos.size(), true);
     double y = zona.top() + kFila + 2;
@@ -358,6 +402,29 @@ informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, 
         .dibujar(pagina, inicios_o_vigentes(inicios));
 }
 
+namespace {
+
+// The foot of every page: the period, when it was printed, the page's number.
+void pie(QPainter& p, const QRectF& zona, const informe& i, const QString& impreso, int pagina, int paginas)
+{
+    QFont f = p.font();
+    f.setPointSizeF(kLetra);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QString texto =
+        QCoreApplication::translate("InformePdf", "Periodo: del %1 al %2 · impreso el %3 · página %4 de %5")
+            .arg(hora(i.desde_ms), hora(i.hasta_ms), impreso)
+            .arg(pagina)
+            .arg(paginas);
+    p.drawText(zona, Qt::AlignRight | Qt::AlignVCenter, texto);
+}
+
+// Events a continuation page holds below its heading and the table's header.
+int eventos_por_pagina(double alto) { return std::max(1, static_cast<int>((alto - 3 * kFila - 2) / kFila) - 1); }
+
+} // namespace
+
 QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,
                              QPagedPaintDevice& dispositivo, const QString& inicios,
                              long long total_eventos)
@@ -372,10 +439,54 @@ QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>
     const double escala = dispositivo.logicalDpiX() / 72.0;
     pintor.scale(escala, escala);
     const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
-    informe_pdf_dibujar(pintor, QRectF(0, 0, area.width() / escala, area.height() / escala), i,
-                        eventos, inicios, total_eventos);
+    const QRectF hoja(0, 0, area.width() / escala, area.height() / escala);
+    // The foot's line is taken from the bottom of every page.
+    const QRectF cuerpo(hoja.left(), hoja.top(), hoja.width(), hoja.height() - kFila - 2);
+    const QRectF abajo(hoja.left(), hoja.bottom() - kFila, hoja.width(), kFila);
+    const QString impreso = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // The first page as many events as fit; each page after it, the next ones.
+    const informe_pdf_medidas primera = [&] {
+        QImage prueba(1, 1, QImage::Format_RGB32);
+        QPainter medida(&prueba);
+        return informe_pdf_dibujar(medida, cuerpo, i, eventos, inicios, total_eventos);
+    }();
+    const int resto = static_cast<int>(eventos.size()) - primera.eventos;
+    const int por_pagina = eventos_por_pagina(cuerpo.height());
+    const int paginas = 1 + (resto > 0 ? (resto + por_pagina - 1) / por_pagina : 0);
+    informe_pdf_dibujar(pintor, cuerpo, i, eventos, inicios, total_eventos);
+    pie(pintor, abajo, i, impreso, 1, paginas);
+    for (int n = 2, desde = primera.eventos; n <= paginas; ++n, desde += por_pagina) {
+        if (!dispositivo.newPage()) {
+            pintor.end();
+            return QStringLiteral("the report's page %1 cannot be started on that device.").arg(n);
+        }
+        const std::vector<informe_evento> pagina(
+            eventos.begin() + desde, eventos.begin() + std::min<int>(desde + por_pagina, int(eventos.size())));
+        InformePdf continua(pintor, i, pagina, -1);
+        continua.continuacion(cuerpo, n, paginas);
+        pie(pintor, abajo, i, impreso, n, paginas);
+    }
     pintor.end();
     return QString();
+}
+
+// The period's events as the report lists them: the alarms, then the
+// operator's acts, then the rest, the DAQ card panel's clicks last; each in
+// time order.
+void informe_pdf_ordenar(std::vector<informe_evento>& eventos)
+{
+    const auto clase = [](const informe_evento& e) {
+        if (e.tipo == diario_nombre_tipo(DIARIO_ALARMA))
+            return 0;
+        if (e.origen == diario_nombre_origen(ORIGEN_TARJETA))
+            return 3;
+        if (e.origen == diario_nombre_origen(ORIGEN_PANEL) || e.tipo == diario_nombre_tipo(DIARIO_START) ||
+            e.tipo == diario_nombre_tipo(DIARIO_STOP))
+            return 1;
+        return 2;
+    };
+    std::stable_sort(eventos.begin(), eventos.end(),
+                     [&clase](const informe_evento& a, const informe_evento& b) { return clase(a) < clase(b); });
 }
 
 QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>& eventos,
@@ -405,4 +516,49 @@ QString informe_pdf_fichero(const informe& i, const std::vector<informe_evento>&
     if (!escritura_fichero(rutas_a_sistema(ruta), contenido, &error))
         return rutas_desde_bytes(QByteArray::fromStdString(error));
     return QString();
+}
+
+QString informe_pdf_calidad(int g)
+{
+    static const char* const kCalidades[4] = {
+        QT_TRANSLATE_NOOP("InformePdf", "PRIMERA"), QT_TRANSLATE_NOOP("InformePdf", "SEGUNDA"),
+        QT_TRANSLATE_NOOP("InformePdf", "TERCERA"), QT_TRANSLATE_NOOP("InformePdf", "DESCARTE")};
+    return QCoreApplication::translate("InformePdf", kCalidades[std::clamp(g, 0, 3)]);
+}
+
+QString informe_pdf_porcentaje(double f)
+{
+    return f < 0 ? QStringLiteral("—") : QLocale().toString(f * 100, 'f', 1) + QStringLiteral(" %");
+}
+
+QString informe_pdf_duracion(long long ms)
+{
+    const long long min = ms / 60000;
+    return QStringLiteral("%1:%2").arg(min / 60).arg(min % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString informe_pdf_causa(const std::string& causa)
+{
+    // By the report's names of the causes (informe.h).
+    static const struct {
+        const char* causa;
+        const char* texto;
+    } kCausas[] = {
+        {"paro", QT_TRANSLATE_NOOP("InformePdf", "PARO del operario")},
+        {"starved", QT_TRANSLATE_NOOP("InformePdf", "Falta de azulejos")},
+        {"blocked", QT_TRANSLATE_NOOP("InformePdf", "Bloqueo: apiladores llenos o salida detenida")},
+        {"stop", QT_TRANSLATE_NOOP("InformePdf", "Simulación detenida")},
+        {"idle", QT_TRANSLATE_NOOP("InformePdf", "Línea sin MARCHA")},
+        {"off", QT_TRANSLATE_NOOP("InformePdf", "Programa cerrado")},
+        {"replay", QT_TRANSLATE_NOOP("InformePdf", "Repetición en la ventana")},
+        {"scenario", QT_TRANSLATE_NOOP("InformePdf", "Escenario")},
+        {"plant", QT_TRANSLATE_NOOP("InformePdf", "Modelo de planta")},
+        {"remote_controller", QT_TRANSLATE_NOOP("InformePdf", "Controlador remoto")},
+    };
+    for (const auto& c : kCausas)
+        if (causa == c.causa)
+            return QCoreApplication::translate("InformePdf", c.texto);
+    if (causa.rfind("alarm ", 0) == 0)
+        return QCoreApplication::translate("InformePdf", "Alarma %1").arg(QString::fromStdString(causa.substr(6)));
+    return QString::fromStdString(causa);
 }

@@ -14,6 +14,20 @@
 
 #include "informe.h"
 
+// A cause of down time as the report names it (informe_causa::causa):
+// "PARO del operario", "Falta de azulejos", "Alarma APL3.E33", ...
+QString informe_pdf_causa(const std::string& causa);
+// A factor as a percentage ("68,9 %"), "—" where there is none; a duration as h:mm.
+QString informe_pdf_porcentaje(double factor);
+// A grade as the reports print it, by informe_hora::por_calidad's order:
+// PRIMERA, SEGUNDA, TERCERA, DESCARTE (FIRST, SECOND, THIRD, DISCARD in English).
+QString informe_pdf_calidad(int calidad);
+// The period's events as the report lists them: the alarms first, then the
+// operator's acts, then the rest, the DAQ card panel's clicks last, each in
+// time order.
+void informe_pdf_ordenar(std::vector<informe_evento>& eventos);
+QString informe_pdf_duracion(long long ms);
+
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
@@ -36,8 +50,10 @@ informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, 
                                         const std::vector<informe_evento>& eventos,
                                         const QString& inicios = QString(), long long total_eventos = -1);
 
-// The page on the device, in landscape, as its one page. "" or the sentence
-// of why it could not be drawn.
+// The report on the device, in landscape: the page above, then as many
+// pages as the events left need, each headed and numbered, the period and
+// the moment of printing at the foot of every page. "" or the sentence of
+// why it could not be drawn.
 QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,
                              QPagedPaintDevice& dispositivo, const QString& inicios = QString(), long long total_eventos = -1);
 // The same as a PDF file, A4 landscape, written in one piece (- for standard

@@ -37,6 +37,7 @@
 #include "densidad.h"
 #include "diario_ventanas.h"
 #include "escaneo.h"
+#include "estados.h"
 #include "planta.h"
 #include "planta_ventana.h"
 #include "reglas.h"
@@ -246,6 +247,7 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.externo = controlador_externo();
     e.vigilancia = controlador_disparado();
     e.io_alarma = alarmas_presente(ALARMA_ENLACE_IO_INDICE);
+    e.maquina = estados();
     // A scenario replayed can change the mode too.
     if (ui->actionPlanta->isChecked() != e.planta)
         ui->actionPlanta->setChecked(e.planta);
@@ -552,6 +554,7 @@ void MainWindow::mainwindow_simprocesoStart()
 
     mensaje(Qt::green, tr("START! simulación proceso..."));
 
+    estados_arrancar(true);
     regulacion_iniciar();
     proceso_inicializar();
     actualizar_barra();
@@ -572,6 +575,7 @@ void MainWindow::mainwindow_simprocesoStop()
     mensaje(Qt::red, tr("simulación proceso... STOP!"));
 
     vista_->calidad_pendiente();
+    estados_arrancar(false);
     actualizar_barra();
 }
 

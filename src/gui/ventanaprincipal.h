@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "reglas.h"
-#include "mapa_modbus.h"
+#include "contadores.h"
 
 // What the main window offers the parts that hang from it (the time
 // control, the Modbus link, the Grafcet window): its scan, its message log,

@@ -450,11 +450,7 @@ void VistaSupervision::reposo()
     calidad_pendiente();
 }
 
-TotalesVista VistaSupervision::totales() const
-{
-    const contadores_tomas& c = contadores();
-    return {c.num_PRIMERA, c.num_SEGUNDA, c.num_TERCERA, c.num_DESCARTE, c.num_TOTAL};
-}
+TotalesVista VistaSupervision::totales() const { return contadores_totales(); }
 
 // The store side (the grade drawn into calidad) is the scan's own; the view
 // shows the tile at the inspection point and the grade drawn.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "estaciones.h"
-#include "mapa_modbus.h"
+#include "contadores.h"
 
 class QIcon;
 

@@ -4,6 +4,7 @@
 
 #include "controlador.h"
 #include "datos.h"
+#include "estados.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ const Registro kRegistros[] = {
     DATOS_CONTADORES(MAPA_REGISTRO) DATOS_REGISTROS(MAPA_REGISTRO)};
 #undef MAPA_REGISTRO
 
-const char* const kRegistrosVista[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE",
-                                       "TOTAL", "scans", "scans"};
+const char* const kRegistrosVista[] = {"PRIMERA", "SEGUNDA", "TERCERA", "DESCARTE", "TOTAL",
+                                       "scans", "scans", "state", "state cause", "mode"};
 
 static_assert(std::size(kEntradas) == MAPA_ENTRADAS, "39 two-valued signals");
 static_assert(std::size(kBobinas) == MAPA_BOBINAS, "the sensor and 20 limit switches");
 static_assert(std::size(kRegistros) == MAPA_REGISTROS_ALMACEN, "16 store registers");
 static_assert(std::size(kRegistrosVista) == MAPA_REGISTROS - MAPA_REGISTROS_ALMACEN,
-              "5 totals and the two words of the scan counter");
+              "5 totals, the two words of the scan counter, the state, its cause and the mode");
 
 // Registers are 16 bits wide: larger totals wrap.
 uint16_t palabra(int valor)
@@ -68,6 +69,10 @@ void mapa_tomar_instantanea(InstantaneaModbus& foto, const TotalesVista& totales
     vista[4] = palabra(totales.total);
     vista[5] = static_cast<uint16_t>(scans & 0xFFFFu);
     vista[6] = static_cast<uint16_t>(scans >> 16);
+    const estado_actual& e = estados();
+    vista[7] = static_cast<uint16_t>(estados_packml(e.estado));
+    vista[8] = static_cast<uint16_t>(e.causa);
+    vista[9] = e.automatico ? 1 : 3;
     for (int i = 0; i < ALARMAS_NUM; ++i) {
         foto.alarmas_activas[i] = alarmas_activa(i);
         foto.alarmas_sin_reconocer[i] = alarmas_sin_reconocer(i);

@@ -5,6 +5,7 @@
 
 #include "alarmas.h"
 #include "diario.h"
+#include "contadores.h"
 
 // The machine as a Modbus server shows it: which store cell sits at which
 // address of which table. Its functions read and write the store, so they
@@ -17,7 +18,9 @@
 //   limit switches), 1 = ON.
 // - Input registers 0-15: calidad, cnt1-cnt6, the nine stage registers;
 //   16-20 the view's totals; 21-22 the number of scans run since the
-//   program started, low word first.
+//   program started, low word first; 23 the machine's state as PackML's
+//   Status.StateCurrent (estados.h), 24 its cause (estado_causa), 25 the
+//   mode as PackML's UnitMode (1 Production for AUTO, 3 Manual for MANU).
 // - The alarms, in a block of their own so that the tables above keep their
 //   extent (addresses between the blocks are refused): discrete inputs
 //   1000-1021 each alarm active (shown, not shelved), 1100-1121 each alarm
@@ -36,7 +39,7 @@ enum {
     MAPA_ENTRADAS = 39,
     MAPA_BOBINAS = 21,
     MAPA_REGISTROS_ALMACEN = 16,
-    MAPA_REGISTROS = MAPA_REGISTROS_ALMACEN + 7,
+    MAPA_REGISTROS = MAPA_REGISTROS_ALMACEN + 10,
     MAPA_ALARMAS_ACTIVAS = 1000,
     MAPA_ALARMAS_SIN_RECONOCER = 1100,
     MAPA_REGISTRO_ALARMAS = 1000,
@@ -70,12 +73,6 @@ struct InstantaneaModbus
     // --controller external: the actuators' coils take writes, the
     // sensors' never.
     bool controlador_externo;
-};
-
-// The view's quality totals, as its counter displays show them.
-struct TotalesVista
-{
-    int primera, segunda, tercera, descarte, total;
 };
 
 // The store as the map shows it; escritura_permitida as the snapshot's, and

@@ -34,6 +34,7 @@
 #include "produccion_eventos.h"
 #include "produccion_grafico.h"
 #include "rutas.h"
+#include "turnos_ajustes.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ long long apilador(const informe_cifras& c)
 }
 
 // The figures shown, each from the report's figures. A label's object name is
-// "cifra_" and the figure's name. The grades' captions are the machine's own
-// names, the same in every language.
+// "cifra_" and the figure's name. The grades' captions are the reports'
+// (informe_pdf_calidad), in kCifras' first four rows.
 struct Cifra {
     Grupo grupo;
     const char* nombre;
@@ -138,7 +139,13 @@ void VentanaProduccion::construir()
     estado_ = new QLabel;
     estado_->setObjectName(QStringLiteral("lbEstado"));
     estado_->setWordWrap(true);
+    fuentes_ = new QComboBox;
+    fuentes_->setObjectName(QStringLiteral("cbFuentes"));
+    fuentes_->addItem(QString(), INFORME_MAQUINA);
+    fuentes_->addItem(QString(), INFORME_TODAS);
+    connect(fuentes_, &QComboBox::currentIndexChanged, this, [this] { refrescar(); });
     cabecera->addWidget(periodo_);
+    cabecera->addWidget(fuentes_);
     cabecera->addWidget(estado_, 1);
 
     // The figures, by group.
@@ -155,6 +162,14 @@ void VentanaProduccion::construir()
         rejillas[g]->setVerticalSpacing(2);
         columna->addWidget(grupos[g]);
     }
+    grupo_oee_ = new QGroupBox;
+    grupo_oee_->setObjectName(QStringLiteral("grupoOee"));
+    oee_ = new QLabel;
+    oee_->setObjectName(QStringLiteral("lbOee"));
+    oee_->setTextFormat(Qt::RichText);
+    oee_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    (new QVBoxLayout(grupo_oee_))->addWidget(oee_);
+    columna->addWidget(grupo_oee_);
     columna->addStretch(1);
     QFont negrita = font();
     negrita.setBold(true);
@@ -286,12 +301,24 @@ void VentanaProduccion::construir()
 
 void VentanaProduccion::traducir()
 {
-    setWindowTitle(tr("Producción"));
+    const QString maquina = turnos_ajustes_texto_maquina();
+    setWindowTitle(maquina.isEmpty() ? tr("Producción") : tr("Producción — %1").arg(maquina));
+    fuentes_->setItemText(0, tr("La máquina"));
+    fuentes_->setItemText(1, tr("Todas las fuentes"));
+    fuentes_->setToolTip(tr("Cuenta la producción de la máquina, o también la de las repeticiones, "
+                            "los escenarios, la planta y los controladores remotos"));
+    fuentes_->setAccessibleName(tr("Fuentes de la producción"));
+    grupo_oee_->setTitle(tr("Rendimiento (OEE)"));
     for (int g = 0; g < NUM_GRUPOS; ++g)
         findChild<QGroupBox*>(QStringLiteral("grupo%1").arg(g))->setTitle(tr(kGrupos[g]));
     for (std::size_t i = 0; i < std::size(kCifras); ++i) {
         const Cifra& c = kCifras[i];
-        rotulos_[i]->setText((c.traducir ? tr(c.rotulo) : QString::fromLatin1(c.rotulo)) + QLatin1Char(':'));
+        // The grades as the reports print them, TOTAL as it is.
+        const int grado = c.grupo == GRUPO_CALIDAD && i < 4 ? int(i) : -1;
+        rotulos_[i]->setText((grado >= 0 ? informe_pdf_calidad(grado)
+                              : c.traducir ? tr(c.rotulo)
+                                           : QString::fromLatin1(c.rotulo)) +
+                             QLatin1Char(':'));
     }
     periodo_->setToolTip(ayuda_periodo(periodo_->property("recortada").toBool()));
     periodo_->setAccessibleName(tr("Periodo"));
@@ -411,8 +438,9 @@ void VentanaProduccion::refrescar()
     if (fichero_.isEmpty()) {
         aviso_ = tr("Este programa no tiene diario abierto, así que no hay producción que mostrar.");
     } else {
-        const std::string error = informe_leer(rutas_a_sistema(fichero_), turnos_,
-                                               elegido_.periodo.inicio_ms, elegido_.periodo.fin_ms, informe_);
+        const std::string error =
+            informe_leer(rutas_a_sistema(fichero_), turnos_, elegido_.periodo.inicio_ms, elegido_.periodo.fin_ms,
+                         informe_, fuentes_->currentData().toUInt(), turnos_ajustes_oee(), ahora);
         if (!error.empty()) {
             informe_ = informe{};
             aviso_ = tr("Sin datos de producción: %1.").arg(QString::fromStdString(error));
@@ -439,6 +467,35 @@ void VentanaProduccion::mostrar_cifras()
         cifras_[i]->setText(QLocale().toString(n));
         cifras_[i]->setAccessibleName(rotulos_[i]->text() + QLatin1Char(' ') + QString::number(n));
     }
+    mostrar_oee();
+}
+
+void VentanaProduccion::mostrar_oee()
+{
+    const informe_tiempos& t = informe_.tiempos;
+    QString html = QStringLiteral("<table>");
+    const auto fila = [&html](const QString& rotulo, const QString& valor) {
+        html += QStringLiteral("<tr><td>%1</td><td align=\"right\"><b>%2</b></td></tr>")
+                    .arg(rotulo.toHtmlEscaped(), valor.toHtmlEscaped());
+    };
+    fila(tr("Disponibilidad"), informe_pdf_porcentaje(t.disponibilidad));
+    fila(tr("Rendimiento"), informe_pdf_porcentaje(t.rendimiento));
+    fila(tr("Calidad"), informe_pdf_porcentaje(t.calidad));
+    fila(tr("OEE"), informe_pdf_porcentaje(t.oee));
+    fila(tr("En producción / planificado"), informe_pdf_duracion(t.produccion_ms) + QStringLiteral(" / ") + informe_pdf_duracion(t.planificado_ms));
+    fila(tr("Paradas"), QLocale().toString(t.paradas));
+    html += QStringLiteral("</table>");
+    if (!t.causas.empty()) {
+        html += QStringLiteral("<p>%1<br>").arg(tr("Tiempo perdido por causa:").toHtmlEscaped());
+        for (const informe_causa& c : t.causas)
+            html += QStringLiteral("%1 — %2 (%3)<br>")
+                        .arg(informe_pdf_causa(c.causa).toHtmlEscaped(), informe_pdf_duracion(c.ms), QLocale().toString(c.veces));
+        html += QStringLiteral("</p>");
+    }
+    const long long aparte = informe_.total.total_aparte();
+    if (aparte > 0)
+        html += QStringLiteral("<p>%1</p>").arg(tr("Aparte, de otras fuentes: %1 azulejos").arg(aparte).toHtmlEscaped());
+    oee_->setText(html);
 }
 
 void VentanaProduccion::leer_eventos(bool desde_el_principio)
@@ -503,7 +560,9 @@ QString VentanaProduccion::exportar_csv(const QString& ruta)
     if (!aviso_.isEmpty())
         return aviso_;
     std::string error;
-    if (!escritura_fichero(rutas_a_sistema(ruta), informe_csv(informe_), &error))
+    const IdentidadMaquina& m = turnos_ajustes_maquina();
+    const informe_identidad maquina{m.nombre.toStdString(), m.serie.toStdString(), m.linea.toStdString()};
+    if (!escritura_fichero(rutas_a_sistema(ruta), informe_csv(informe_, maquina), &error))
         return QString::fromStdString(error);
     return {};
 }
@@ -533,6 +592,7 @@ std::vector<informe_evento> VentanaProduccion::eventos_mostrados() const
     mostrados.reserve(std::size_t(filtro_->rowCount()));
     for (int r = 0; r < filtro_->rowCount(); ++r)
         mostrados.push_back(eventos_->eventos()[std::size_t(filtro_->mapToSource(filtro_->index(r, 0)).row())]);
+    informe_pdf_ordenar(mostrados);
     return mostrados;
 }
 

@@ -21,6 +21,7 @@
 #include "produccion_periodos.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -84,6 +85,7 @@ private:
     void construir();
     void traducir();
     void mostrar_cifras();
+    void mostrar_oee();
     void leer_eventos(bool desde_el_principio);
     void seguir_en_directo();
     // The period list's tooltip; recortada when it does not reach the journal's first day.
@@ -110,6 +112,9 @@ private:
     QComboBox* tipo_{};
     QLineEdit* busqueda_{};
     QLabel* rotulo_tipo_{};
+    QComboBox* fuentes_{};
+    QGroupBox* grupo_oee_{};
+    QLabel* oee_{};
     QTableView* tabla_{};
     ProduccionEventos* eventos_{};
     ProduccionFiltro* filtro_{};

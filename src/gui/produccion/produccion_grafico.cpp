@@ -10,21 +10,17 @@
 
 #include <algorithm>
 
+#include "informe_pdf.h"
+
 namespace {
 
-struct Calidad {
-    const char* nombre;
-    QRgb color;
-};
+// The grades' colours, in the order of informe_hora::por_calidad; their
+// names are the reports' (informe_pdf_calidad).
+const QRgb kCalidades[] = {qRgb(46, 139, 87), qRgb(52, 101, 164), qRgb(230, 145, 30), qRgb(190, 40, 40)};
 
-// In the order of informe_hora::por_calidad. The grades' names are the
-// machine's own, the same in every language.
-const Calidad kCalidades[] = {
-    {"PRIMERA", qRgb(46, 139, 87)},
-    {"SEGUNDA", qRgb(52, 101, 164)},
-    {"TERCERA", qRgb(230, 145, 30)},
-    {"DESCARTE", qRgb(190, 40, 40)},
-};
+// Bars up to this many are labelled with their hour and minutes; more, by
+// their hour alone ("06"), which the default window's axis shows whole.
+constexpr int kBarrasConMinutos = 12;
 static_assert(std::size(kCalidades) == std::size(informe_hora{}.por_calidad), "one set per grade");
 
 // The axis of tiles rounds its top up to a whole step, never below this.
@@ -44,9 +40,9 @@ ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(new QChart, pa
     grafico->setMargins(QMargins(4, 4, 4, 4));
     auto* serie = new QStackedBarSeries;
     for (std::size_t c = 0; c < std::size(kCalidades); ++c) {
-        conjuntos_[c] = new QBarSet(QString::fromLatin1(kCalidades[c].nombre));
-        conjuntos_[c]->setColor(QColor(kCalidades[c].color));
-        conjuntos_[c]->setBorderColor(QColor(kCalidades[c].color).darker(130));
+        conjuntos_[c] = new QBarSet(QString());
+        conjuntos_[c]->setColor(QColor(kCalidades[c]));
+        conjuntos_[c]->setBorderColor(QColor(kCalidades[c]).darker(130));
         serie->append(conjuntos_[c]);
     }
     grafico->addSeries(serie);
@@ -64,6 +60,8 @@ void ProduccionGrafico::traducir()
 {
     chart()->setTitle(tr("Azulejos por hora"));
     eje_azulejos_->setTitleText(tr("azulejos"));
+    for (std::size_t c = 0; c < std::size(kCalidades); ++c)
+        conjuntos_[c]->setLabel(informe_pdf_calidad(int(c)));
 }
 
 void ProduccionGrafico::mostrar(const std::vector<informe_hora>& horas)
@@ -74,9 +72,20 @@ void ProduccionGrafico::mostrar(const std::vector<informe_hora>& horas)
         inicios.push_back(h.inicio_ms);
     if (inicios != inicios_) {
         inicios_ = std::move(inicios);
+        // A bar of a day is its date; an hour its hour, with the minutes
+        // where there is room. The axis needs each category once: an hour the
+        // clock shows twice (the autumn change) gets an invisible mark.
+        const bool por_dias = horas.size() > 0 && horas.front().fin_ms - horas.front().inicio_ms > 3600000;
+        const QString forma = por_dias ? QStringLiteral("MM-dd")
+                              : inicios_.size() <= std::size_t(kBarrasConMinutos) ? QStringLiteral("HH:mm")
+                                                                                  : QStringLiteral("HH");
         QStringList categorias;
-        for (long long ms : inicios_)
-            categorias << QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
+        for (long long ms : inicios_) {
+            QString c = QDateTime::fromMSecsSinceEpoch(ms).toString(forma);
+            while (categorias.contains(c))
+                c += QChar(0x200B);
+            categorias << c;
+        }
         eje_horas_->clear();
         eje_horas_->append(categorias);
         for (QBarSet* conjunto : conjuntos_) {
