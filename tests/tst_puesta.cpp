@@ -80,6 +80,8 @@ private slots:
     void vigilancia();
     void los_diagramas_se_apartan();
     void diario_una_fila_por_cambio();
+    void fuente_de_la_produccion_data();
+    void fuente_de_la_produccion();
 
     void servidor_bloque_externo_data();
     void servidor_bloque_externo();
@@ -239,6 +241,36 @@ void TestPuesta::diario_una_fila_por_cambio()
                           "modbus|127.0.0.1|40312|writes to the actuators resumed: the watchdog "
                           "is clear",
                           "modbus|127.0.0.1|40312|motor1 ON"}));
+}
+
+// Whose production the tiles are: an external controller's is the remote
+// controller's, with or without the plant; a replay stays a replay.
+void TestPuesta::fuente_de_la_produccion_data()
+{
+    QTest::addColumn<bool>("externo");
+    QTest::addColumn<bool>("planta");
+    QTest::addColumn<int>("fijada");
+    QTest::addColumn<int>("fuente");
+    QTest::newRow("charts") << false << false << int(ORIGEN_MAQUINA) << int(ORIGEN_MAQUINA);
+    QTest::newRow("charts, plant") << false << true << int(ORIGEN_MAQUINA) << int(ORIGEN_PLANTA);
+    QTest::newRow("external, plant") << true << true << int(ORIGEN_MAQUINA) << int(ORIGEN_REMOTO);
+    QTest::newRow("external") << true << false << int(ORIGEN_MAQUINA) << int(ORIGEN_REMOTO);
+    QTest::newRow("external, a replay") << true << true << int(ORIGEN_REPETICION)
+                                        << int(ORIGEN_REPETICION);
+}
+
+void TestPuesta::fuente_de_la_produccion()
+{
+    QFETCH(bool, externo);
+    QFETCH(bool, planta);
+    QFETCH(int, fijada);
+    QFETCH(int, fuente);
+    controlador_usar(externo ? CONTROLADOR_EXTERNO : CONTROLADOR_DIAGRAMAS);
+    planta_activar(planta, diario_programa());
+    diario_fijar_produccion(static_cast<diario_origen_tipo>(fijada));
+    const int vista = diario_produccion();
+    diario_fijar_produccion(ORIGEN_MAQUINA);
+    QCOMPARE(vista, fuente);
 }
 
 // The server's answers to writes, by mode: the exception (0 none) and the

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "contadores.h"
+#include "controlador.h"
 #include "planta.h"
 #include "datos.h"
 #include "escaneo.h"
@@ -1522,7 +1523,12 @@ void diario_fijar_produccion(diario_origen_tipo fuente) { produccion = fuente; }
 ZIRAL_CALIENTE diario_origen_tipo diario_produccion()
 {
     const auto f = static_cast<diario_origen_tipo>(produccion.load(std::memory_order_relaxed));
-    return f == ORIGEN_MAQUINA && planta_activa() ? ORIGEN_PLANTA : f;
+    if (f != ORIGEN_MAQUINA)
+        return f;
+    // The actuators a controller outside drives make its production, not ours.
+    if (controlador_externo())
+        return ORIGEN_REMOTO;
+    return planta_activa() ? ORIGEN_PLANTA : f;
 }
 
 void diario_al_cambiar(void (*aviso)()) { al_cambiar = aviso; }
