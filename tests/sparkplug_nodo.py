@@ -268,7 +268,8 @@ def caso_nacimiento(programa, carpeta):
                  "modo": BOOLEAN, "calidad": INT32, "cnt1": INT32, "cnt6": INT32,
                  "num_PRIMERA": INT32, "num_TOTAL": INT32, "alarm/APL3.E33/active": BOOLEAN,
                  "alarm/DESCARTES/unacked": BOOLEAN, "alarm/DIARIO/shelved": BOOLEAN,
-                 "alarm/TARJETA/text": STRING, "alarms unacked": INT32, "scans": UINT64}
+                 "alarm/TARJETA/text": STRING, "alarms unacked": INT32, "scans": UINT64,
+                 "state": INT32, "state/name": STRING, "state/cause": STRING, "unit mode": INT32}
     for nombre, tipo in esperadas.items():
         comprobar(nombre in metricas and metricas[nombre].datatype == tipo,
                   "DBIRTH has %s as datatype %d" % (nombre, tipo))
@@ -303,6 +304,9 @@ def caso_nacimiento(programa, carpeta):
     comprobar(marcas == sorted(marcas), "DDATA timestamps in order")
     comprobar(all(not x.is_historical for d in ddata for x in d[2].metrics), "nothing historical on a live run")
     comprobar(valores[metricas["scans"].alias] >= pulsos * 100, "the scan counter travels with the data")
+    # Started, the line not running: PackML Idle (4), in Production mode (1).
+    estado = [valores[metricas[n].alias] for n in ("state", "state/name", "state/cause", "unit mode")]
+    comprobar(estado == [4, "idle", "", 1], "the machine's state as PackML has it: %s" % estado)
     comprobar(len(ddata) > 256, "seq wraps (%d DDATA)" % len(ddata))
     comprobar(revisar_secuencia(ms) is None, "seq without a gap: %s" % revisar_secuencia(ms))
     host.cerrar()

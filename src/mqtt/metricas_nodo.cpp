@@ -6,6 +6,7 @@
 #include "alarmas.h"
 #include "contadores.h"
 #include "datos.h"
+#include "estados.h"
 #include "mapa_modbus.h"
 
 const char METRICA_REBIRTH[] = "Node Control/Rebirth";
@@ -42,6 +43,19 @@ std::int64_t alarma_sin_reconocer(int i) { return alarmas_sin_reconocer(i); }
 std::int64_t alarma_archivada(int i) { return alarmas_estado(i) == ALARMA_ARCHIVADA; }
 const char* nombre_unico(int) { return ""; }
 std::int64_t sin_reconocer(int) { return alarmas_num_sin_reconocer(); }
+// The machine's state as PackML reports it: Status.StateCurrent and
+// Status.UnitModeCurrent (1 Production for AUTO, 3 Manual for MANU), with
+// the state and its cause in the journal's words.
+std::int64_t estado_packml(int) { return estados_packml(estados().estado); }
+std::int64_t modo_unidad(int) { return estados().automatico ? 1 : 3; }
+std::string estado_nombre(int) { return estados_nombre(estados().estado); }
+std::string estado_causa(int)
+{
+    const estado_actual& e = estados();
+    if (e.causa == CAUSA_ALARMA && e.alarma >= 0)
+        return std::string(estados_nombre_causa(e.causa)) + " " + alarmas_definicion(e.alarma).nombre;
+    return estados_nombre_causa(e.causa);
+}
 
 // One family of metrics: `cuantas` members, member i named prefijo +
 // nombre(i) + sufijo, read by valor(i) (or, for a String, texto(i)). The
@@ -79,6 +93,10 @@ const familia kFamilias[] = {
     {"alarm/", nombre_alarma, "/text", METRICA_STRING, ALARMAS_NUM, nullptr, alarmas_texto, -1},
     {"alarms unacked", nombre_unico, "", METRICA_INT32, 1, sin_reconocer, nullptr, -1},
     {"scans", nombre_unico, "", METRICA_UINT64, 1, nullptr, nullptr, -1},
+    {"state", nombre_unico, "", METRICA_INT32, 1, estado_packml, nullptr, -1},
+    {"state/name", nombre_unico, "", METRICA_STRING, 1, nullptr, estado_nombre, -1},
+    {"state/cause", nombre_unico, "", METRICA_STRING, 1, nullptr, estado_causa, -1},
+    {"unit mode", nombre_unico, "", METRICA_INT32, 1, modo_unidad, nullptr, -1},
 };
 
 struct tabla
@@ -165,9 +183,11 @@ bool metricas_cambiaron(metricas_vistos& v, bool& alarmas)
     const unsigned escrituras = datos_escrituras();
     const unsigned a = alarmas_cambios();
     const unsigned c = contadores_cambios();
-    alarmas = !v.tomada || a != v.alarmas;
+    const unsigned e = estados_cambios();
+    // The texts (the alarms', the state's) are read again only when they may have moved.
+    alarmas = !v.tomada || a != v.alarmas || e != v.estados;
     if (v.tomada && escrituras == v.escrituras && !alarmas && c == v.contadores)
         return false;
-    v = {true, escrituras, a, c};
+    v = {true, escrituras, a, c, e};
     return true;
 }

@@ -66,7 +66,7 @@ void metricas_leer(valores_nodo& valores, std::uint64_t escaneos, bool textos);
 struct metricas_vistos
 {
     bool tomada = false;
-    unsigned escrituras = 0, alarmas = 0, contadores = 0;
+    unsigned escrituras = 0, alarmas = 0, contadores = 0, estados = 0;
 };
 bool metricas_cambiaron(metricas_vistos& vistos, bool& alarmas);
 
