@@ -268,7 +268,7 @@ void TstMqtt::opciones_data()
     QTest::newRow("unknown") << "--mqtt b --mqtt-qos 1" << ""
         << "unknown option '--mqtt-qos' (the edge node's options are --mqtt, --mqtt-group, --mqtt-node, "
            "--mqtt-primary-host, --mqtt-cafile, --mqtt-cert, --mqtt-key, --mqtt-user, --mqtt-password-file, "
-           "--mqtt-backlog and --mqtt-write)";
+           "--mqtt-backlog, --mqtt-spool and --mqtt-write)";
     QTest::newRow("option as a value") << "--mqtt --mqtt-write" << ""
                                        << "--mqtt needs a value: the broker, HOST[:PORT], e.g. --mqtt 127.0.0.1:1883";
 }
