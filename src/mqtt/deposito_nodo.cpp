@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -104,9 +106,10 @@ bool leer_lote(const std::string& s, lote_guardado& lote, std::string& porque)
         if (menos)
             ++q;
         std::uint64_t v;
-        if (i < 0 || !numero(s, q, v))
+        constexpr std::uint64_t kMaximo = static_cast<std::uint64_t>(INT64_MAX);
+        if (i < 0 || !numero(s, q, v) || v > kMaximo + (menos ? 1 : 0))
             return false;
-        lote.cambios.emplace_back(i, menos ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
+        lote.cambios.emplace_back(i, menos ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v));
         return true;
     });
     ok = ok && p < s.size() && s[p++] == ' ';
@@ -342,6 +345,7 @@ void DepositoNodo::fallar(const std::string& que, int e, std::string& aviso)
 
 bool DepositoNodo::escribir(const std::string& texto, std::string& aviso)
 {
+    sin_sincronizar = true;
     std::size_t hecho_ = 0;
     while (hecho_ < texto.size()) {
         const ssize_t n = write(fd, texto.data() + hecho_, texto.size() - hecho_);
@@ -354,6 +358,19 @@ bool DepositoNodo::escribir(const std::string& texto, std::string& aviso)
         hecho_ += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void DepositoNodo::sincronizar()
+{
+    if (fd < 0 || !sin_sincronizar)
+        return;
+    using namespace std::chrono;
+    const std::int64_t ahora = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (ahora - sincronizado_ms < 1000)
+        return;
+    fdatasync(fd);
+    sincronizado_ms = ahora;
+    sin_sincronizar = false;
 }
 
 void DepositoNodo::anotar(lote_guardado& lote, std::string& aviso)

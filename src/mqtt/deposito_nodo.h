@@ -58,6 +58,9 @@ public:
     // Every batch up to `registro` is done with (confirmed, or lost beyond
     // the backlog's reach).
     void recortar(std::uint64_t registro, std::string& aviso);
+    // What was appended goes to the disk, at most once a second (a power
+    // cut loses at most the batches since): called every turn of the node's loop.
+    void sincronizar();
     // How many batches the file holds that are not done with.
     std::uint64_t pendientes() const { return ultimo - hecho; }
 
@@ -73,6 +76,8 @@ private:
     std::string fichero, grupo_, nodo_;
     int fd = -1, cerrojo = -1;
     std::uint64_t ultimo = 0, hecho = 0;  // the last id given; all up to `hecho` done with
+    bool sin_sincronizar = false;
+    std::int64_t sincronizado_ms = 0;
     std::uint64_t lineas_hechas = 0;      // lines in the file no longer needed
     std::deque<std::pair<std::uint64_t, std::string>> guardados;  // the pending batches' lines, for a rewrite
 };

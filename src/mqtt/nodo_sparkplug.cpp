@@ -747,6 +747,7 @@ void NodoSparkplug::servir()
         if (!conectado_socket && reloj_ms() >= proximo_intento)
             conectar();
         atender_cola();
+        deposito.sincronizar();
 
         const int s = conectado_socket ? mosquitto_socket(m) : -1;
         pollfd fds[2] = {{despertador, POLLIN, 0}, {s, POLLIN, 0}};
