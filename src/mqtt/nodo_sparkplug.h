@@ -38,7 +38,10 @@ class Payload;
 // loss of older ones is said once (aviso). Back on the broker the node is
 // born again, with the values as they are, then publishes the backlog in
 // order with every metric flagged is_historical and timed by its batch,
-// then goes on with live data.
+// then goes on with live data. With a spool (Ajustes::spool) the batches not
+// yet confirmed are on the disk too, written by the node's thread: a run
+// that ends or dies with the broker away leaves them, and the next run's
+// node publishes them, as history, after its births (DepositoNodo).
 //
 // A scan never waits for the node, except in a headless run that asks for it
 // (`espera`): there escanear waits while the queue is full and the broker
