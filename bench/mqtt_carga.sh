@@ -42,7 +42,7 @@ ESC
 "$contador" "$puerto" grabacion 1 --grabar "$dir/mensajes" n0 > "$dir/grabado" &
 c=$!
 sleep 0.3
-"$escenario_bin" --plant --mqtt "127.0.0.1:$puerto" --mqtt-group grabacion --mqtt-node n0 "$dir/planta.esc" > /dev/null
+"$escenario_bin" --plant --mqtt "127.0.0.1:$puerto" --mqtt-group grabacion --mqtt-node n0 --mqtt-spool "$dir/n0.spool" "$dir/planta.esc" > /dev/null
 wait $c
 echo "recorded: $(grep -v ready "$dir/grabado")"
 
@@ -54,7 +54,7 @@ ronda() {  # kind round
     if [ "$1" = nodo ]; then
         local pids=()
         for i in $(seq 1 "$nodos"); do
-            "$escenario_bin" --plant --mqtt "127.0.0.1:$puerto" --mqtt-group "$grupo" --mqtt-node "n$i" \
+            "$escenario_bin" --plant --mqtt "127.0.0.1:$puerto" --mqtt-group "$grupo" --mqtt-node "n$i" --mqtt-spool "$dir/$grupo-n$i.spool" \
                 "$dir/planta.esc" > /dev/null &
             pids+=($!)
         done

@@ -194,10 +194,12 @@ def escenario_pulsos(carpeta, pulsos, paso_s, nombre="pulsos.esc"):
     return ruta
 
 
-def arrancar_ziral(programa, puerto, escenario, carpeta, *extra, nodo="n1"):
-    err = open(os.path.join(carpeta, "ziral.err"), "w+")
+def arrancar_ziral(programa, puerto, escenario, carpeta, *extra, nodo="n1", err="ziral.err"):
+    err = open(os.path.join(carpeta, err), "w+")
+    # Each node's spool in the case's folder, never in the user's data.
+    spool = [] if "--mqtt-spool" in extra else ["--mqtt-spool", os.path.join(carpeta, nodo + ".spool")]
     p = subprocess.Popen([programa, "--mqtt", "127.0.0.1:%d" % puerto, "--mqtt-node", nodo,
-                          "--mqtt-group", "ziral", *extra, escenario],
+                          "--mqtt-group", "ziral", *spool, *extra, escenario],
                          stdout=subprocess.DEVNULL, stderr=err)
     procesos.append(p)
     p.fichero_err = err
@@ -584,9 +586,189 @@ def caso_clave(programa, carpeta):
     broker.parar()
 
 
+# --- The spool: store-and-forward across a restart
+
+CABECERA = "ziral-mqtt-spool\t1\tziral\tn1\n"
+
+
+def pulsos_ms(pulsos, paso):
+    """The times of the DDATA of escenario_pulsos, in order."""
+    return [traza_ms(i * paso + d) for i in range(1, pulsos + 1) for d in (0, 0.5)]
+
+
+def sin_broker(programa, carpeta, esc, *extra, err="sin_broker.err"):
+    """A run with no broker reachable: a port nobody listens on."""
+    p = arrancar_ziral(programa, puerto_libre(), esc, carpeta, *extra, err=err)
+    p.wait(30)
+    return p
+
+
+def con_broker(programa, carpeta, broker, esc, *extra, err="con_broker.err"):
+    """A run on the broker, seen by a host from before its birth to its death."""
+    host = Host(broker.puerto)
+    p = arrancar_ziral(programa, broker.puerto, esc, carpeta, *extra, err=err)
+    host.esperar(lambda ms: "NDEATH" in [m[0] for m in ms], 20)
+    p.wait(30)
+    host.cerrar()
+    return p, list(host.mensajes)
+
+
+def partes_ddata(mensajes):
+    """(historical, live) DDATA timestamps, and whether the historical ones all came first."""
+    ddata = [m[2] for m in mensajes if m[0] == "DDATA"]
+    hist = [d.timestamp for d in ddata if d.metrics[0].is_historical]
+    vivos = [d.timestamp for d in ddata if not d.metrics[0].is_historical]
+    primero = all(d.metrics[0].is_historical for d in ddata[:len(hist)])
+    cada = all(x.is_historical for d in ddata[:len(hist)] for x in d.metrics)
+    return hist, vivos, primero and cada
+
+
+def caso_spool(programa, carpeta):
+    """A run with the broker away, then one with it up: the first run's changes first, as history, once."""
+    spool = os.path.join(carpeta, "n1.spool")
+    primera = escenario_pulsos(carpeta, 5, 10, "primera.esc")
+    p = sin_broker(programa, carpeta, primera)
+    comprobar(p.returncode == 0, "the run without a broker ends well (%s)" % p.returncode)
+    comprobar(os.path.exists(spool) and os.stat(spool).st_mode & 0o777 == 0o600,
+              "the spool is left, mode 0600")
+    comprobar("wait in the spool '%s'" % spool in error_de(p), "the exit says where they wait: %s" % error_de(p)[-300:])
+    broker = Broker(carpeta)
+    broker.arrancar()
+    segunda = escenario_pulsos(carpeta, 3, 7, "segunda.esc")
+    p, mensajes = con_broker(programa, carpeta, broker, segunda)
+    tipos = [m[0] for m in mensajes]
+    comprobar(tipos[:2] == ["NBIRTH", "DBIRTH"], "born first: %s" % tipos[:3])
+    comprobar(revisar_secuencia(mensajes) is None, "seq without a gap: %s" % revisar_secuencia(mensajes))
+    hist, vivos, primero = partes_ddata(mensajes)
+    comprobar(hist == pulsos_ms(5, 10), "the first run's changes, in order, once: %s" % hist)
+    comprobar(primero, "history first, each metric flagged")
+    comprobar(vivos == pulsos_ms(3, 7), "then the second run's, live: %s" % vivos)
+    with open(spool) as f:
+        comprobar(f.read() == CABECERA, "the spool emptied once the broker took them")
+    # A third run has nothing of the first's to send again.
+    p, mensajes = con_broker(programa, carpeta, broker, segunda, err="tercera.err")
+    hist, vivos, _ = partes_ddata(mensajes)
+    comprobar(hist == [] and vivos == pulsos_ms(3, 7), "nothing sent twice across runs: %s" % hist)
+    broker.parar()
+
+
+def caso_spool_matado(programa, carpeta):
+    """A run SIGKILLed with the broker away: what it spooled is published by the next."""
+    spool = os.path.join(carpeta, "n1.spool")
+    esc = escenario_pulsos(carpeta, 40, 1, "largo.esc")  # a pulse every second of the wall clock
+    p = arrancar_ziral(programa, puerto_libre(), esc, carpeta, "--realtime", err="matado.err")
+    limite = time.time() + 15
+    while time.time() < limite:
+        if os.path.exists(spool):
+            with open(spool) as f:
+                if f.read().count("\nB ") >= 4:
+                    break
+        time.sleep(0.1)
+    p.kill()
+    p.wait()
+    broker = Broker(carpeta)
+    broker.arrancar()
+    corto = escenario_pulsos(carpeta, 1, 3, "corto.esc")
+    p, mensajes = con_broker(programa, carpeta, broker, corto)
+    hist, vivos, primero = partes_ddata(mensajes)
+    todos = pulsos_ms(40, 1)
+    comprobar(len(hist) >= 4 and hist == todos[:len(hist)],
+              "the killed run's changes, from its first, in order, once: %s" % hist)
+    comprobar(primero and vivos == pulsos_ms(1, 3), "history, then live: %s" % vivos)
+    broker.parar()
+
+
+def caso_spool_danado(programa, carpeta):
+    """A damaged spool: one sentence naming it and what, its good part published, no crash."""
+    sano = os.path.join(carpeta, "sano.spool")
+    esc = escenario_pulsos(carpeta, 3, 10, "tres.esc")  # six batches
+    sin_broker(programa, carpeta, esc, "--mqtt-spool", sano)
+    with open(sano, "rb") as f:
+        bueno = f.read()
+    lineas = bueno.split(b"\n")
+    comprobar(len(lineas) == 8 and lineas[-1] == b"", "six batches spooled: %r" % bueno[:400])
+    todos = pulsos_ms(3, 10)
+    uno = lineas[2]
+    volteado = uno[:-10] + (b"9" if uno[-10:-9] != b"9" else b"8") + uno[-9:]
+    dejado = "it is left as it is; this run keeps its backlog in memory only"
+    # name, the file's bytes, the sentence, the batches kept, whether the file is left as it was
+    casos = [
+        ("cut short", bueno[:-5], "is cut short in its line 7 (a write that did not end): "
+         "the 5 batches before it are kept", 5, False),
+        ("garbage line", b"\n".join(lineas[:3] + [b"\x00\xffgarbage"] + lineas[4:]),
+         "is damaged in its line 4 (its check does not match): the 2 batches before it are kept", 2, False),
+        ("a digit changed", b"\n".join(lineas[:2] + [volteado] + lineas[3:]),
+         "is damaged in its line 3 (its check does not match): the 1 batches before it are kept", 1, False),
+        ("another node's", bueno.replace(b"\tn1\n", b"\tn9\n", 1),
+         "is the node ziral/n9's, not this one's (ziral/n1): " + dejado, 0, True),
+        ("a newer format", bueno.replace(b"\t1\t", b"\t2\t", 1),
+         "is of a newer format (2) than this program's (1): " + dejado, 0, True),
+        ("not a spool", b"PK\x03\x04" + os.urandom(200), "is not a ziral MQTT spool: " + dejado, 0, True),
+        ("header alone, cut", CABECERA.encode()[:9], None, 0, False),
+    ]
+    broker = Broker(carpeta)
+    broker.arrancar()
+    for nombre, contenido, frase, guardados, intacto in casos:
+        ruta = os.path.join(carpeta, nombre.replace(" ", "_").replace("'", "") + ".spool")
+        with open(ruta, "wb") as f:
+            f.write(contenido)
+        os.chmod(ruta, 0o600)
+        p, mensajes = con_broker(programa, carpeta, broker, esc, "--mqtt-spool", ruta, err=nombre + ".err")
+        err = error_de(p)
+        comprobar(p.returncode == 0, "%s: the run ends well (%s): %s" % (nombre, p.returncode, err[-300:]))
+        if frase:
+            comprobar(err.count("the MQTT spool '%s' %s" % (ruta, frase)) == 1,
+                      "%s: said once, naming the file: %s" % (nombre, err[-400:]))
+        else:
+            comprobar("spool" not in err, "%s: nothing to say: %s" % (nombre, err[-300:]))
+        hist, vivos, primero = partes_ddata(mensajes)
+        comprobar(hist == todos[:guardados] and primero, "%s: its good part published first: %s" % (nombre, hist))
+        comprobar(vivos == todos, "%s: the live data as always" % nombre)
+        with open(ruta, "rb") as f:
+            despues = f.read()
+        comprobar(despues == (contenido if intacto else CABECERA.encode()),
+                  "%s: %s" % (nombre, "left as it was" if intacto else "its damage gone with the rest"))
+    # A spool that cannot be written: said once, the run goes on in memory.
+    fichero = os.path.join(carpeta, "un_fichero")
+    open(fichero, "w").close()
+    ruta = os.path.join(fichero, "n1.spool")
+    p, mensajes = con_broker(programa, carpeta, broker, esc, "--mqtt-spool", ruta, err="no_se_escribe.err")
+    err = error_de(p)
+    comprobar(p.returncode == 0 and err.count("cannot make the folder of the MQTT spool '%s': Not a directory; "
+                                              "this run keeps its backlog in memory only" % ruta) == 1,
+              "an unwritable spool said once: %s" % err[-300:])
+    comprobar(partes_ddata(mensajes)[1] == todos, "and the run published as always")
+    broker.parar()
+
+
+def caso_spool_cerrojo(programa, carpeta):
+    """Two nodes with one id on one spool: the second is refused, the first goes on."""
+    esc = escenario_pulsos(carpeta, 30, 1, "largo.esc")
+    spool = os.path.join(carpeta, "n1.spool")
+    a = arrancar_ziral(programa, puerto_libre(), esc, carpeta, "--realtime", err="a.err")
+    limite = time.time() + 10
+    while time.time() < limite and not os.path.exists(spool + ".lock"):
+        time.sleep(0.05)
+    time.sleep(0.3)
+    b = arrancar_ziral(programa, puerto_libre(), esc, carpeta, err="b.err")
+    rc = b.wait(10)
+    err = error_de(b)
+    comprobar(rc == 2, "the second node refused with status 2 (%s)" % rc)
+    comprobar(("the MQTT spool '%s' is in use by another process: is another edge node running as ziral/n1? "
+               "Give each node its own --mqtt-node (or --mqtt-spool)" % spool) in err, "said: %s" % err[-300:])
+    comprobar(a.poll() is None, "the first node goes on")
+    a.kill()
+    a.wait()
+    # Its holder gone, the spool is free again.
+    c = arrancar_ziral(programa, puerto_libre(), escenario_pulsos(carpeta, 1, 1, "corto.esc"), carpeta, err="c.err")
+    comprobar(c.wait(20) == 0, "free once its holder is gone: %s" % error_de(c)[-300:])
+
+
+
 CASOS = {"nacimiento": caso_nacimiento, "ordenes": caso_ordenes, "historico": caso_historico,
          "perdida": caso_perdida, "primario": caso_primario,
-         "tls": caso_tls, "clave": caso_clave}
+         "tls": caso_tls, "clave": caso_clave, "spool": caso_spool, "spool_matado": caso_spool_matado,
+         "spool_danado": caso_spool_danado, "spool_cerrojo": caso_spool_cerrojo}
 
 
 def main():

@@ -11,6 +11,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "datos.h"
@@ -50,6 +51,15 @@ const char* entorno_de_prueba(const char* nombre)
     return std::string(nombre) == opciones_mqtt_variable_clave ? clave_del_entorno : nullptr;
 }
 
+const char* xdg_de_prueba = nullptr;
+const char* home_de_prueba = nullptr;
+
+const char* carpetas_de_prueba(const char* nombre)
+{
+    const std::string n = nombre;
+    return n == "XDG_DATA_HOME" ? xdg_de_prueba : n == "HOME" ? home_de_prueba : nullptr;
+}
+
 } // namespace
 
 class TstMqtt : public QObject
@@ -65,6 +75,10 @@ private slots:
     void escrituras();
     void opciones_data();
     void opciones();
+    void spool_por_omision_data();
+    void spool_por_omision();
+    void spool_vuelta();
+    void spool_recorte();
 
 private:
     QTemporaryDir carpeta;
@@ -198,8 +212,6 @@ void TstMqtt::escrituras()
     QCOMPARE(origen, QStringList{QStringLiteral("127.0.0.1|%1").arg(puerto)});
 }
 
-QTEST_MAIN(TstMqtt)
-#include "tst_mqtt.moc"
 
 // A command line's edge node settings, "host port group node cafile
 // user:password backlog_ms write", or its one sentence. FILE stands for a
@@ -268,7 +280,7 @@ void TstMqtt::opciones_data()
     QTest::newRow("unknown") << "--mqtt b --mqtt-qos 1" << ""
         << "unknown option '--mqtt-qos' (the edge node's options are --mqtt, --mqtt-group, --mqtt-node, "
            "--mqtt-primary-host, --mqtt-cafile, --mqtt-cert, --mqtt-key, --mqtt-user, --mqtt-password-file, "
-           "--mqtt-backlog and --mqtt-write)";
+           "--mqtt-backlog, --mqtt-spool and --mqtt-write)";
     QTest::newRow("option as a value") << "--mqtt --mqtt-write" << ""
                                        << "--mqtt needs a value: the broker, HOST[:PORT], e.g. --mqtt 127.0.0.1:1883";
 }
@@ -322,3 +334,183 @@ void TstMqtt::opciones()
     }
     QCOMPARE(visto, esperado);
 }
+
+// Where the spool goes: the data folder's, as the journal's, unless given.
+void TstMqtt::spool_por_omision_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("XDG_DATA_HOME") << "--mqtt b --mqtt-group g --mqtt-node n" << "/datos" << "/casa"
+                                   << "/datos/ziral/mqtt/g-n.spool";
+    QTest::newRow("HOME without XDG") << "--mqtt b --mqtt-node n" << "" << "/casa"
+                                      << "/casa/.local/share/ziral/mqtt/ziral-n.spool";
+    QTest::newRow("relative XDG ignored") << "--mqtt b --mqtt-node n" << "datos" << "/casa"
+                                          << "/casa/.local/share/ziral/mqtt/ziral-n.spool";
+    QTest::newRow("given") << "--mqtt b --mqtt-node n --mqtt-spool /otro/n.spool" << "/datos" << "/casa"
+                           << "/otro/n.spool";
+    QTest::newRow("= form") << "--mqtt b --mqtt-node n --mqtt-spool=rel.spool" << "/datos" << "" << "rel.spool";
+    QTest::newRow("without --mqtt") << "--mqtt-spool x.spool" << "/datos" << ""
+                                    << "--mqtt-spool needs --mqtt HOST[:PORT]";
+    QTest::newRow("no value") << "--mqtt b --mqtt-node n --mqtt-spool" << "/datos" << ""
+                              << "--mqtt-spool needs a value: the backlog's file";
+}
+
+void TstMqtt::spool_por_omision()
+{
+    QFETCH(QString, linea);
+    QFETCH(QString, xdg);
+    QFETCH(QString, home);
+    QFETCH(QString, esperado);
+    const QByteArray x = xdg.toUtf8(), h = home.toUtf8();
+    xdg_de_prueba = xdg.isEmpty() ? nullptr : x.constData();
+    home_de_prueba = home.isEmpty() ? nullptr : h.constData();
+    std::vector<std::string> partes{"ziral"};
+    for (const QString& p : linea.split(QLatin1Char(' ')))
+        partes.push_back(p.toStdString());
+    std::vector<const char*> argv;
+    for (const std::string& p : partes)
+        argv.push_back(p.c_str());
+    OpcionesMqtt o;
+    std::string error;
+    const bool bien = opciones_leer_mqtt(static_cast<int>(argv.size()), argv.data(), o, error, carpetas_de_prueba);
+    QCOMPARE(QString::fromStdString(bien ? o.ajustes.spool : error), esperado);
+}
+
+namespace {
+
+int metrica_de_tipo(bool es_texto)
+{
+    const auto& m = metricas_dispositivo();
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if ((m[i].tipo == METRICA_STRING) == es_texto && m[i].tipo != METRICA_BOOLEAN)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int modo_de(const QString& ruta)
+{
+    struct stat st;
+    return stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+std::string leer_todo(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
+}
+
+} // namespace
+
+// What goes into the spool comes out the same after a restart: numbers at
+// their limits, texts with what the line's own syntax uses.
+void TstMqtt::spool_vuelta()
+{
+    QTemporaryDir dir;
+    const std::string ruta = dir.filePath(QStringLiteral("sub/g-n.spool")).toStdString();
+    const int numero = metrica_de_tipo(false), texto = metrica_de_tipo(true);
+    QVERIFY(numero >= 0 && texto >= 0);
+    std::vector<lote_guardado> escritos(3);
+    escritos[0].utc_ms = 1767225600000;
+    escritos[0].cambios = {{numero, INT64_MIN}, {0, 1}};
+    escritos[0].textos = {{texto, ""}};
+    escritos[1].utc_ms = 1767225600100;
+    escritos[1].cambios = {{numero, INT64_MAX}};
+    escritos[1].textos = {{texto, "Atasco en la mesa 2, revisar = ya\nsegunda línea -"}};
+    escritos[2].utc_ms = 1767225600200;
+    {
+        DepositoNodo d;
+        std::vector<lote_guardado> leidos;
+        std::string aviso, error;
+        QVERIFY(d.abrir(ruta, "g", "n", leidos, aviso, error));
+        QVERIFY2(d.activo() && aviso.empty() && leidos.empty(), aviso.c_str());
+        QCOMPARE(modo_de(QString::fromStdString(ruta)), 0600);
+        for (lote_guardado& l : escritos)
+            d.anotar(l, aviso);
+        QVERIFY2(aviso.empty(), aviso.c_str());
+        // A second holder of the same file is refused while this one lives.
+        DepositoNodo otro;
+        std::vector<lote_guardado> nada;
+        QVERIFY(!otro.abrir(ruta, "g", "n", nada, aviso, error));
+        QVERIFY2(error.find("is in use by another process") != std::string::npos, error.c_str());
+    }
+    DepositoNodo d;
+    std::vector<lote_guardado> leidos;
+    std::string aviso, error;
+    QVERIFY(d.abrir(ruta, "g", "n", leidos, aviso, error));
+    QVERIFY2(aviso.empty(), aviso.c_str());
+    QCOMPARE(leidos.size(), escritos.size());
+    for (std::size_t k = 0; k < leidos.size(); ++k) {
+        QCOMPARE(leidos[k].registro, escritos[k].registro);
+        QCOMPARE(leidos[k].utc_ms, escritos[k].utc_ms);
+        QVERIFY(leidos[k].cambios == escritos[k].cambios);
+        QVERIFY(leidos[k].textos == escritos[k].textos);
+    }
+    QCOMPARE(d.pendientes(), std::uint64_t(3));
+}
+
+// Trimmed as confirmed: what is done with never comes back, the file is cut
+// back to its header once nothing is pending, and written again whole when
+// done-with lines pile up.
+void TstMqtt::spool_recorte()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("n.spool"));
+    const std::string cabecera = DepositoNodo::cabecera("g", "n");
+    auto abrir = [&](DepositoNodo& d, std::vector<lote_guardado>& leidos) {
+        std::string aviso, error;
+        QVERIFY(d.abrir(ruta.toStdString(), "g", "n", leidos, aviso, error));
+        QVERIFY2(aviso.empty(), aviso.c_str());
+    };
+    auto lote = [](std::uint64_t ms) {
+        lote_guardado l;
+        l.utc_ms = ms;
+        l.cambios = {{0, static_cast<std::int64_t>(ms % 2)}};
+        return l;
+    };
+    std::string aviso;
+    {
+        DepositoNodo d;
+        std::vector<lote_guardado> leidos;
+        abrir(d, leidos);
+        for (std::uint64_t k = 1; k <= 3; ++k) {
+            lote_guardado l = lote(k);
+            d.anotar(l, aviso);
+        }
+        d.recortar(2, aviso);
+    }
+    {
+        DepositoNodo d;
+        std::vector<lote_guardado> leidos;
+        abrir(d, leidos);
+        QCOMPARE(leidos.size(), std::size_t(1));
+        QCOMPARE(leidos[0].utc_ms, std::uint64_t(3));
+        d.recortar(leidos[0].registro, aviso);
+        QCOMPARE(leer_todo(ruta), cabecera);
+        // Many batches, nearly all confirmed: the file holds the rest alone.
+        std::uint64_t ultimo = 0;
+        for (std::uint64_t k = 1; k <= 5000; ++k) {
+            lote_guardado l = lote(100 + k);
+            d.anotar(l, aviso);
+            ultimo = l.registro;
+        }
+        d.recortar(ultimo - 10, aviso);
+        QVERIFY2(aviso.empty(), aviso.c_str());
+        QCOMPARE(d.pendientes(), std::uint64_t(10));
+        const std::string todo = leer_todo(ruta);
+        QCOMPARE(std::count(todo.begin(), todo.end(), '\n'), 11L);
+        QCOMPARE(modo_de(ruta), 0600);  // kept by the rewrite
+        lote_guardado l = lote(9999);
+        d.anotar(l, aviso);
+    }
+    DepositoNodo d;
+    std::vector<lote_guardado> leidos;
+    abrir(d, leidos);
+    QCOMPARE(leidos.size(), std::size_t(11));
+    QCOMPARE(leidos.front().utc_ms, std::uint64_t(100 + 4991));
+    QCOMPARE(leidos.back().utc_ms, std::uint64_t(9999));
+}
+
+QTEST_MAIN(TstMqtt)
+#include "tst_mqtt.moc"

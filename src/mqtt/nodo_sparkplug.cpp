@@ -1,5 +1,6 @@
 #include "nodo_sparkplug.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,21 @@ std::string NodoSparkplug::topico(const char* tipo, bool con_dispositivo) const
 bool NodoSparkplug::iniciar(std::string& error)
 {
     preparar_biblioteca();
+    if (!ajustes.spool.empty()) {
+        // What an earlier run left unconfirmed goes first, as history.
+        std::vector<lote_guardado> leidos;
+        std::string aviso_spool;
+        if (!deposito.abrir(ajustes.spool, ajustes.grupo, ajustes.nodo, leidos, aviso_spool, error))
+            return false;
+        if (!aviso_spool.empty())
+            avisar(aviso_spool);
+        for (lote_guardado& g : leidos) {
+            Lote lote;
+            static_cast<lote_guardado&>(lote) = std::move(g);
+            historico.push_back(std::move(lote));
+        }
+        acotar_historico();
+    }
     const std::string id = ajustes.grupo + "/" + ajustes.nodo;
     m = mosquitto_new(id.c_str(), true, this);
     if (!m) {
@@ -414,6 +430,8 @@ void NodoSparkplug::al_publicar(mosquitto*, void* yo, int mid)
         return;
     // The death's acknowledgement comes after the broker handled everything before it.
     n.muerte_entregada = true;
+    for (const Lote& lote : n.sin_confirmar)
+        n.recortar(lote.registro);
     n.sin_confirmar.clear();
     n.confirmados.clear();
 }
@@ -423,10 +441,13 @@ void NodoSparkplug::al_suscribir(mosquitto*, void* yo, int mid, int, const int*)
     auto& n = *static_cast<NodoSparkplug*>(yo);
     if (mid != n.mid_barrera)
         return;
+    std::uint64_t registro = 0;
     while (!n.sin_confirmar.empty() && n.sin_confirmar.front().numero <= n.barrera_hasta) {
+        registro = std::max(registro, n.sin_confirmar.front().registro);
         n.confirmados.push_back(std::move(n.sin_confirmar.front()));
         n.sin_confirmar.pop_front();
     }
+    n.recortar(registro);
     const std::int64_t antiguo = reloj_ms() - kRetencionMs;
     while (!n.confirmados.empty()
            && (n.confirmados.size() > kMaxRetenidos || n.confirmados.front().publicado_ms < antiguo))
@@ -453,6 +474,16 @@ void NodoSparkplug::publicar(const std::string& t, const std::string& carga, int
 {
     mosquitto_publish(m, mid, t.c_str(), static_cast<int>(carga.size()), carga.data(), qos, false);
     ++n_mensajes;
+}
+
+void NodoSparkplug::recortar(std::uint64_t registro)
+{
+    if (!registro)
+        return;
+    std::string aviso_spool;
+    deposito.recortar(registro, aviso_spool);
+    if (!aviso_spool.empty())
+        avisar(aviso_spool);
 }
 
 void NodoSparkplug::aplicar(const Lote& lote)
@@ -629,20 +660,35 @@ void NodoSparkplug::atender_cola()
                 nacer();
             continue;
         }
+        if (deposito.activo()) {
+            std::string aviso_spool;
+            deposito.anotar(lote, aviso_spool);
+            if (!aviso_spool.empty())
+                avisar(aviso_spool);
+        }
         if (nacido) {
             publicar_lote(std::move(lote), false);
             continue;
         }
         historico.push_back(std::move(lote));
     }
+    acotar_historico();
+}
+
+void NodoSparkplug::acotar_historico()
+{
     // The backlog keeps the machine's last historico_ms; older batches go,
-    // said once until the broker is back.
+    // said once until the broker is back. (An earlier run's batches on a
+    // virtual clock may be timed after this run's.)
     std::size_t perdidos = 0;
-    while (!historico.empty() && historico.back().utc_ms - historico.front().utc_ms
-                                     > static_cast<std::uint64_t>(ajustes.historico_ms)) {
+    std::uint64_t registro = 0;
+    while (!historico.empty() && historico.front().utc_ms + static_cast<std::uint64_t>(ajustes.historico_ms)
+                                     < historico.back().utc_ms) {
+        registro = std::max(registro, historico.front().registro);
         historico.pop_front();
         ++perdidos;
     }
+    recortar(registro);
     if (perdidos) {
         n_perdidos += perdidos;
         if (!avisado_perdida) {
@@ -701,6 +747,7 @@ void NodoSparkplug::servir()
         if (!conectado_socket && reloj_ms() >= proximo_intento)
             conectar();
         atender_cola();
+        deposito.sincronizar();
 
         const int s = conectado_socket ? mosquitto_socket(m) : -1;
         pollfd fds[2] = {{despertador, POLLIN, 0}, {s, POLLIN, 0}};
@@ -745,8 +792,20 @@ void NodoSparkplug::servir()
     {
         std::lock_guard<std::mutex> l(mutex_cola);
         sin_publicar = cola.size() + historico.size();
+        // What the scans queued last waits in the spool with the rest.
+        for (Lote& lote : cola)
+            if (!lote.completo && deposito.activo()) {
+                std::string aviso_spool;
+                deposito.anotar(lote, aviso_spool);
+                if (!aviso_spool.empty())
+                    std::fprintf(stderr, "ziral: MQTT %s: %s\n", donde().c_str(), aviso_spool.c_str());
+            }
     }
-    if (sin_publicar)
+    if (sin_publicar && deposito.activo())
+        std::fprintf(stderr, "ziral: MQTT %s: %zu batches of changes not published: the broker was not "
+                             "reached before the exit; they wait in the spool '%s' for the next run\n",
+                     donde().c_str(), sin_publicar, deposito.ruta().c_str());
+    else if (sin_publicar)
         std::fprintf(stderr, "ziral: MQTT %s: %zu batches of changes not published: the broker was not "
                              "reached before the exit (the journal holds the events)\n",
                      donde().c_str(), sin_publicar);

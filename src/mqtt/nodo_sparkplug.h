@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "deposito_nodo.h"
 #include "metricas_nodo.h"
 
 struct mosquitto;
@@ -37,7 +38,10 @@ class Payload;
 // loss of older ones is said once (aviso). Back on the broker the node is
 // born again, with the values as they are, then publishes the backlog in
 // order with every metric flagged is_historical and timed by its batch,
-// then goes on with live data.
+// then goes on with live data. With a spool (Ajustes::spool) the batches not
+// yet confirmed are on the disk too, written by the node's thread: a run
+// that ends or dies with the broker away leaves them, and the next run's
+// node publishes them, as history, after its births (DepositoNodo).
 //
 // A scan never waits for the node, except in a headless run that asks for it
 // (`espera`): there escanear waits while the queue is full and the broker
@@ -62,6 +66,7 @@ public:
         bool escritura = false;             // --mqtt-write
         std::size_t max_cola = 4096;        // batches waiting for the node's thread
         int reintento_min_ms = 100, reintento_max_ms = 2000;
+        std::string spool;                  // the backlog's file (--mqtt-spool); "" for memory only
     };
 
     // A DCMD write that passed the node's checks (a writable input line,
@@ -121,14 +126,12 @@ public:
     std::uint64_t perdidos() const { return n_perdidos.load(); }
 
 private:
-    struct Lote
+    // utc_ms, the changes, and its id in the spool (0 when not in it).
+    struct Lote : lote_guardado
     {
-        std::uint64_t utc_ms;
         bool completo = false;  // the first reading: every metric, the births' values
         std::uint64_t numero = 0;  // its place among the batches published this connection
         std::int64_t publicado_ms = 0;  // when, on the steady clock
-        std::vector<std::pair<int, std::int64_t>> cambios;  // metric, number
-        std::vector<std::pair<int, std::string>> textos;    // metric, text
     };
 
     void servir();
@@ -149,6 +152,8 @@ private:
     void rechazar(const std::string& metrica, const std::string& porque);
     void avisar(const std::string& texto);
     void aplicar(const Lote& lote);
+    void recortar(std::uint64_t registro);
+    void acotar_historico();
     void despertar();
     std::uint64_t ahora_ms() const;
     std::string topico(const char* tipo, bool con_dispositivo) const;
@@ -182,6 +187,9 @@ private:
     valores_nodo estado;          // the values after every batch taken from the queue
     bool con_estado = false;
     std::deque<Lote> historico;   // taken while the broker was away
+    // The batches not yet confirmed, on the disk too (ajustes.spool): each
+    // taken from the queue is appended, and trimmed once confirmed or lost.
+    DepositoNodo deposito;
     // Published, but not yet known to have reached the broker: QoS 0 has no
     // acknowledgement, so a SUBSCRIBE follows every so often, and its SUBACK,
     // which the broker sends once it has handled every packet before it,

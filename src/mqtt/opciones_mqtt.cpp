@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,13 +25,15 @@ const char opciones_mqtt_ayuda[] =
     "                          --mqtt-password-file FILE or ZIRAL_MQTT_PASSWORD\n"
     "  --mqtt-backlog TIME     how far back store-and-forward reaches while the\n"
     "                          broker is away: N s, Nm or Nh (default 8h, a shift)\n"
+    "  --mqtt-spool FILE       keep that backlog in FILE across restarts (default\n"
+    "                          $XDG_DATA_HOME/ziral/mqtt/GROUP-NODE.spool)\n"
     "  --mqtt-write            hosts may set the input lines (DCMD) after Start, in MANU\n";
 
 namespace {
 
 enum clave_opcion {
     O_MQTT, O_GRUPO, O_NODO, O_PRIMARIO, O_CA, O_CERT, O_CLAVE, O_USUARIO, O_FICHERO_CLAVE,
-    O_HISTORICO, O_ESCRITURA, O_CONTRASENA, O_NUM
+    O_HISTORICO, O_SPOOL, O_ESCRITURA, O_CONTRASENA, O_NUM
 };
 
 struct opcion
@@ -51,6 +54,7 @@ const opcion kOpciones[O_NUM] = {
     {"--mqtt-user", true, "a user name"},
     {"--mqtt-password-file", true, "a file whose first line is the password"},
     {"--mqtt-backlog", true, "a time, N seconds or Ns, Nm, Nh"},
+    {"--mqtt-spool", true, "the backlog's file"},
     {"--mqtt-write", false, ""},
     {"--mqtt-password", true, ""},
 };
@@ -201,7 +205,7 @@ bool opciones_leer_mqtt(int argc, const char* const argv[], OpcionesMqtt& opcion
                 error = std::string("unknown option '") + argv[i]
                         + "' (the edge node's options are --mqtt, --mqtt-group, --mqtt-node, "
                           "--mqtt-primary-host, --mqtt-cafile, --mqtt-cert, --mqtt-key, --mqtt-user, "
-                          "--mqtt-password-file, --mqtt-backlog and --mqtt-write)";
+                          "--mqtt-password-file, --mqtt-backlog, --mqtt-spool and --mqtt-write)";
                 return false;
             }
             continue;
@@ -336,6 +340,26 @@ bool opciones_leer_mqtt(int argc, const char* const argv[], OpcionesMqtt& opcion
             return false;
         }
         a.historico_ms = n * escala;
+    }
+    if (dados[O_SPOOL]) {
+        a.spool = valores[O_SPOOL];
+    } else {
+        // Beside the journal, in the program's data folder.
+        std::string datos;
+        const char* xdg = entorno("XDG_DATA_HOME");
+        const char* casa = entorno("HOME");
+        if (xdg && xdg[0] == '/') {
+            datos = xdg;
+        } else if (casa && casa[0] == '/') {
+            datos = std::string(casa) + "/.local/share";
+        } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+            datos = std::string(pw->pw_dir) + "/.local/share";
+        } else {
+            error = "no data folder for the MQTT spool (neither XDG_DATA_HOME nor HOME is set): "
+                    "give --mqtt-spool FILE";
+            return false;
+        }
+        a.spool = datos + "/ziral/mqtt/" + a.grupo + "-" + a.nodo + ".spool";
     }
     a.escritura = dados[O_ESCRITURA];
     opciones.activo = true;

@@ -17,6 +17,8 @@
 //                             FILE or the environment's ZIRAL_MQTT_PASSWORD
 //   --mqtt-backlog DURATION   store-and-forward's reach (default 8h):
 //                             N, Ns, Nm or Nh
+//   --mqtt-spool FILE         the backlog's file, kept across restarts (default
+//                             $XDG_DATA_HOME/ziral/mqtt/GROUP-NODE.spool)
 //   --mqtt-write              hosts may write the input lines (DCMD)
 // Each also as --option=VALUE. A password is never taken from the command line.
 struct OpcionesMqtt
