@@ -50,8 +50,7 @@ EnlaceModbus::EnlaceModbus(ServidorModbus& s, VentanaPrincipal& v, bool e, QObje
 
 bool EnlaceModbus::escritura_permitida() const
 {
-    return escritura && ventana.simulacion_iniciada() && datos_consultar_modo() == MANU
-           && !ventana.mandos_bloqueados();
+    return escritura && ventana.entradas_desde_fuera();
 }
 
 std::uint32_t EnlaceModbus::escaneos() const

@@ -56,8 +56,7 @@ void EnlaceMqtt::aplicar_escrituras()
     const std::vector<NodoSparkplug::Orden> ordenes = nodo.tomar_ordenes();
     if (ordenes.empty())
         return;
-    const bool permitida = escritura && ventana.simulacion_iniciada() && datos_consultar_modo() == MANU
-                           && !ventana.mandos_bloqueados();
+    const bool permitida = escritura && ventana.entradas_desde_fuera();
     const bool planta = planta_activa();
     for (const NodoSparkplug::Orden& o : ordenes) {
         std::string rechazo = o.rechazo;

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "datos.h"
 #include "reglas.h"
 #include "contadores.h"
 
@@ -46,6 +47,12 @@ public:
     // The operator's controls take no click and no key: a replay drives the
     // machine, and nothing else may.
     virtual bool mandos_bloqueados() const = 0;
+    // Whether a client outside (Modbus, MQTT) may play the input lines now:
+    // started, the selector in MANU, no replay under way.
+    bool entradas_desde_fuera() const
+    {
+        return simulacion_iniciada() && datos_consultar_modo() == MANU && !mandos_bloqueados();
+    }
 
     // After a cold start of the store and the charts: the panel stopped and
     // the view as at program start.
