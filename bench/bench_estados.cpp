@@ -1,6 +1,8 @@
 // What the counts and the machine's states add to a scan, side by side with
 // the controller alone in the same run: the controller's evaluation, then
-// the controller with the counts and the states as the scan runs them. The
+// the controller with the counts and the states as the scan runs them, and
+// with the live shift's figures after those (turno_vivo, on the virtual
+// clock as a headless run has it). The
 // line running and waiting for a tile (the common scan), and taking tiles
 // at stacker 1 every second.
 
@@ -12,6 +14,7 @@
 #include "estados.h"
 #include "reglas.h"
 #include "regulacion.h"
+#include "turno_vivo.h"
 
 namespace
 {
@@ -47,27 +50,34 @@ void paso(long long& k, bool tomando)
     k_reloj = ++k;
 }
 
-// The controller alone, or with the counts and the states after it.
-template <bool tomando, bool con_estados> void BM_escaneo(benchmark::State& estado)
+// What runs after the controller: nothing, the counts and the states, or those and the live shift.
+enum { SOLO, ESTADOS, TURNO };
+
+template <bool tomando, int despues> void BM_escaneo(benchmark::State& estado)
 {
     linea_en_marcha();
+    turno_vivo_usar_reloj_virtual(true);
     long long k = 0;
     for (auto _ : estado) {
         paso(k, tomando);
         regulacion_evaluar_scan();
-        if (con_estados) {
+        if (despues >= ESTADOS) {
             contadores_escanear();
             estados_escanear(k);
         }
+        if (despues >= TURNO)
+            turno_vivo_escanear(k);
     }
     estado.counters["tiles"] = contadores().num_TOTAL;
 }
 
 } // namespace
 
-BENCHMARK(BM_escaneo<false, false>)->Name("controller/waiting");
-BENCHMARK(BM_escaneo<false, true>)->Name("controller+counts+states/waiting");
-BENCHMARK(BM_escaneo<true, false>)->Name("controller/taking");
-BENCHMARK(BM_escaneo<true, true>)->Name("controller+counts+states/taking");
+BENCHMARK(BM_escaneo<false, SOLO>)->Name("controller/waiting");
+BENCHMARK(BM_escaneo<false, ESTADOS>)->Name("controller+counts+states/waiting");
+BENCHMARK(BM_escaneo<false, TURNO>)->Name("controller+counts+states+shift/waiting");
+BENCHMARK(BM_escaneo<true, SOLO>)->Name("controller/taking");
+BENCHMARK(BM_escaneo<true, ESTADOS>)->Name("controller+counts+states/taking");
+BENCHMARK(BM_escaneo<true, TURNO>)->Name("controller+counts+states+shift/taking");
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@ configuration in a temporary folder, and ends with 'N passed, N failed'.
 """
 
 import os
+import re
 import json
 import shutil
 import signal
@@ -59,7 +60,7 @@ def _payload_class():
 
 Payload = _payload_class()
 
-BOOLEAN, INT32, INT64, UINT64, STRING = 11, 3, 4, 8, 12
+BOOLEAN, INT32, INT64, UINT64, DOUBLE, STRING = 11, 3, 4, 8, 10, 12
 
 
 def valor(m):
@@ -220,6 +221,19 @@ def nombres_y_alias(dbirth):
     return {m.name: m for m in dbirth.metrics}
 
 
+def alias_del_turno(mensajes):
+    """The aliases of the shift's figures (and scans, which goes with every DDATA), from a DBIRTH."""
+    for tipo, _, p, _, _ in mensajes:
+        if tipo == "DBIRTH":
+            return {m.alias for m in p.metrics if m.name.startswith("shift/") or m.name == "scans"}
+    return set()
+
+
+def solo_turno(payload, alias):
+    """A DDATA with nothing but the shift's figures: their minute's refresh."""
+    return all(x.alias in alias for x in payload.metrics)
+
+
 def revisar_secuencia(mensajes, desde=0):
     """seq of every message but NDEATH, birth at 0, one more each (mod 256)."""
     esperado = None
@@ -276,8 +290,22 @@ def caso_nacimiento(programa, carpeta):
         comprobar(nombre in metricas and metricas[nombre].datatype == tipo,
                   "DBIRTH has %s as datatype %d" % (nombre, tipo))
     alias = [m.alias for m in dbirth.metrics]
-    comprobar(all(m.HasField("alias") and m.HasField("datatype") and m.WhichOneof("value")
-                  for m in dbirth.metrics), "every DBIRTH metric has an alias, a datatype and a value")
+    comprobar(all(m.HasField("alias") and m.HasField("datatype") and (m.WhichOneof("value") or m.is_null)
+                  for m in dbirth.metrics), "every DBIRTH metric has an alias, a datatype and a value (or is null)")
+    # The shift's figures: the shift named, times in ms, factors 0-1 or null where undefined.
+    turno = {"shift/name": STRING, "shift/tiles": INT32, "shift/good": INT32, "shift/run time": INT64,
+             "shift/planned time": INT64, "shift/availability": DOUBLE, "shift/performance": DOUBLE,
+             "shift/quality": DOUBLE, "shift/oee": DOUBLE}
+    for nombre, tipo in turno.items():
+        comprobar(nombre in metricas and metricas[nombre].datatype == tipo,
+                  "DBIRTH has %s as datatype %d" % (nombre, tipo))
+    comprobar(re.fullmatch(r"Shift [123]: \d{4}-\d\d-\d\d \d\d:\d\d", valor(metricas["shift/name"]) or ""),
+              "the shift named as the window names it: %r" % valor(metricas["shift/name"]))
+    comprobar(valor(metricas["shift/tiles"]) == 0 and valor(metricas["shift/run time"]) == 0,
+              "no tile and no run time at the birth")
+    for nombre in ("shift/performance", "shift/quality", "shift/oee"):
+        comprobar(metricas[nombre].is_null and metricas[nombre].WhichOneof("value") is None,
+                  "%s undefined with no run time and no tile: null, no value" % nombre)
     comprobar(len(set(alias)) == len(alias) and not set(alias) & {m.alias for m in nbirth.metrics},
               "aliases unique over the node")
     comprobar(len(dbirth.metrics) >= 39 + 16 + 11 + 4 * 22 + 2, "every metric in the DBIRTH (%d)" % len(dbirth.metrics))
@@ -309,6 +337,18 @@ def caso_nacimiento(programa, carpeta):
     # Started, the line not running: PackML Idle (4), in Production mode (1).
     estado = [valores[metricas[n].alias] for n in ("state", "state/name", "state/cause", "unit mode")]
     comprobar(estado == [4, "idle", "", 1], "the machine's state as PackML has it: %s" % estado)
+    # The shift's figures: refreshed once a minute of the machine's time on an
+    # idle line (riding on the pulses' DDATA when one goes then), never every
+    # scan; a DDATA of theirs alone is the only one beside the pulses'.
+    alias = alias_del_turno(ms)
+    solos = [d[2].timestamp for d in ddata if solo_turno(d[2], alias)]
+    comprobar(len(ddata) == 2 * pulsos + len(solos), "DDATA: the pulses' and the shift's alone (%d, %d alone)"
+              % (len(ddata), len(solos)))
+    plan = metricas["shift/planned time"].alias
+    refrescos = [(d[2].timestamp, valor(x)) for d in ddata for x in d[2].metrics if x.alias == plan]
+    comprobar(4010 // 60 - 1 <= len(refrescos) <= 4010 // 60 + 1
+              and all(b[0] - a[0] >= 60000 and b[1] > a[1] for a, b in zip(refrescos, refrescos[1:])),
+              "the planned time refreshed once a minute, moving on: %s" % refrescos[:4])
     comprobar(len(ddata) > 256, "seq wraps (%d DDATA)" % len(ddata))
     comprobar(revisar_secuencia(ms) is None, "seq without a gap: %s" % revisar_secuencia(ms))
     host.cerrar()
@@ -418,14 +458,16 @@ def caso_historico(programa, carpeta):
     b1 = [valor(x) for x in antes[0][2].metrics if x.name == "bdSeq"][0]
     b2 = [valor(x) for x in despues[0][2].metrics if x.name == "bdSeq"][0]
     comprobar(b2 == (b1 + 1) % 256, "a new connection's bdSeq (%d after %d)" % (b2, b1))
-    ddata = [m[2] for m in despues if m[0] == "DDATA"]
+    # The pulses' changes: the shift's minute refreshes (see caso_nacimiento) apart.
+    alias = alias_del_turno(despues)
+    ddata = [m[2] for m in despues if m[0] == "DDATA" and not solo_turno(m[2], alias)]
     historicos = [d for d in ddata if d.metrics[0].is_historical]
     comprobar(len(historicos) > 0, "the missed changes are published")
     n = len(historicos)
     comprobar(all(d.metrics[0].is_historical for d in ddata[:n]), "historical ones first, then live")
     comprobar(all(x.is_historical and x.HasField("timestamp") for d in historicos for x in d.metrics),
               "each historical metric flagged and timed")
-    vistos = [m[2].timestamp for m in antes if m[0] == "DDATA"]
+    vistos = [m[2].timestamp for m in antes if m[0] == "DDATA" and not solo_turno(m[2], alias)]
     marcas = [d.timestamp for d in ddata]
     comprobar(marcas == sorted(marcas), "in order after the outage")
     # What the broker may not have had when it died is sent again, as
@@ -614,8 +656,10 @@ def con_broker(programa, carpeta, broker, esc, *extra, err="con_broker.err"):
 
 
 def partes_ddata(mensajes):
-    """(historical, live) DDATA timestamps, and whether the historical ones all came first."""
-    ddata = [m[2] for m in mensajes if m[0] == "DDATA"]
+    """(historical, live) DDATA timestamps of the pulses (the shift's minute refreshes apart),
+    and whether the historical ones all came first."""
+    alias = alias_del_turno(mensajes)
+    ddata = [m[2] for m in mensajes if m[0] == "DDATA" and not solo_turno(m[2], alias)]
     hist = [d.timestamp for d in ddata if d.metrics[0].is_historical]
     vivos = [d.timestamp for d in ddata if not d.metrics[0].is_historical]
     primero = all(d.metrics[0].is_historical for d in ddata[:len(hist)])

@@ -11,6 +11,7 @@
 #include "estados.h"
 #include "planta.h"
 #include "regulacion.h"
+#include "turno_vivo.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     if (imagen)
         imagen->dar_salidas();
     estados_escanear(siguiente - 1);
+    turno_vivo_escanear(siguiente - 1);
     diario_escanear(siguiente - 1);
 }
 

@@ -487,24 +487,6 @@ void medir(const std::vector<tramo>& tramos, std::size_t& i, long long desde, lo
 
 double cociente(double a, double b) { return b > 0 ? a / b : -1; }
 
-// The factors from the times and the tiles.
-void factores(informe_tiempos& t, const informe_cifras& c, const informe_ajustes& a)
-{
-    t.produccion_ms = t.en_estado_ms[ESTADO_EJECUCION];
-    t.producidas = c.num_TOTAL + c.num_DESCARTE;
-    t.buenas = ((a.buenas & 1u) ? c.num_PRIMERA : 0) + ((a.buenas & 2u) ? c.num_SEGUNDA : 0) +
-               ((a.buenas & 4u) ? c.num_TERCERA : 0);
-    t.disponibilidad = cociente(double(t.produccion_ms), double(t.planificado_ms));
-    t.rendimiento = cociente(double(informe_ciclo_ideal_ms(a)) * double(t.producidas), double(t.produccion_ms));
-    t.calidad = cociente(double(t.buenas), double(t.producidas));
-    t.oee = t.disponibilidad < 0 || t.rendimiento < 0 || t.calidad < 0
-                ? -1
-                : t.disponibilidad * t.rendimiento * t.calidad;
-    t.mtbf_ms = t.paradas > 0 ? double(t.produccion_ms) / double(t.paradas) : -1;
-    std::stable_sort(t.causas.begin(), t.causas.end(),
-                     [](const informe_causa& x, const informe_causa& y) { return x.ms > y.ms; });
-}
-
 void sumar_tiempos(informe_tiempos& a, const informe_tiempos& b)
 {
     for (int e = 0; e < ESTADO_NUM; ++e)
@@ -525,14 +507,11 @@ void tiempos(informe& r, const std::vector<tramo>& tramos, const informe_ajustes
         const long long hasta = std::min({u.periodo.fin_ms, r.hasta_ms, ahora_ms});
         informe_tiempos& t = u.tiempos;
         medir(tramos, i, desde, hasta, t);
-        // The breaks' share of the part that has passed.
-        const long long largo = u.periodo.fin_ms - u.periodo.inicio_ms;
-        const long long descanso = std::min<long long>(a.descanso_min * 60000LL, largo);
-        t.planificado_ms = largo > 0 ? t.transcurrido_ms - descanso * t.transcurrido_ms / largo : 0;
-        factores(t, u.cifras, a);
+        t.planificado_ms = informe_planificado_ms(t.transcurrido_ms, u.periodo.fin_ms - u.periodo.inicio_ms, a);
+        informe_factores(t, u.cifras, a);
         sumar_tiempos(r.tiempos, t);
     }
-    factores(r.tiempos, r.total, a);
+    informe_factores(r.tiempos, r.total, a);
 }
 
 long long ahora_calendario_ms()
@@ -607,6 +586,30 @@ std::string fuera_de_rango(const std::string& fichero, sqlite3* db, const char* 
 }
 
 } // namespace
+
+void informe_factores(informe_tiempos& t, const informe_cifras& c, const informe_ajustes& a)
+{
+    t.produccion_ms = t.en_estado_ms[ESTADO_EJECUCION];
+    t.producidas = c.num_TOTAL + c.num_DESCARTE;
+    t.buenas = ((a.buenas & 1u) ? c.num_PRIMERA : 0) + ((a.buenas & 2u) ? c.num_SEGUNDA : 0) +
+               ((a.buenas & 4u) ? c.num_TERCERA : 0);
+    t.disponibilidad = cociente(double(t.produccion_ms), double(t.planificado_ms));
+    t.rendimiento = cociente(double(informe_ciclo_ideal_ms(a)) * double(t.producidas), double(t.produccion_ms));
+    t.calidad = cociente(double(t.buenas), double(t.producidas));
+    t.oee = t.disponibilidad < 0 || t.rendimiento < 0 || t.calidad < 0
+                ? -1
+                : t.disponibilidad * t.rendimiento * t.calidad;
+    t.mtbf_ms = t.paradas > 0 ? double(t.produccion_ms) / double(t.paradas) : -1;
+    std::stable_sort(t.causas.begin(), t.causas.end(),
+                     [](const informe_causa& x, const informe_causa& y) { return x.ms > y.ms; });
+}
+
+long long informe_planificado_ms(long long transcurrido_ms, long long largo_ms, const informe_ajustes& a)
+{
+    // The breaks' share of the part that has passed.
+    const long long descanso = std::min<long long>(a.descanso_min * 60000LL, largo_ms);
+    return largo_ms > 0 ? transcurrido_ms - descanso * transcurrido_ms / largo_ms : 0;
+}
 
 long long informe_ciclo_ideal_ms(const informe_ajustes& a)
 {

@@ -81,6 +81,15 @@ struct informe_tiempos
     double mtbf_ms = -1;
 };
 
+// The factors from the times and the tiles, as every report works them out:
+// run time from the time in execute, the tiles and the good ones from the
+// counts, then A, P, Q, OEE (-1 where undefined), the mean run time between
+// stops, and the causes sorted into a Pareto. The live shift calls it too.
+void informe_factores(informe_tiempos& t, const informe_cifras& c, const informe_ajustes& a);
+// Planned production time: the part of a shift that has passed (of a shift
+// of largo_ms) less its share of the planned breaks.
+long long informe_planificado_ms(long long transcurrido_ms, long long largo_ms, const informe_ajustes& a);
+
 struct informe_turno
 {
     turno periodo;

@@ -1,6 +1,8 @@
 #include "metricas_nodo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "alarmas.h"
@@ -8,6 +10,7 @@
 #include "datos.h"
 #include "estados.h"
 #include "mapa_modbus.h"
+#include "turno_vivo.h"
 
 const char METRICA_REBIRTH[] = "Node Control/Rebirth";
 const char METRICA_BDSEQ[] = "bdSeq";
@@ -57,6 +60,31 @@ std::string estado_causa(int)
     return estados_nombre_causa(e.causa);
 }
 
+// The live shift as of its last refresh (a tile, a change of state, a shift
+// change, a minute), so that the node reads it anew only then; the factors
+// are worked out once a refresh.
+const turno_vivo& vivo()
+{
+    static unsigned visto = ~0u;
+    static turno_vivo v;
+    if (turno_vivo_cambios() != visto) {
+        visto = turno_vivo_cambios();
+        v = turno_vivo_refrescado();
+    }
+    return v;
+}
+std::string turno_nombre(int) { return vivo().iniciado ? turno_vivo_nombre(vivo().periodo) : std::string(); }
+std::int64_t turno_azulejos(int) { return vivo().tiempos.producidas; }
+std::int64_t turno_buenas(int) { return vivo().tiempos.buenas; }
+std::int64_t turno_produccion(int) { return vivo().tiempos.produccion_ms; }
+std::int64_t turno_planificado(int) { return vivo().tiempos.planificado_ms; }
+// A factor the report cannot work out (-1) is NaN: null on the wire.
+std::int64_t factor(double f) { return metricas_bits(f < 0 ? std::nan("") : f); }
+std::int64_t turno_disponibilidad(int) { return factor(vivo().tiempos.disponibilidad); }
+std::int64_t turno_rendimiento(int) { return factor(vivo().tiempos.rendimiento); }
+std::int64_t turno_calidad(int) { return factor(vivo().tiempos.calidad); }
+std::int64_t turno_oee(int) { return factor(vivo().tiempos.oee); }
+
 // One family of metrics: `cuantas` members, member i named prefijo +
 // nombre(i) + sufijo, read by valor(i) (or, for a String, texto(i)). The
 // scan counter is the one metric the reader is handed rather than reads.
@@ -97,6 +125,15 @@ const familia kFamilias[] = {
     {"state/name", nombre_unico, "", METRICA_STRING, 1, nullptr, estado_nombre, -1},
     {"state/cause", nombre_unico, "", METRICA_STRING, 1, nullptr, estado_causa, -1},
     {"unit mode", nombre_unico, "", METRICA_INT32, 1, modo_unidad, nullptr, -1},
+    {"shift/name", nombre_unico, "", METRICA_STRING, 1, nullptr, turno_nombre, -1},
+    {"shift/tiles", nombre_unico, "", METRICA_INT32, 1, turno_azulejos, nullptr, -1},
+    {"shift/good", nombre_unico, "", METRICA_INT32, 1, turno_buenas, nullptr, -1},
+    {"shift/run time", nombre_unico, "", METRICA_INT64, 1, turno_produccion, nullptr, -1},
+    {"shift/planned time", nombre_unico, "", METRICA_INT64, 1, turno_planificado, nullptr, -1},
+    {"shift/availability", nombre_unico, "", METRICA_DOUBLE, 1, turno_disponibilidad, nullptr, -1},
+    {"shift/performance", nombre_unico, "", METRICA_DOUBLE, 1, turno_rendimiento, nullptr, -1},
+    {"shift/quality", nombre_unico, "", METRICA_DOUBLE, 1, turno_calidad, nullptr, -1},
+    {"shift/oee", nombre_unico, "", METRICA_DOUBLE, 1, turno_oee, nullptr, -1},
 };
 
 struct tabla
@@ -128,6 +165,20 @@ const tabla& la_tabla()
 }
 
 } // namespace
+
+std::int64_t metricas_bits(double valor)
+{
+    std::int64_t b;
+    std::memcpy(&b, &valor, sizeof b);
+    return b;
+}
+
+double metricas_doble(std::int64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
 
 const std::vector<metrica_nodo>& metricas_dispositivo() { return la_tabla().metricas; }
 
@@ -184,10 +235,11 @@ bool metricas_cambiaron(metricas_vistos& v, bool& alarmas)
     const unsigned a = alarmas_cambios();
     const unsigned c = contadores_cambios();
     const unsigned e = estados_cambios();
-    // The texts (the alarms', the state's) are read again only when they may have moved.
-    alarmas = !v.tomada || a != v.alarmas || e != v.estados;
+    const unsigned t = turno_vivo_cambios();
+    // The texts (the alarms', the state's, the shift's) are read again only when they may have moved.
+    alarmas = !v.tomada || a != v.alarmas || e != v.estados || t != v.turno;
     if (v.tomada && escrituras == v.escrituras && !alarmas && c == v.contadores)
         return false;
-    v = {true, escrituras, a, c, e};
+    v = {true, escrituras, a, c, e, t};
     return true;
 }

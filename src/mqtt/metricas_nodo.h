@@ -17,6 +17,7 @@ enum tipo_metrica : std::uint32_t {
     METRICA_INT32 = 3,
     METRICA_INT64 = 4,
     METRICA_UINT64 = 8,
+    METRICA_DOUBLE = 10,
     METRICA_BOOLEAN = 11,
     METRICA_STRING = 12,
 };
@@ -46,12 +47,17 @@ int metricas_de_alias(std::uint64_t alias);
 int metricas_bobina(int indice);
 
 // Every device metric's value as the scan left it; a String metric's text
-// is in textos (same index), its number unused.
+// is in textos (same index), its number unused. A Double is its number's
+// bits (metricas_doble); NaN, a figure that cannot be worked out, is
+// published as null (is_null).
 struct valores_nodo
 {
     std::vector<std::int64_t> numeros;
     std::vector<std::string> textos;
 };
+
+std::int64_t metricas_bits(double valor);
+double metricas_doble(std::int64_t bits);
 
 // Reads the machine into `valores` (the scan's thread, after a scan).
 // `escaneos` is the scan counter to publish. The alarms' texts are read only
@@ -59,14 +65,14 @@ struct valores_nodo
 // moved); otherwise they keep what `valores` held.
 void metricas_leer(valores_nodo& valores, std::uint64_t escaneos, bool textos);
 
-// The change counts of the store, the alarms and the counts when the
-// machine was last read. Whether any moved since (then they are taken anew),
+// The change counts of the store, the alarms, the counts, the states and
+// the live shift's refreshes when the machine was last read. Whether any moved since (then they are taken anew),
 // and in `alarmas` whether the alarms' did: with none moved only the scan
 // counter can differ.
 struct metricas_vistos
 {
     bool tomada = false;
-    unsigned escrituras = 0, alarmas = 0, contadores = 0, estados = 0;
+    unsigned escrituras = 0, alarmas = 0, contadores = 0, estados = 0, turno = 0;
 };
 bool metricas_cambiaron(metricas_vistos& vistos, bool& alarmas);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -46,6 +47,15 @@ void poner_valor(Payload::Metric& m, tipo_metrica tipo, std::int64_t numero, con
     case METRICA_BOOLEAN: m.set_boolean_value(numero != 0); break;
     case METRICA_INT32: m.set_int_value(static_cast<std::uint32_t>(numero)); break;
     case METRICA_STRING: m.set_string_value(texto); break;
+    case METRICA_DOUBLE: {
+        // A figure that cannot be worked out is Sparkplug's null: no value.
+        const double d = metricas_doble(numero);
+        if (std::isnan(d))
+            m.set_is_null(true);
+        else
+            m.set_double_value(d);
+        break;
+    }
     case METRICA_INT64:
     case METRICA_UINT64: m.set_long_value(static_cast<std::uint64_t>(numero)); break;
     }

@@ -24,6 +24,7 @@
 #include "planta.h"
 #include "puesta.h"
 #include "traza.h"
+#include "turno_vivo.h"
 
 namespace {
 
@@ -404,6 +405,8 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
     // The journal's faults are told on standard error and leave the run alone.
     // No real time is at stake: the run waits for the journal's writer rather
     // than lose an event, however fast it goes.
+    // The live shift runs on the journal's clock, the virtual one, journal or not.
+    turno_vivo_usar_reloj_virtual(true);
     if (!o.diario.empty()) {
         diario_usar_reloj_virtual(true);
         diario_abrir(o.diario, o.dias, kPrograma, DIARIO_CON_ESPERA);
