@@ -12,6 +12,10 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
 #include <QtTest>
+#include <QTabWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 
 #include <csignal>
 #include <ctime>
@@ -28,10 +32,12 @@
 #include "filas_sqlite.h"
 #include "glosario.h"
 #include "idioma.h"
+#include "turnos_ajustes.h"
 #include "informe.h"
 #include "mainwindow.h"
 #include "produccion.h"
 #include "produccion_eventos.h"
+#include "produccion_estados.h"
 #include "produccion_grafico.h"
 #include "produccion_periodos.h"
 #include "ventanas.h"
@@ -122,6 +128,8 @@ private slots:
     void cifras_data();
     void cifras();
     void grafico();
+    void graficoEstados_data();
+    void graficoEstados();
     void filtros_data();
     void filtros();
     void en_directo();
@@ -445,6 +453,81 @@ void TstProduccion::grafico()
             QCOMPARE(g->valor(c, h), esperado[h][c]);
 }
 
+void TstProduccion::graficoEstados_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("periodo");
+    QTest::addColumn<QStringList>("rotulos");  // the shifts on the category axis
+    QTest::addColumn<QStringList>("leyenda");  // the states' names, then the OEE's
+    const QStringList dia{"06:00–14:00", "14:00–22:00", "22:00–06:00"};
+    const QStringList es{"Parada", "Reposo", "Producción", "Retenida", "Suspendida", "Fallo", "OEE"};
+    const QStringList en{"Stopped", "Idle", "Execute", "Held", "Suspended", "Aborted", "OEE"};
+    QTest::newRow("a day, Spanish") << "es" << "Día 2025-12-31" << dia << es;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << dia << en;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << QStringList{"22:00–06:00"} << en;
+}
+
+// The states' chart over the scripted night: a bar per shift, its hours in
+// each state the report's own and the whole shift between them, the OEE's
+// marker the report's factor in %, and a shift with no OEE left without one.
+void TstProduccion::graficoEstados()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, periodo);
+    QFETCH(QStringList, rotulos);
+    QFETCH(QStringList, leyenda);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const int i = buscar_periodo(*v, periodo);
+    QVERIFY2(i >= 0, qPrintable(periodo));
+    v->elegir_periodo(i);
+    auto* g = v->findChild<ProduccionEstados*>();
+    QVERIFY(g);
+    // The report read apart, as ziral --report reads it.
+    const turno& franja = v->periodos()[std::size_t(i)].periodo;
+    informe r;
+    QCOMPARE(informe_leer(diario().toStdString(), turnos{}, franja.inicio_ms, franja.fin_ms, r, INFORME_MAQUINA,
+                          turnos_ajustes_oee(), ahora_ms),
+             std::string());
+    QCOMPARE(g->turnos(), int(r.turnos.size()));
+    QCOMPARE(g->turnos(), int(rotulos.size()));
+    bool en_marcha = false;
+    for (int t = 0; t < g->turnos(); ++t) {
+        QCOMPARE(g->rotulo(t), rotulos[t]);
+        const informe_tiempos& esperado = r.turnos[std::size_t(t)].tiempos;
+        qreal suma = 0;
+        for (int e = 0; e < ESTADO_NUM; ++e) {
+            QCOMPARE(g->horas(e, t), qreal(esperado.en_estado_ms[e]) / kHoraMs);
+            suma += g->horas(e, t);
+        }
+        QCOMPARE(suma, 8.0);
+        QCOMPARE(g->oee(t), esperado.oee < 0 ? -1.0 : esperado.oee * 100);
+        en_marcha = en_marcha || g->horas(ESTADO_EJECUCION, t) > 0;
+    }
+    // The night ran, then starved after its last tile, and has an OEE; the day's
+    // first shift, before the journal, is all stopped (off) and has none.
+    const int noche = g->turnos() - 1;
+    QString horas;
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        horas += QString::number(g->horas(e, noche) * 3600) + QLatin1Char(' ');
+    QVERIFY2(en_marcha && g->horas(ESTADO_EJECUCION, noche) > 0 && g->horas(ESTADO_SUSPENDIDA, noche) > 0, qPrintable(horas));
+    QVERIFY(g->oee(noche) > 0);
+    if (g->turnos() == 3) {
+        QCOMPARE(g->horas(ESTADO_PARADA, 0), 8.0);
+        QCOMPARE(g->oee(0), -1.0);
+    }
+    QStringList nombres;
+    for (QLegendMarker* m : g->chart()->legend()->markers())
+        nombres << m->label();
+    QCOMPARE(nombres, leyenda);
+    // The window's tab of the chart in the language too.
+    auto* pestanas = v->findChild<QTabWidget*>(QStringLiteral("pestanasGraficos"));
+    QVERIFY(pestanas);
+    QCOMPARE(pestanas->tabText(1), idioma == "es" ? QStringLiteral("&Estados y OEE por turno")
+                                                   : QStringLiteral("&States and OEE per shift"));
+}
+
 void TstProduccion::filtros_data()
 {
     QTest::addColumn<QString>("tipo");
@@ -602,12 +685,13 @@ void TstProduccion::pdf_data()
     QTest::addColumn<QString>("idioma");
     QTest::addColumn<QString>("periodo");
     QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
-    // The night's events do not fit under its figures: a second page.
+    // The first page, the down-time table's, and the night's events that do
+    // not fit under its figures: a third.
     QTest::addColumn<int>("paginas");
-    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 1;
-    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 2;
-    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 2;
-    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 2;
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 2;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 3;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 3;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 3;
 }
 
 void TstProduccion::pdf()
