@@ -63,23 +63,23 @@ for lengua in es en; do
     [ "$(wc -c <"$dir/$lengua.pdf")" -gt 10000 ] || falla "$lengua.pdf is nearly empty"
     paginas=$(grep -a -o -E '/Type /Page([^s]|$)' "$dir/$lengua.pdf" | wc -l)
     [ "$paginas" -eq 3 ] || falla "$lengua.pdf has $paginas pages"
-    pdftotext -layout "$dir/$lengua.pdf" - | tr -s ' ' >"$dir/$lengua.txt" || falla "pdftotext $lengua.pdf"
+    pdftotext -layout "$dir/$lengua.pdf" - | tr -s ' ' | sed 's/^ //' >"$dir/$lengua.txt" || falla "pdftotext $lengua.pdf"
     if [ "$lengua" = es ]; then
-        pagina='página %d de 3' tabla='^ Tiempo en cada estado y paradas por causa, por turno \(página 2 de 3\)$'
-        estados='^ Turno Parada Reposo Producción Retenida Suspendida Fallo Disp. Rend. Cal. OEE Paradas$'
-        cerrado='^ Programa cerrado 2 7:59 100[.,]0 %$' reposo='^ Línea sin MARCHA 1 0:00 0[.,]0 %$'
-        total='^ Total del periodo 7:59 0:00 0:00 0:00 0:00 0:00 '
+        pagina='página %d de 3' tabla='^Tiempo en cada estado y paradas por causa, por turno \(página 2 de 3\)$'
+        estados='^Turno Parada Reposo Producción Retenida Suspendida Fallo Disp. Rend. Cal. OEE Paradas$'
+        cerrado='^Programa cerrado 2 7:59 100[.,]0 %$' reposo='^Línea sin MARCHA 1 0:00 0[.,]0 %$'
+        total='^Total del periodo 7:59 0:00 0:00 0:00 0:00 0:00 '
     else
-        pagina='page %d of 3' tabla='^ Time in each state and stops by cause, per shift \(page 2 of 3\)$'
-        estados='^ Shift Stopped Idle Execute Held Suspended Aborted Avail. Perf. Qual. OEE Stops$'
-        cerrado='^ Program not running 2 7:59 100[.,]0 %$' reposo='^ Line without MARCHA 1 0:00 0[.,]0 %$'
-        total='^ Period total 7:59 0:00 0:00 0:00 0:00 0:00 '
+        pagina='page %d of 3' tabla='^Time in each state and stops by cause, per shift \(page 2 of 3\)$'
+        estados='^Shift Stopped Idle Execute Held Suspended Aborted Avail. Perf. Qual. OEE Stops$'
+        cerrado='^Program not running 2 7:59 100[.,]0 %$' reposo='^Line without MARCHA 1 0:00 0[.,]0 %$'
+        total='^Period total 7:59 0:00 0:00 0:00 0:00 0:00 '
     fi
     for n in 1 2 3; do
         # The foot's number, once.
         [ "$(grep -c "· $(printf "$pagina" "$n")\$" "$dir/$lengua.txt")" -eq 1 ] || falla "$lengua.pdf: not one foot 'page $n of 3'"
     done
-    for linea in "$tabla" "$estados" "^ 2025-12-31 22:00–06:00 7:59 0:00 0:00 0:00 0:00 0:00 0[.,]1 % 24[.,]8 % 75[.,]0 % 0[.,]0 % 1$" \
+    for linea in "$tabla" "$estados" "^2025-12-31 22:00–06:00 7:59 0:00 0:00 0:00 0:00 0:00 0[.,]1 % 24[.,]8 % 75[.,]0 % 0[.,]0 % 1$" \
         "$total"; do
         grep -q -E "$linea" "$dir/$lengua.txt" || falla "$lengua.pdf: no line $linea"
     done

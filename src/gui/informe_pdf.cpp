@@ -98,6 +98,11 @@ class InformePdf
               const std::vector<bool>& izquierda, const QColor& fondo = QColor(),
               bool cabecera = false);
     double titulo(const QRectF& zona, const QString& inicios);
+    // Columns as wide as their widest text (a header's longest word, in
+    // bold) needs, what is left shared out; narrower all alike when they do
+    // not fit.
+    std::vector<double> anchos_medidos(double ancho, const QStringList& cabecera,
+                                       const std::vector<QStringList>& filas);
     int cifras(const QRectF& zona);
     void grafico(const QRectF& zona);
     // The events shown; `dicho` gets how many the page says the period holds.
@@ -192,6 +197,27 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
     return y2 + kFila * 1.3 + kHueco;
 }
 
+std::vector<double> InformePdf::anchos_medidos(double ancho, const QStringList& cabecera,
+                                               const std::vector<QStringList>& filas)
+{
+    letra(kLetra, true);
+    const QFontMetricsF negrita(p.font());
+    std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), 0.0);
+    for (qsizetype c = 0; c < cabecera.size(); ++c)
+        for (const QString& palabra : cabecera[c].split(QLatin1Char(' ')))
+            anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], negrita.horizontalAdvance(palabra));
+    for (const QStringList& f : filas)
+        for (qsizetype c = 0; c < f.size() && c < cabecera.size(); ++c)
+            anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], negrita.horizontalAdvance(f[c]));
+    double suma = 0;
+    for (double& a : anchos)
+        suma += (a += 6);
+    const double resto = (ancho - suma) / static_cast<double>(anchos.size());
+    for (double& a : anchos)
+        a = resto >= 0 ? a + resto : a * ancho / suma;
+    return anchos;
+}
+
 // The figures, one row per shift and the total; the rows that do not fit
 // are one "… and N more" row.
 int InformePdf::cifras(const QRectF& zona)
@@ -204,14 +230,7 @@ int InformePdf::cifras(const QRectF& zona)
         cabecera << tr("Apil. %1").arg(e);
     cabecera << tr("Pilas llenas") << tr("Pilas descargadas");
     cabecera << tr("Disp.") << tr("Rend.") << tr("Cal.") << tr("OEE") << tr("Paradas");
-    // The shift's name, then the figures, the piles' two a half wider.
-    const double unidad = (zona.width() - kColumnaTurno) / (cabecera.size() - 1 + 1.0);
-    std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), unidad);
-    anchos[0] = kColumnaTurno;
-    anchos[anchos.size() - 6] = anchos[anchos.size() - 7] = unidad * 1.5;
-    anchos[anchos.size() - 1] = unidad * 0.75;
-    anchos[anchos.size() - 5] = anchos[anchos.size() - 4] = anchos[anchos.size() - 3] = unidad * 0.75;
-    std::vector<bool> izquierda(anchos.size(), false);
+    std::vector<bool> izquierda(static_cast<std::size_t>(cabecera.size()), false);
     izquierda[0] = true;
     const auto textos = [](const QString& nombre, const informe_cifras& c, const informe_tiempos& tiempos) {
         QStringList t{nombre};
@@ -226,6 +245,14 @@ int InformePdf::cifras(const QRectF& zona)
         t << QString::number(tiempos.paradas);
         return t;
     };
+    const std::vector<double> anchos = [&] {
+        std::vector<QStringList> filas;
+        for (const informe_turno& u : inf.turnos)
+            filas.push_back(textos(hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm"),
+                                   u.cifras, u.tiempos));
+        filas.push_back(textos(tr("Total del periodo"), inf.total, inf.tiempos));
+        return anchos_medidos(zona.width(), cabecera, filas);
+    }();
     letra(kLetra, true);
     double y = zona.top();
     fila(zona.left(), y, anchos, cabecera, izquierda, kCabecera, true);
@@ -488,9 +515,10 @@ namespace {
 // The foot of every page: the period, when it was printed, the page's number.
 void pie(QPainter& p, const QRectF& zona, const informe& i, const QString& impreso, int pagina, int paginas)
 {
-    QFont f = p.font();
-    f.setPointSizeF(kLetra);
-    f.setBold(false);
+    // In the page's units (points), as the tables' letters: a point size
+    // would be scaled twice on a device of more than 72 dpi.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(static_cast<int>(std::lround(kLetra)));
     p.setFont(f);
     p.setPen(Qt::black);
     const QString texto =

@@ -50,6 +50,10 @@ ProduccionEstados::ProduccionEstados(QWidget* padre) : QChartView(new QChart, pa
     oee_->setPen(pluma);
     oee_->setPointsVisible(true);
     oee_->setMarkerSize(7);
+    // Each shift's OEE written beside its marker, to a tenth of a percent.
+    oee_->setPointLabelsVisible(true);
+    oee_->setPointLabelsFormat(QStringLiteral("@yPoint %"));
+    oee_->setPointLabelsClipping(false);
     grafico->addSeries(oee_);
     eje_turnos_ = new QBarCategoryAxis;
     eje_horas_ = new QValueAxis;
@@ -127,7 +131,7 @@ void ProduccionEstados::mostrar(const std::vector<informe_turno>& turnos)
         mayor = std::max(mayor, suma);
         if (t.oee >= 0) {
             valores_oee_[std::size_t(i)] = t.oee * 100;
-            puntos << QPointF(qreal(i), t.oee * 100);
+            puntos << QPointF(qreal(i), std::round(t.oee * 1000) / 10);
         }
     }
     oee_->replace(puntos);
