@@ -1,6 +1,7 @@
 #include "produccion_estados.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QPen>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -54,6 +55,10 @@ ProduccionEstados::ProduccionEstados(QWidget* padre) : QChartView(new QChart, pa
     oee_->setPointLabelsVisible(true);
     oee_->setPointLabelsFormat(QStringLiteral("@yPoint %"));
     oee_->setPointLabelsClipping(false);
+    oee_->setPointLabelsColor(Qt::black);
+    QFont negrita = oee_->pointLabelsFont();
+    negrita.setBold(true);
+    oee_->setPointLabelsFont(negrita);
     grafico->addSeries(oee_);
     eje_turnos_ = new QBarCategoryAxis;
     eje_horas_ = new QValueAxis;
