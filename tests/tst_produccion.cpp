@@ -150,6 +150,9 @@ private:
     QTemporaryDir carpeta;
     QString diario() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
     std::unique_ptr<VentanaProduccion> ventana(const turnos& t = {});
+    // In a language, a day and a half after the journal began, showing
+    // `periodo` (by its name): none when the list does not hold it.
+    std::unique_ptr<VentanaProduccion> ventana_del_dia(const QString& idioma, const QString& periodo);
 };
 
 void TstProduccion::initTestCase()
@@ -254,6 +257,19 @@ void TstProduccion::cleanup()
 std::unique_ptr<VentanaProduccion> TstProduccion::ventana(const turnos& t)
 {
     return std::make_unique<VentanaProduccion>(diario(), t, nullptr, [] { return ahora_ms; });
+}
+
+std::unique_ptr<VentanaProduccion> TstProduccion::ventana_del_dia(const QString& idioma, const QString& periodo)
+{
+    if (!idioma_instalar(idioma == "es" ? QString() : idioma))
+        return nullptr;
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const int i = buscar_periodo(*v, periodo);
+    if (i < 0)
+        return nullptr;
+    v->elegir_periodo(i);
+    return v;
 }
 
 void TstProduccion::periodos_data()
@@ -476,16 +492,12 @@ void TstProduccion::graficoEstados()
     QFETCH(QString, periodo);
     QFETCH(QStringList, rotulos);
     QFETCH(QStringList, leyenda);
-    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
-    ahora_ms = kEpocaMs + 33 * kHoraMs;
-    auto v = ventana();
-    const int i = buscar_periodo(*v, periodo);
-    QVERIFY2(i >= 0, qPrintable(periodo));
-    v->elegir_periodo(i);
+    auto v = ventana_del_dia(idioma, periodo);
+    QVERIFY2(v, qPrintable(periodo));
     auto* g = v->findChild<ProduccionEstados*>();
     QVERIFY(g);
     // The report read apart, as ziral --report reads it.
-    const turno& franja = v->periodos()[std::size_t(i)].periodo;
+    const turno& franja = v->periodos()[std::size_t(v->periodo_elegido())].periodo;
     informe r;
     QCOMPARE(informe_leer(diario().toStdString(), turnos{}, franja.inicio_ms, franja.fin_ms, r, INFORME_MAQUINA,
                           turnos_ajustes_oee(), ahora_ms),
@@ -699,12 +711,8 @@ void TstProduccion::pdf()
     QFETCH(QString, idioma);
     QFETCH(QString, periodo);
     QFETCH(bool, impresora);
-    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
-    ahora_ms = kEpocaMs + 33 * kHoraMs;
-    auto v = ventana();
-    const int i = buscar_periodo(*v, periodo);
-    QVERIFY2(i >= 0, qPrintable(periodo));
-    v->elegir_periodo(i);
+    auto v = ventana_del_dia(idioma, periodo);
+    QVERIFY2(v, qPrintable(periodo));
     const QString ruta = carpeta.filePath(QStringLiteral("informe.pdf"));
     QFile::remove(ruta);
     if (impresora) {
