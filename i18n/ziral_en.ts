@@ -1319,14 +1319,14 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+154"/>
-        <location line="+197"/>
-        <location line="+274"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+159"/>
+        <location line="+219"/>
+        <location line="+275"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-464"/>
+        <location line="-487"/>
         <source>Informe de producción del día %1</source>
         <translation>Production report of the day %1</translation>
     </message>
@@ -1351,13 +1351,13 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Time lost by cause: %1</translation>
     </message>
     <message>
-        <location line="+12"/>
-        <location line="+181"/>
+        <location line="+33"/>
+        <location line="+182"/>
         <source>Turno</source>
         <translation>Shift</translation>
     </message>
     <message>
-        <location line="-178"/>
+        <location line="-179"/>
         <source>Total</source>
         <translation>Total</translation>
     </message>
@@ -1378,31 +1378,31 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+177"/>
+        <location line="+178"/>
         <source>Disp.</source>
         <translation>Avail.</translation>
     </message>
     <message>
-        <location line="-177"/>
-        <location line="+177"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Rend.</source>
         <translation>Perf.</translation>
     </message>
     <message>
-        <location line="-177"/>
-        <location line="+177"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Cal.</source>
         <translation>Qual.</translation>
     </message>
     <message>
-        <location line="-177"/>
-        <location line="+177"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>OEE</source>
         <translation>OEE</translation>
     </message>
     <message>
-        <location line="-177"/>
-        <location line="+177"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Paradas</source>
         <translation>Stops</translation>
     </message>
@@ -1412,13 +1412,14 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>… and %1 more shifts</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location line="+490"/>
+        <location line="-19"/>
+        <location line="+24"/>
+        <location line="+494"/>
         <source>Total del periodo</source>
         <translation>Period total</translation>
     </message>
     <message>
-        <location line="-469"/>
+        <location line="-473"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
@@ -1433,7 +1434,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Time in each state and stops by cause, per shift (page %1 of %2)</translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+124"/>
         <source>Periodo: del %1 al %2 · impreso el %3 · página %4 de %5</source>
         <translation>Period: from %1 to %2 · printed on %3 · page %4 of %5</translation>
     </message>
@@ -1543,9 +1544,14 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Aborted</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>Sin tiempo de parada</source>
         <translation>No down time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aún no ha empezado</source>
+        <translation>Not yet begun</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1568,7 +1574,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>% of down time</translation>
     </message>
     <message>
-        <location line="-310"/>
+        <location line="-314"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
@@ -2181,7 +2187,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionEstados</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_estados.cpp" line="+73"/>
+        <location filename="../src/gui/produccion/produccion_estados.cpp" line="+82"/>
         <source>Estados y OEE por turno</source>
         <translation>States and OEE per shift</translation>
     </message>

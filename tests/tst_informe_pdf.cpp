@@ -81,6 +81,7 @@ informe_turno turno_guionado()
     std::copy(std::begin(en_estado), std::end(en_estado), u.tiempos.en_estado_ms);
     u.tiempos.causas = {{"starved", 45 * minuto, 3}, {"stop", 30 * minuto, 1}, {"paro", 20 * minuto, 2},
                         {"idle", 15 * minuto, 1},    {"alarm APL3.E33", 10 * minuto, 1}};
+    u.tiempos.transcurrido_ms = 8 * kHoraMs;
     u.tiempos.paradas = 6;
     u.tiempos.disponibilidad = 0.8;
     u.tiempos.rendimiento = 0.9;
@@ -428,6 +429,8 @@ void TstInformePdf::paradas_data()
                                             "|PARO del operario|2|0:20|16D7 %",
                                             "|Línea sin MARCHA|1|0:15|12D5 %",
                                             "|Alarma APL3.E33|1|0:10|8D3 %",
+                                            "2026-01-01 14:00–22:00|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|Aún no ha empezado",
                                             "Total del periodo|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
                                             "|Sin tiempo de parada"};
     QTest::newRow("English") << "en"
@@ -438,6 +441,8 @@ void TstInformePdf::paradas_data()
                                             "|The operator's PARO|2|0:20|16D7 %",
                                             "|Line without MARCHA|1|0:15|12D5 %",
                                             "|Alarm APL3.E33|1|0:10|8D3 %",
+                                            "2026-01-01 14:00–22:00|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|Not yet begun",
                                             "Period total|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
                                             "|No down time"};
 }
@@ -452,10 +457,16 @@ void TstInformePdf::paradas()
     QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
     for (QString& l : lineas)
         l.replace(QLatin1Char('D'), QLocale().decimalPoint());
+    // The scripted shift, then the next one, still to come; the period's
+    // total passed but left without down time.
     informe r;
     r.turnos = {turno_guionado()};
+    std::vector<turno> despues;
+    turnos_entre(turnos{}, r.turnos[0].periodo.fin_ms, r.turnos[0].periodo.fin_ms + 8 * kHoraMs, despues);
+    r.turnos.push_back({despues.at(0), {}, {}});
     r.desde_ms = r.turnos[0].periodo.inicio_ms;
-    r.hasta_ms = r.turnos[0].periodo.fin_ms;
+    r.hasta_ms = r.turnos[1].periodo.fin_ms;
+    r.tiempos.transcurrido_ms = 8 * kHoraMs;
     QStringList vistas;
     for (const informe_pdf_linea& l : informe_pdf_paradas(r))
         vistas << l.textos.join(QLatin1Char('|'));

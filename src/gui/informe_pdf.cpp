@@ -748,9 +748,12 @@ std::vector<informe_pdf_linea> informe_pdf_paradas(const informe& i)
         long long parada = 0;
         for (const informe_causa& c : t.causas)
             parada += c.ms;
+        // A shift still to come (or cut out of the period) has had no time at all.
         if (t.causas.empty() || parada <= 0) {
             lineas.push_back({informe_pdf_linea::SIN_PARADAS,
-                              {QString(), QCoreApplication::translate("InformePdf", "Sin tiempo de parada")}});
+                              {QString(), t.transcurrido_ms > 0
+                                              ? QCoreApplication::translate("InformePdf", "Sin tiempo de parada")
+                                              : QCoreApplication::translate("InformePdf", "Aún no ha empezado")}});
             return;
         }
         lineas.push_back({informe_pdf_linea::CABECERA_CAUSAS,

@@ -39,7 +39,7 @@ QColor informe_pdf_color_estado(int estado);
 // then for the whole period, a row of its name, the time in each state
 // (h:mm), A, P, Q, OEE and its stops; then its causes longest first (a
 // Pareto), each with its count, its time and its share of the shift's down
-// time, or one line that says it had none.
+// time, or one line that says it had none (or that it has not begun).
 struct informe_pdf_linea
 {
     enum tipo_linea { TURNO, CABECERA_CAUSAS, CAUSA, SIN_PARADAS } tipo;
