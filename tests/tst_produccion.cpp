@@ -16,6 +16,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 
 #include <csignal>
 #include <ctime>
@@ -130,6 +131,7 @@ private slots:
     void grafico();
     void graficoEstados_data();
     void graficoEstados();
+    void graficoEstadosDeUnMes();
     void filtros_data();
     void filtros();
     void en_directo();
@@ -538,6 +540,42 @@ void TstProduccion::graficoEstados()
     QVERIFY(pestanas);
     QCOMPARE(pestanas->tabText(1), idioma == "es" ? QStringLiteral("&Estados y OEE por turno")
                                                    : QStringLiteral("&States and OEE per shift"));
+}
+
+// A month's 93 shifts: every seventh named on the axis by date and hour, the
+// rest blank, so that at most 14 names share it; shown again with the same
+// shifts (as live), the bars and the OEE take the new figures in place.
+void TstProduccion::graficoEstadosDeUnMes()
+{
+    ProduccionEstados g;
+    std::vector<turno> franjas;
+    turnos_entre(turnos{}, kEpocaMs + 6 * kHoraMs, kEpocaMs + (31 * 24 + 6) * kHoraMs, franjas);
+    QCOMPARE(franjas.size(), std::size_t(93));
+    std::vector<informe_turno> mes;
+    for (const turno& f : franjas)
+        mes.push_back({f, {}, {}});
+    g.mostrar(mes);
+    QCOMPARE(g.turnos(), 93);
+    for (int t = 0; t < 93; ++t)
+        QCOMPARE(g.rotulo(t).isEmpty(), t % 7 != 0);
+    QCOMPARE(g.rotulo(0), QStringLiteral("01-01 06:00"));
+    QCOMPARE(g.rotulo(7), QStringLiteral("01-03 14:00"));
+    QCOMPARE(g.oee(5), -1.0);
+    mes[5].tiempos.en_estado_ms[ESTADO_EJECUCION] = 6 * kHoraMs;
+    mes[5].tiempos.en_estado_ms[ESTADO_FALLO] = 2 * kHoraMs;
+    mes[5].tiempos.oee = 0.5;
+    g.mostrar(mes);
+    QCOMPARE(g.horas(ESTADO_EJECUCION, 5), 6.0);
+    QCOMPARE(g.horas(ESTADO_FALLO, 5), 2.0);
+    QCOMPARE(g.horas(ESTADO_EJECUCION, 4), 0.0);
+    QCOMPARE(g.oee(5), 50.0);
+    QCOMPARE(g.oee(4), -1.0);
+    // The line: one marker, at the fifth shift's 50 %.
+    QLineSeries* linea = nullptr;
+    for (QAbstractSeries* serie : g.chart()->series())
+        linea = linea ? linea : qobject_cast<QLineSeries*>(serie);
+    QVERIFY(linea);
+    QCOMPARE(linea->points(), (QList<QPointF>{QPointF(5, 50)}));
 }
 
 void TstProduccion::filtros_data()
