@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "informe_pdf.h"
+#include "produccion_grafico.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ constexpr double kHorasMinimas = 8;
 
 ProduccionEstados::ProduccionEstados(QWidget* padre) : QChartView(new QChart, padre)
 {
-    setObjectName(QStringLiteral("graficoEstados"));
-    setRenderHint(QPainter::Antialiasing);
+    produccion_preparar_grafico(*this, QStringLiteral("graficoEstados"));
     QChart* grafico = chart();
-    grafico->setAnimationOptions(QChart::NoAnimation);
-    grafico->legend()->setAlignment(Qt::AlignBottom);
-    grafico->setMargins(QMargins(4, 4, 4, 4));
     auto* barras = new QStackedBarSeries;
     barras->setBarWidth(0.7);
     for (int e = 0; e < ESTADO_NUM; ++e) {
@@ -109,10 +106,7 @@ void ProduccionEstados::mostrar(const std::vector<informe_turno>& turnos)
                                  QStringLiteral("–") +
                                  QDateTime::fromMSecsSinceEpoch(t.fin_ms).toString(QStringLiteral("HH:mm"))
                            : QDateTime::fromMSecsSinceEpoch(t.inicio_ms).toString(QStringLiteral("MM-dd HH:mm"));
-            // The axis needs each category once: a blank one is made unique.
-            while (c.isEmpty() || categorias.contains(c))
-                c += QChar(0x200B);
-            categorias << c;
+            produccion_categoria(categorias, c);
         }
         eje_turnos_->clear();
         eje_turnos_->append(categorias);
