@@ -1319,14 +1319,14 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+128"/>
-        <location line="+199"/>
-        <location line="+175"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+159"/>
+        <location line="+219"/>
+        <location line="+275"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-367"/>
+        <location line="-487"/>
         <source>Informe de producción del día %1</source>
         <translation>Production report of the day %1</translation>
     </message>
@@ -1351,12 +1351,13 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Time lost by cause: %1</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+33"/>
+        <location line="+182"/>
         <source>Turno</source>
         <translation>Shift</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-179"/>
         <source>Total</source>
         <translation>Total</translation>
     </message>
@@ -1377,56 +1378,68 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+178"/>
         <source>Disp.</source>
         <translation>Avail.</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Rend.</source>
         <translation>Perf.</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Cal.</source>
         <translation>Qual.</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>OEE</source>
         <translation>OEE</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-178"/>
+        <location line="+178"/>
         <source>Paradas</source>
         <translation>Stops</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="-138"/>
         <source>… y %1 turnos más</source>
         <translation>… and %1 more shifts</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-19"/>
+        <location line="+24"/>
+        <location line="+494"/>
         <source>Total del periodo</source>
         <translation>Period total</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="-473"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+91"/>
         <source>Sucesos del periodo, continuación (página %1 de %2)</source>
         <translation>Events of the period, continued (page %1 of %2)</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+12"/>
+        <source>Tiempo en cada estado y paradas por causa, por turno (página %1 de %2)</source>
+        <translation>Time in each state and stops by cause, per shift (page %1 of %2)</translation>
+    </message>
+    <message>
+        <location line="+124"/>
         <source>Periodo: del %1 al %2 · impreso el %3 · página %4 de %5</source>
         <translation>Period: from %1 to %2 · printed on %3 · page %4 of %5</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+150"/>
         <source>PRIMERA</source>
         <translation>FIRST</translation>
     </message>
@@ -1501,7 +1514,67 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Alarm %1</translation>
     </message>
     <message>
-        <location line="-221"/>
+        <location line="+8"/>
+        <source>Parada</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Reposo</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Producción</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Retenida</source>
+        <translation>Held</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Suspendida</source>
+        <translation>Suspended</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Fallo</source>
+        <translation>Aborted</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Sin tiempo de parada</source>
+        <translation>No down time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aún no ha empezado</source>
+        <translation>Not yet begun</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Causa</source>
+        <translation>Cause</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Veces</source>
+        <translation>Times</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tiempo</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>% de la parada</source>
+        <translation>% of down time</translation>
+    </message>
+    <message>
+        <location line="-314"/>
         <source>Sucesos del periodo: %1</source>
         <translation>Events of the period: %1</translation>
     </message>
@@ -2112,6 +2185,34 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
 </context>
 <context>
+    <name>ProduccionEstados</name>
+    <message>
+        <location filename="../src/gui/produccion/produccion_estados.cpp" line="+82"/>
+        <source>Estados y OEE por turno</source>
+        <translation>States and OEE per shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>horas</source>
+        <translation>hours</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OEE (%)</source>
+        <translation>OEE (%)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>turno</source>
+        <translation>shift</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+</context>
+<context>
     <name>ProduccionEventos</name>
     <message>
         <location filename="../src/gui/produccion/produccion_eventos.cpp" line="+11"/>
@@ -2472,7 +2573,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>VentanaProduccion</name>
     <message>
-        <location filename="../src/gui/produccion/produccion.cpp" line="+44"/>
+        <location filename="../src/gui/produccion/produccion.cpp" line="+46"/>
         <source>Por calidad</source>
         <translation>By grade</translation>
     </message>
@@ -2527,17 +2628,17 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Unloaded</translation>
     </message>
     <message>
-        <location line="+224"/>
+        <location line="+232"/>
         <source>Producción</source>
         <translation>Production</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+74"/>
         <source>El turno actual en directo, o un turno o un día anterior</source>
         <translation>The current shift live, or an earlier shift or day</translation>
     </message>
     <message>
-        <location line="-51"/>
+        <location line="-55"/>
         <source>Periodo</source>
         <translation>Period</translation>
     </message>
@@ -2601,6 +2702,21 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+2"/>
         <source>Azulejos por hora y calidad</source>
         <translation>Tiles per hour and grade</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Horas en cada estado y OEE de cada turno</source>
+        <translation>Hours in each state and OEE of each shift</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Azulejos por &amp;hora</source>
+        <translation>Tiles per &amp;hour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Estados y OEE por turno</source>
+        <translation>&amp;States and OEE per shift</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2668,7 +2784,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>No production figures: %1.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>En directo; leído a las %1</source>
         <translation>Live; read at %1</translation>
     </message>

@@ -3,7 +3,8 @@
 # scripted shift, with no display at all:
 #   informe_programa.sh ZIRAL_ESCENARIO ZIRAL PLAN EXPECTED_SHIFT.csv EXPECTED_DAY.csv
 # The same journal gives the same bytes every run, and those committed; the
-# PDF is two numbered pages in both languages; nothing goes to standard error.
+# PDF is three numbered pages in both languages, its down-time table the
+# shift's figures; nothing goes to standard error.
 set -u
 escenario=$1 ziral=$2 plan=$3 turno=$4 dia=$5
 dir=$(mktemp -d)
@@ -49,15 +50,44 @@ rc=$?
 [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q '^ziral: cannot write .*r\.csv: No such file or directory\.$' "$dir/err" ||
     falla "not the sentence of a file that cannot be written"
 [ -e "$dir/no" ] && falla "made a folder"
-# Two pages (the scripted shift's events do not all fit under its figures):
-# two page objects besides the page tree.
+# Three pages: the first, the down-time table, and the scripted shift's
+# events that do not all fit under its figures; three page objects besides
+# the page tree. Their text by pdftotext: each page numbered of three, and
+# the table's rows as the CSV has them (7:59 of 8 h off, 1 s idle, 16 s in
+# execute: nearly all of the down time is the program not running).
+command -v pdftotext >/dev/null || falla "pdftotext (poppler-utils, tools/deps.sh) is needed"
 for lengua in es en; do
     informe --lang "$lengua" --pdf "$dir/$lengua.pdf" >"$dir/out" || falla "--pdf ($lengua) exited $?"
     [ -s "$dir/out" ] || [ -s "$dir/err" ] && falla "--pdf ($lengua) wrote on a standard stream"
     head -c 5 "$dir/$lengua.pdf" | grep -q '^%PDF-' || falla "$lengua.pdf is not a PDF"
     [ "$(wc -c <"$dir/$lengua.pdf")" -gt 10000 ] || falla "$lengua.pdf is nearly empty"
     paginas=$(grep -a -o -E '/Type /Page([^s]|$)' "$dir/$lengua.pdf" | wc -l)
-    [ "$paginas" -eq 2 ] || falla "$lengua.pdf has $paginas pages"
+    [ "$paginas" -eq 3 ] || falla "$lengua.pdf has $paginas pages"
+    pdftotext -layout "$dir/$lengua.pdf" - | tr -s ' ' | sed 's/^ //' >"$dir/$lengua.txt" || falla "pdftotext $lengua.pdf"
+    if [ "$lengua" = es ]; then
+        pagina='página %d de 3' tabla='^Tiempo en cada estado y paradas por causa, por turno \(página 2 de 3\)$'
+        estados='^Turno Parada Reposo Producción Retenida Suspendida Fallo Disp. Rend. Cal. OEE Paradas$'
+        cerrado='^Programa cerrado 2 7:59 100[.,]0 %$' reposo='^Línea sin MARCHA 1 0:00 0[.,]0 %$'
+        total='^Total del periodo 7:59 0:00 0:00 0:00 0:00 0:00 '
+    else
+        pagina='page %d of 3' tabla='^Time in each state and stops by cause, per shift \(page 2 of 3\)$'
+        estados='^Shift Stopped Idle Execute Held Suspended Aborted Avail. Perf. Qual. OEE Stops$'
+        cerrado='^Program not running 2 7:59 100[.,]0 %$' reposo='^Line without MARCHA 1 0:00 0[.,]0 %$'
+        total='^Period total 7:59 0:00 0:00 0:00 0:00 0:00 '
+    fi
+    for n in 1 2 3; do
+        # The foot's number, once.
+        [ "$(grep -c "· $(printf "$pagina" "$n")\$" "$dir/$lengua.txt")" -eq 1 ] || falla "$lengua.pdf: not one foot 'page $n of 3'"
+    done
+    for linea in "$tabla" "$estados" "^2025-12-31 22:00–06:00 7:59 0:00 0:00 0:00 0:00 0:00 0[.,]1 % 24[.,]8 % 75[.,]0 % 0[.,]0 % 1$" \
+        "$total"; do
+        grep -q -E "$linea" "$dir/$lengua.txt" || falla "$lengua.pdf: no line $linea"
+    done
+    # The shift's causes and the period's, longest first.
+    [ "$(grep -c -E "$cerrado" "$dir/$lengua.txt")" -eq 2 ] || falla "$lengua.pdf: not twice $cerrado"
+    [ "$(grep -c -E "$reposo" "$dir/$lengua.txt")" -eq 2 ] || falla "$lengua.pdf: not twice $reposo"
+    grep -E "$cerrado|$reposo" "$dir/$lengua.txt" | head -n 2 | tail -n 1 | grep -q -E "$reposo" ||
+        falla "$lengua.pdf: the causes are not longest first"
 done
 informe --pdf - >"$dir/salida.pdf" || falla "--pdf - exited $?"
 cmp -s "$dir/salida.pdf" /dev/null && falla "--pdf - wrote nothing"

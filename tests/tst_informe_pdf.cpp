@@ -2,6 +2,8 @@
 #include <QPainter>
 #include <QSettings>
 #include <QtTest>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <ctime>
 
@@ -67,6 +69,53 @@ int paginas(const QByteArray& pdf)
     return n;
 }
 
+// A scripted shift, 06:00-14:00 of 2026-01-01: 6 h in execute, its two
+// hours of down time by five causes, and its factors.
+informe_turno turno_guionado()
+{
+    std::vector<turno> t;
+    turnos_entre(turnos{}, kEpocaMs + 6 * kHoraMs, kEpocaMs + 14 * kHoraMs, t);
+    informe_turno u{t.at(0), {}, {}};
+    const long long minuto = 60000;
+    const long long en_estado[ESTADO_NUM] = {30 * minuto, 15 * minuto, 360 * minuto, 20 * minuto, 45 * minuto, 10 * minuto};
+    std::copy(std::begin(en_estado), std::end(en_estado), u.tiempos.en_estado_ms);
+    u.tiempos.causas = {{"starved", 45 * minuto, 3}, {"stop", 30 * minuto, 1}, {"paro", 20 * minuto, 2},
+                        {"idle", 15 * minuto, 1},    {"alarm APL3.E33", 10 * minuto, 1}};
+    u.tiempos.transcurrido_ms = 8 * kHoraMs;
+    u.tiempos.paradas = 6;
+    u.tiempos.disponibilidad = 0.8;
+    u.tiempos.rendimiento = 0.9;
+    u.tiempos.calidad = 0.95;
+    u.tiempos.oee = 0.684;
+    return u;
+}
+
+// The text of a PDF by poppler's pdftotext, page by page, each line's runs
+// of spaces made one.
+QStringList texto_pdf(const QString& ruta)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+        paginas.removeLast();
+    static const QRegularExpression espacios(QStringLiteral("[ \t]+"));
+    for (QString& pagina : paginas) {
+        QStringList lineas = pagina.split(QLatin1Char('\n'));
+        for (QString& l : lineas)
+            l = l.replace(espacios, QStringLiteral(" ")).trimmed();
+        pagina = lineas.join(QLatin1Char('\n'));
+    }
+    return paginas;
+}
+
+bool hay_pdftotext()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
 } // namespace
 
 class TstInformePdf : public QObject
@@ -84,6 +133,10 @@ class TstInformePdf : public QObject
     void barras();
     void ajustes_data();
     void ajustes();
+    void paradas_data();
+    void paradas();
+    void paradasEnPaginas_data();
+    void paradasEnPaginas();
 
   private:
     QTemporaryDir carpeta;
@@ -109,15 +162,16 @@ void TstInformePdf::pagina_data()
     QTest::addColumn<long long>("total");
     QTest::addColumn<bool>("todos_los_turnos");
     QTest::addColumn<bool>("todos_los_eventos");
-    // The PDF's pages: the first, then the events left, 44 to an A4 page.
+    // The PDF's pages: the first, then the down-time table (two lines a
+    // shift with no stop, 45 lines to a page), then the events left, 44 to a page.
     QTest::addColumn<int>("hojas");
     for (const char* idioma : {"es", "en"}) {
         const QByteArray l(idioma);
-        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true << 1;
-        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true << 1;
+        QTest::newRow(l + ": a shift") << idioma << 0 << 0 << -1LL << true << true << 2;
+        QTest::newRow(l + ": a day, a few events") << idioma << 1 << 12 << -1LL << true << true << 2;
         QTest::newRow(l + ": a month, many events")
-            << idioma << 31 << 3000 << -1LL << false << false << 69;
-        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false << 6;
+            << idioma << 31 << 3000 << -1LL << false << false << 74;
+        QTest::newRow(l + ": the first of many") << idioma << 1 << 200 << 123456LL << true << false << 7;
     }
 }
 
@@ -359,6 +413,148 @@ void TstInformePdf::ajustesOee()
     QCOMPARE(turnos_ajustes_texto_maquina(), identidad);
     QVERIFY(QFile::remove(fichero));
     turnos_ajustes_iniciar(QString());
+}
+
+void TstInformePdf::paradas_data()
+{
+    QTest::addColumn<QString>("idioma");
+    // The shift's block, then the period's, cells joined by |; D is the
+    // locale's decimal point.
+    QTest::addColumn<QStringList>("lineas");
+    QTest::newRow("Spanish") << "es"
+                             << QStringList{"2026-01-01 06:00–14:00|0:30|0:15|6:00|0:20|0:45|0:10|80D0 %|90D0 %|95D0 %|68D4 %|6",
+                                            "|Causa|Veces|Tiempo|% de la parada",
+                                            "|Falta de azulejos|3|0:45|37D5 %",
+                                            "|Simulación detenida|1|0:30|25D0 %",
+                                            "|PARO del operario|2|0:20|16D7 %",
+                                            "|Línea sin MARCHA|1|0:15|12D5 %",
+                                            "|Alarma APL3.E33|1|0:10|8D3 %",
+                                            "2026-01-01 14:00–22:00|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|Aún no ha empezado",
+                                            "Total del periodo|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|Sin tiempo de parada"};
+    QTest::newRow("English") << "en"
+                             << QStringList{"2026-01-01 06:00–14:00|0:30|0:15|6:00|0:20|0:45|0:10|80D0 %|90D0 %|95D0 %|68D4 %|6",
+                                            "|Cause|Times|Time|% of down time",
+                                            "|Starved of tiles|3|0:45|37D5 %",
+                                            "|Simulation stopped|1|0:30|25D0 %",
+                                            "|The operator's PARO|2|0:20|16D7 %",
+                                            "|Line without MARCHA|1|0:15|12D5 %",
+                                            "|Alarm APL3.E33|1|0:10|8D3 %",
+                                            "2026-01-01 14:00–22:00|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|Not yet begun",
+                                            "Period total|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
+                                            "|No down time"};
+}
+
+// The down-time table of a scripted shift against its figures worked out by
+// hand (2 h down: 45 min is 37D5 %), longest first; and the same in the
+// PDF's text, under the states' names, on page 2 of 2.
+void TstInformePdf::paradas()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QStringList, lineas);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    for (QString& l : lineas)
+        l.replace(QLatin1Char('D'), QLocale().decimalPoint());
+    // The scripted shift, then the next one, still to come; the period's
+    // total passed but left without down time.
+    informe r;
+    r.turnos = {turno_guionado()};
+    std::vector<turno> despues;
+    turnos_entre(turnos{}, r.turnos[0].periodo.fin_ms, r.turnos[0].periodo.fin_ms + 8 * kHoraMs, despues);
+    r.turnos.push_back({despues.at(0), {}, {}});
+    r.desde_ms = r.turnos[0].periodo.inicio_ms;
+    r.hasta_ms = r.turnos[1].periodo.fin_ms;
+    r.tiempos.transcurrido_ms = 8 * kHoraMs;
+    QStringList vistas;
+    for (const informe_pdf_linea& l : informe_pdf_paradas(r))
+        vistas << l.textos.join(QLatin1Char('|'));
+    QCOMPARE(vistas, lineas);
+
+    QVERIFY2(hay_pdftotext(), "pdftotext (poppler-utils, tools/deps.sh) is needed");
+    const QString ruta = carpeta.filePath(QStringLiteral("paradas.pdf"));
+    QCOMPARE(informe_pdf_fichero(r, {}, ruta, QStringLiteral("06:00,14:00,22:00")), QString());
+    const QStringList paginas = texto_pdf(ruta);
+    QCOMPARE(paginas.size(), 2);
+    const QString es = idioma == "es" ? "página %1 de 2" : "page %1 of 2";
+    for (int n = 1; n <= 2; ++n)
+        QVERIFY2(paginas[n - 1].contains(es.arg(n)), qPrintable(paginas[n - 1]));
+    const QString segunda = paginas[1];
+    const QStringList estados = idioma == "es" ? QStringList{"Parada", "Reposo", "Producción", "Retenida", "Suspendida", "Fallo"}
+                                               : QStringList{"Stopped", "Idle", "Execute", "Held", "Suspended", "Aborted"};
+    QVERIFY2(segunda.contains(estados.join(QLatin1Char(' '))), qPrintable(segunda));
+    for (const QString& l : lineas)
+        QVERIFY2(segunda.contains(QString(l).replace(QLatin1Char('|'), QLatin1Char(' ')).trimmed()),
+                 qPrintable(l + QStringLiteral("\n") + segunda));
+}
+
+void TstInformePdf::paradasEnPaginas_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<int>("dias");
+    QTest::addColumn<int>("hojas");  // the table's pages, the first page besides
+    for (const char* idioma : {"es", "en"}) {
+        QTest::newRow(QByteArray(idioma) + ": a day") << idioma << 1 << 1;
+        // 93 shifts of 8 lines, six to an A4 page, and the period's block
+        // after the last three.
+        QTest::newRow(QByteArray(idioma) + ": a month") << idioma << 31 << 16;
+    }
+}
+
+// A period long enough for several pages of the down-time table: each
+// shift once, in order, its block never split from its row, every page
+// numbered of the whole and the period's total last.
+void TstInformePdf::paradasEnPaginas()
+{
+    QFETCH(QString, idioma);
+    QFETCH(int, dias);
+    QFETCH(int, hojas);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    informe r = periodo(dias, 100);
+    const informe_turno guion = turno_guionado();
+    for (informe_turno& u : r.turnos)
+        u.tiempos = guion.tiempos;
+    // The period's: its shifts' starvation summed, past a day of hours.
+    const long long shifts = static_cast<long long>(r.turnos.size());
+    r.tiempos.causas = {{"starved", shifts * 45 * 60000, shifts * 3}};
+    QVERIFY2(hay_pdftotext(), "pdftotext (poppler-utils, tools/deps.sh) is needed");
+    const QString ruta = carpeta.filePath(QStringLiteral("paginas.pdf"));
+    QCOMPARE(informe_pdf_fichero(r, {}, ruta, QStringLiteral("06:00,14:00,22:00")), QString());
+    const QStringList paginas = texto_pdf(ruta);
+    QCOMPARE(paginas.size(), 1 + hojas);
+    const QString de = idioma == "es" ? "página %1 de %2" : "page %1 of %2";
+    const QString tabla = idioma == "es" ? "Tiempo en cada estado y paradas por causa, por turno (página %1 de %2)"
+                                         : "Time in each state and stops by cause, per shift (page %1 of %2)";
+    const QString ultima = (idioma == "es" ? QStringLiteral("Alarma APL3.E33 1 0:10 8") : QStringLiteral("Alarm APL3.E33 1 0:10 8")) +
+                           QLocale().decimalPoint() + QStringLiteral("3 %");
+    std::size_t siguiente = 0;
+    for (int n = 1; n <= paginas.size(); ++n) {
+        const QString& pagina = paginas[n - 1];
+        QVERIFY2(pagina.contains(de.arg(n).arg(paginas.size())), qPrintable(pagina));
+        if (n == 1)
+            continue;
+        QVERIFY2(pagina.contains(tabla.arg(n).arg(paginas.size())), qPrintable(pagina));
+        // Each shift on the page whole: its row, then its causes to the last.
+        for (;;) {
+            if (siguiente >= r.turnos.size())
+                break;
+            const turno& u = r.turnos[siguiente].periodo;
+            const QString nombre = QDateTime::fromMSecsSinceEpoch(u.inicio_ms).toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                                   QStringLiteral("–") + QDateTime::fromMSecsSinceEpoch(u.fin_ms).toString(QStringLiteral("HH:mm"));
+            const qsizetype en = pagina.indexOf(nombre);
+            if (en < 0)
+                break;
+            QVERIFY2(pagina.indexOf(ultima, en) > en, qPrintable(nombre + QStringLiteral("\n") + pagina));
+            ++siguiente;
+        }
+    }
+    QCOMPARE(siguiente, r.turnos.size());
+    const QString total = idioma == "es" ? "Total del periodo" : "Period total";
+    QVERIFY(paginas.last().contains(total));
+    const QString suma = QStringLiteral("%1 %2 %3:%4 100").arg(idioma == "es" ? "Falta de azulejos" : "Starved of tiles")
+                             .arg(shifts * 3).arg(shifts * 45 / 60).arg(shifts * 45 % 60, 2, 10, QLatin1Char('0'));
+    QVERIFY2(paginas.last().contains(suma), qPrintable(suma + QStringLiteral("\n") + paginas.last()));
 }
 
 QTEST_MAIN(TstInformePdf)

@@ -12,6 +12,11 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
 #include <QtTest>
+#include <QTabWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 
 #include <csignal>
 #include <ctime>
@@ -28,10 +33,12 @@
 #include "filas_sqlite.h"
 #include "glosario.h"
 #include "idioma.h"
+#include "turnos_ajustes.h"
 #include "informe.h"
 #include "mainwindow.h"
 #include "produccion.h"
 #include "produccion_eventos.h"
+#include "produccion_estados.h"
 #include "produccion_grafico.h"
 #include "produccion_periodos.h"
 #include "ventanas.h"
@@ -122,6 +129,9 @@ private slots:
     void cifras_data();
     void cifras();
     void grafico();
+    void graficoEstados_data();
+    void graficoEstados();
+    void graficoEstadosDeUnMes();
     void filtros_data();
     void filtros();
     void en_directo();
@@ -142,6 +152,9 @@ private:
     QTemporaryDir carpeta;
     QString diario() const { return carpeta.filePath(QStringLiteral("diario.sqlite")); }
     std::unique_ptr<VentanaProduccion> ventana(const turnos& t = {});
+    // In a language, a day and a half after the journal began, showing
+    // `periodo` (by its name): none when the list does not hold it.
+    std::unique_ptr<VentanaProduccion> ventana_del_dia(const QString& idioma, const QString& periodo);
 };
 
 void TstProduccion::initTestCase()
@@ -246,6 +259,19 @@ void TstProduccion::cleanup()
 std::unique_ptr<VentanaProduccion> TstProduccion::ventana(const turnos& t)
 {
     return std::make_unique<VentanaProduccion>(diario(), t, nullptr, [] { return ahora_ms; });
+}
+
+std::unique_ptr<VentanaProduccion> TstProduccion::ventana_del_dia(const QString& idioma, const QString& periodo)
+{
+    if (!idioma_instalar(idioma == "es" ? QString() : idioma))
+        return nullptr;
+    ahora_ms = kEpocaMs + 33 * kHoraMs;
+    auto v = ventana();
+    const int i = buscar_periodo(*v, periodo);
+    if (i < 0)
+        return nullptr;
+    v->elegir_periodo(i);
+    return v;
 }
 
 void TstProduccion::periodos_data()
@@ -445,6 +471,113 @@ void TstProduccion::grafico()
             QCOMPARE(g->valor(c, h), esperado[h][c]);
 }
 
+void TstProduccion::graficoEstados_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("periodo");
+    QTest::addColumn<QStringList>("rotulos");  // the shifts on the category axis
+    QTest::addColumn<QStringList>("leyenda");  // the states' names, then the OEE's
+    const QStringList dia{"06:00–14:00", "14:00–22:00", "22:00–06:00"};
+    const QStringList es{"Parada", "Reposo", "Producción", "Retenida", "Suspendida", "Fallo", "OEE"};
+    const QStringList en{"Stopped", "Idle", "Execute", "Held", "Suspended", "Aborted", "OEE"};
+    QTest::newRow("a day, Spanish") << "es" << "Día 2025-12-31" << dia << es;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << dia << en;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << QStringList{"22:00–06:00"} << en;
+}
+
+// The states' chart over the scripted night: a bar per shift, its hours in
+// each state the report's own and the whole shift between them, the OEE's
+// marker the report's factor in %, and a shift with no OEE left without one.
+void TstProduccion::graficoEstados()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, periodo);
+    QFETCH(QStringList, rotulos);
+    QFETCH(QStringList, leyenda);
+    auto v = ventana_del_dia(idioma, periodo);
+    QVERIFY2(v, qPrintable(periodo));
+    auto* g = v->findChild<ProduccionEstados*>();
+    QVERIFY(g);
+    // The report read apart, as ziral --report reads it.
+    const turno& franja = v->periodos()[std::size_t(v->periodo_elegido())].periodo;
+    informe r;
+    QCOMPARE(informe_leer(diario().toStdString(), turnos{}, franja.inicio_ms, franja.fin_ms, r, INFORME_MAQUINA,
+                          turnos_ajustes_oee(), ahora_ms),
+             std::string());
+    QCOMPARE(g->turnos(), int(r.turnos.size()));
+    QCOMPARE(g->turnos(), int(rotulos.size()));
+    bool en_marcha = false;
+    for (int t = 0; t < g->turnos(); ++t) {
+        QCOMPARE(g->rotulo(t), rotulos[t]);
+        const informe_tiempos& esperado = r.turnos[std::size_t(t)].tiempos;
+        qreal suma = 0;
+        for (int e = 0; e < ESTADO_NUM; ++e) {
+            QCOMPARE(g->horas(e, t), qreal(esperado.en_estado_ms[e]) / kHoraMs);
+            suma += g->horas(e, t);
+        }
+        QCOMPARE(suma, 8.0);
+        QCOMPARE(g->oee(t), esperado.oee < 0 ? -1.0 : esperado.oee * 100);
+        en_marcha = en_marcha || g->horas(ESTADO_EJECUCION, t) > 0;
+    }
+    // The night ran, then starved after its last tile, and has an OEE; the day's
+    // first shift, before the journal, is all stopped (off) and has none.
+    const int noche = g->turnos() - 1;
+    QString horas;
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        horas += QString::number(g->horas(e, noche) * 3600) + QLatin1Char(' ');
+    QVERIFY2(en_marcha && g->horas(ESTADO_EJECUCION, noche) > 0 && g->horas(ESTADO_SUSPENDIDA, noche) > 0, qPrintable(horas));
+    QVERIFY(g->oee(noche) > 0);
+    if (g->turnos() == 3) {
+        QCOMPARE(g->horas(ESTADO_PARADA, 0), 8.0);
+        QCOMPARE(g->oee(0), -1.0);
+    }
+    QStringList nombres;
+    for (QLegendMarker* m : g->chart()->legend()->markers())
+        nombres << m->label();
+    QCOMPARE(nombres, leyenda);
+    // The window's tab of the chart in the language too.
+    auto* pestanas = v->findChild<QTabWidget*>(QStringLiteral("pestanasGraficos"));
+    QVERIFY(pestanas);
+    QCOMPARE(pestanas->tabText(1), idioma == "es" ? QStringLiteral("&Estados y OEE por turno")
+                                                   : QStringLiteral("&States and OEE per shift"));
+}
+
+// A month's 93 shifts: every seventh named on the axis by date and hour, the
+// rest blank, so that at most 14 names share it; shown again with the same
+// shifts (as live), the bars and the OEE take the new figures in place.
+void TstProduccion::graficoEstadosDeUnMes()
+{
+    ProduccionEstados g;
+    std::vector<turno> franjas;
+    turnos_entre(turnos{}, kEpocaMs + 6 * kHoraMs, kEpocaMs + (31 * 24 + 6) * kHoraMs, franjas);
+    QCOMPARE(franjas.size(), std::size_t(93));
+    std::vector<informe_turno> mes;
+    for (const turno& f : franjas)
+        mes.push_back({f, {}, {}});
+    g.mostrar(mes);
+    QCOMPARE(g.turnos(), 93);
+    for (int t = 0; t < 93; ++t)
+        QCOMPARE(g.rotulo(t).isEmpty(), t % 7 != 0);
+    QCOMPARE(g.rotulo(0), QStringLiteral("01-01 06:00"));
+    QCOMPARE(g.rotulo(7), QStringLiteral("01-03 14:00"));
+    QCOMPARE(g.oee(5), -1.0);
+    mes[5].tiempos.en_estado_ms[ESTADO_EJECUCION] = 6 * kHoraMs;
+    mes[5].tiempos.en_estado_ms[ESTADO_FALLO] = 2 * kHoraMs;
+    mes[5].tiempos.oee = 0.5;
+    g.mostrar(mes);
+    QCOMPARE(g.horas(ESTADO_EJECUCION, 5), 6.0);
+    QCOMPARE(g.horas(ESTADO_FALLO, 5), 2.0);
+    QCOMPARE(g.horas(ESTADO_EJECUCION, 4), 0.0);
+    QCOMPARE(g.oee(5), 50.0);
+    QCOMPARE(g.oee(4), -1.0);
+    // The line: one marker, at the fifth shift's 50 %.
+    QLineSeries* linea = nullptr;
+    for (QAbstractSeries* serie : g.chart()->series())
+        linea = linea ? linea : qobject_cast<QLineSeries*>(serie);
+    QVERIFY(linea);
+    QCOMPARE(linea->points(), (QList<QPointF>{QPointF(5, 50)}));
+}
+
 void TstProduccion::filtros_data()
 {
     QTest::addColumn<QString>("tipo");
@@ -602,12 +735,13 @@ void TstProduccion::pdf_data()
     QTest::addColumn<QString>("idioma");
     QTest::addColumn<QString>("periodo");
     QTest::addColumn<bool>("impresora");  // Print, to a printer that writes PDF
-    // The night's events do not fit under its figures: a second page.
+    // The first page, the down-time table's, and the night's events that do
+    // not fit under its figures: a third.
     QTest::addColumn<int>("paginas");
-    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 1;
-    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 2;
-    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 2;
-    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 2;
+    QTest::newRow("the live shift, Spanish") << "es" << "Turno actual, en directo: 2026-01-02 06:00 – 14:00" << false << 2;
+    QTest::newRow("a day, English") << "en" << "Day 2025-12-31" << false << 3;
+    QTest::newRow("the night, English") << "en" << "Shift 3: 2025-12-31 22:00 – 06:00" << false << 3;
+    QTest::newRow("the night, printed") << "es" << "Turno 3: 2025-12-31 22:00 – 06:00" << true << 3;
 }
 
 void TstProduccion::pdf()
@@ -615,12 +749,8 @@ void TstProduccion::pdf()
     QFETCH(QString, idioma);
     QFETCH(QString, periodo);
     QFETCH(bool, impresora);
-    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
-    ahora_ms = kEpocaMs + 33 * kHoraMs;
-    auto v = ventana();
-    const int i = buscar_periodo(*v, periodo);
-    QVERIFY2(i >= 0, qPrintable(periodo));
-    v->elegir_periodo(i);
+    auto v = ventana_del_dia(idioma, periodo);
+    QVERIFY2(v, qPrintable(periodo));
     const QString ruta = carpeta.filePath(QStringLiteral("informe.pdf"));
     QFile::remove(ruta);
     if (impresora) {

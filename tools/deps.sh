@@ -24,12 +24,13 @@ set -euo pipefail
 # mosquitto, mosquitto-clients (mosquitto_passwd), python3-paho-mqtt,
 # python3-protobuf, openssl: the broker its tests start, the host that
 # checks it, and their TLS certificates.
+# poppler-utils (pdftotext, pdftoppm): the report's PDF read back as text by its tests.
 paquetes=(cmake make g++ qt6-base-dev libgl-dev libbenchmark-dev fonts-crosextra-carlito
           gtkwave libxml2-utils libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev qt6-charts-dev
           libqt6opengl6-dev tzdata xvfb xdotool openbox imagemagick libmosquitto-dev
           libprotobuf-dev protobuf-compiler mosquitto mosquitto-clients python3-paho-mqtt
-          python3-protobuf openssl)
+          python3-protobuf openssl poppler-utils)
 faltan=()
 for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

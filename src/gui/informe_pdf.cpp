@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "diario.h"
+#include "estados.h"
 #include "escritura.h"
 #include "rutas.h"
 #include "turnos_ajustes.h"
@@ -32,6 +33,12 @@ constexpr double kHueco = 9;   // between the parts of the page
 constexpr double kEjeY = 26;   // room for the chart's counts on the left
 constexpr double kEjeX = 11;   // room for the chart's hours below
 constexpr double kColumnaTurno = 104;
+// The down-time table's columns beside the shift's: the cause, and its figures.
+constexpr double kColumnaCausa = 250;
+constexpr double kColumnaCifra = 64;
+constexpr double kColumnaParte = 96;
+// The down-time table's shift names are whole: date, start and end.
+constexpr double kColumnaFranja = 128;
 // Below this width, in points, an hour's bar has no gap beside it.
 constexpr double kBarraConHueco = 3;
 // Shares of the height below the title: at most this much for the figures,
@@ -45,6 +52,19 @@ const QColor kColores[4] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
 
 const QColor kCabecera(0xe4, 0xe8, 0xee);
 const QColor kRejilla(0xc8, 0xcc, 0xd2);
+const QColor kTurno(0xf1, 0xf3, 0xf6);
+
+// The states' table: the shift's name, a column a state, then A, P, Q,
+// OEE, a little narrower, and the stops.
+std::vector<double> anchos_estados(double ancho)
+{
+    const double unidad = (ancho - kColumnaFranja) / (ESTADO_NUM + 5 * 0.75);
+    std::vector<double> anchos(ESTADO_NUM + 6, unidad * 0.75);
+    anchos[0] = kColumnaFranja;
+    for (int e = 1; e <= ESTADO_NUM; ++e)
+        anchos[std::size_t(e)] = unidad;
+    return anchos;
+}
 
 class InformePdf
 {
@@ -61,9 +81,15 @@ class InformePdf
     informe_pdf_medidas dibujar(const QRectF& pagina, const QString& inicios);
     // A page after the first: a heading, then the events it was given.
     void continuacion(const QRectF& pagina, int numero, int paginas);
+    // A page of the down-time table: a heading, the states' header, then
+    // lineas [desde, hasta).
+    void paradas(const QRectF& pagina, const std::vector<informe_pdf_linea>& lineas, std::size_t desde,
+                 std::size_t hasta, int numero, int paginas);
 
   private:
     static QString calidad(int g) { return informe_pdf_calidad(g); }
+    // The heading of a page after the first: the report and the machine.
+    double encabezado(const QRectF& pagina);
     void letra(double tamano, bool negrita = false);
     // A row of cells, each of the width its column has, left-aligned when
     // the column says so.
@@ -72,6 +98,11 @@ class InformePdf
               const std::vector<bool>& izquierda, const QColor& fondo = QColor(),
               bool cabecera = false);
     double titulo(const QRectF& zona, const QString& inicios);
+    // Columns as wide as their widest text (a header's longest word, in
+    // bold) needs, what is left shared out; narrower all alike when they do
+    // not fit.
+    std::vector<double> anchos_medidos(double ancho, const QStringList& cabecera,
+                                       const std::vector<QStringList>& filas);
     int cifras(const QRectF& zona);
     void grafico(const QRectF& zona);
     // The events shown; `dicho` gets how many the page says the period holds.
@@ -166,6 +197,27 @@ double InformePdf::titulo(const QRectF& zona, const QString& inicios)
     return y2 + kFila * 1.3 + kHueco;
 }
 
+std::vector<double> InformePdf::anchos_medidos(double ancho, const QStringList& cabecera,
+                                               const std::vector<QStringList>& filas)
+{
+    letra(kLetra, true);
+    const QFontMetricsF negrita(p.font());
+    std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), 0.0);
+    for (qsizetype c = 0; c < cabecera.size(); ++c)
+        for (const QString& palabra : cabecera[c].split(QLatin1Char(' ')))
+            anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], negrita.horizontalAdvance(palabra));
+    for (const QStringList& f : filas)
+        for (qsizetype c = 0; c < f.size() && c < cabecera.size(); ++c)
+            anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], negrita.horizontalAdvance(f[c]));
+    double suma = 0;
+    for (double& a : anchos)
+        suma += (a += 6);
+    const double resto = (ancho - suma) / static_cast<double>(anchos.size());
+    for (double& a : anchos)
+        a = resto >= 0 ? a + resto : a * ancho / suma;
+    return anchos;
+}
+
 // The figures, one row per shift and the total; the rows that do not fit
 // are one "… and N more" row.
 int InformePdf::cifras(const QRectF& zona)
@@ -178,14 +230,7 @@ int InformePdf::cifras(const QRectF& zona)
         cabecera << tr("Apil. %1").arg(e);
     cabecera << tr("Pilas llenas") << tr("Pilas descargadas");
     cabecera << tr("Disp.") << tr("Rend.") << tr("Cal.") << tr("OEE") << tr("Paradas");
-    // The shift's name, then the figures, the piles' two a half wider.
-    const double unidad = (zona.width() - kColumnaTurno) / (cabecera.size() - 1 + 1.0);
-    std::vector<double> anchos(static_cast<std::size_t>(cabecera.size()), unidad);
-    anchos[0] = kColumnaTurno;
-    anchos[anchos.size() - 6] = anchos[anchos.size() - 7] = unidad * 1.5;
-    anchos[anchos.size() - 1] = unidad * 0.75;
-    anchos[anchos.size() - 5] = anchos[anchos.size() - 4] = anchos[anchos.size() - 3] = unidad * 0.75;
-    std::vector<bool> izquierda(anchos.size(), false);
+    std::vector<bool> izquierda(static_cast<std::size_t>(cabecera.size()), false);
     izquierda[0] = true;
     const auto textos = [](const QString& nombre, const informe_cifras& c, const informe_tiempos& tiempos) {
         QStringList t{nombre};
@@ -200,6 +245,14 @@ int InformePdf::cifras(const QRectF& zona)
         t << QString::number(tiempos.paradas);
         return t;
     };
+    const std::vector<double> anchos = [&] {
+        std::vector<QStringList> filas;
+        for (const informe_turno& u : inf.turnos)
+            filas.push_back(textos(hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm"),
+                                   u.cifras, u.tiempos));
+        filas.push_back(textos(tr("Total del periodo"), inf.total, inf.tiempos));
+        return anchos_medidos(zona.width(), cabecera, filas);
+    }();
     letra(kLetra, true);
     double y = zona.top();
     fila(zona.left(), y, anchos, cabecera, izquierda, kCabecera, true);
@@ -316,19 +369,74 @@ QString origen(const informe_evento& e)
     return s;
 }
 
-void InformePdf::continuacion(const QRectF& pagina, int numero, int paginas)
+double InformePdf::encabezado(const QRectF& pagina)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
     letra(kLetra + 1.5, true);
     p.setPen(Qt::black);
     const QString maquina = turnos_ajustes_texto_maquina();
     p.drawText(QRectF(pagina.left(), pagina.top(), pagina.width(), kFila * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
                tr("Informe de producción") + (maquina.isEmpty() ? QString() : QStringLiteral(" — ") + maquina));
+    return pagina.top() + kFila * 1.3 + 2;
+}
+
+void InformePdf::continuacion(const QRectF& pagina, int numero, int paginas)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double y = encabezado(pagina);
     long long dicho = 0;
-    sucesos(QRectF(pagina.left(), pagina.top() + kFila * 1.3 + 2, pagina.width(),
-                   pagina.height() - kFila * 1.3 - 2),
+    sucesos(QRectF(pagina.left(), y, pagina.width(), pagina.bottom() - y),
             dicho, tr("Sucesos del periodo, continuación (página %1 de %2)").arg(numero).arg(paginas));
+    p.restore();
+}
+
+void InformePdf::paradas(const QRectF& pagina, const std::vector<informe_pdf_linea>& lineas, std::size_t desde,
+                         std::size_t hasta, int numero, int paginas)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    double y = encabezado(pagina);
+    letra(kLetra + 1, true);
+    p.drawText(QRectF(pagina.left(), y, pagina.width(), kFila), Qt::AlignLeft | Qt::AlignVCenter,
+               tr("Tiempo en cada estado y paradas por causa, por turno (página %1 de %2)").arg(numero).arg(paginas));
+    y += kFila + 2;
+    const double x = pagina.left();
+    const std::vector<double> estados = anchos_estados(pagina.width());
+    std::vector<bool> izquierda(estados.size(), false);
+    izquierda[0] = true;
+    QStringList cabecera{tr("Turno")};
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        cabecera << informe_pdf_estado(e);
+    cabecera << tr("Disp.") << tr("Rend.") << tr("Cal.") << tr("OEE") << tr("Paradas");
+    letra(kLetra, true);
+    fila(x, y, estados, cabecera, izquierda, kCabecera, true);
+    // The states' colours above their columns' names.
+    for (int e = 0; e < ESTADO_NUM; ++e)
+        p.fillRect(QRectF(x + kColumnaFranja + e * estados[1] + 2, y + 2, estados[1] - 4, 3), informe_pdf_color_estado(e));
+    y += 2 * kFila;
+    const std::vector<double> causas{kColumnaFranja, kColumnaCausa, kColumnaCifra, kColumnaCifra, kColumnaParte};
+    const std::vector<bool> causa_izquierda{true, true, false, false, false};
+    for (std::size_t l = desde; l < hasta && l < lineas.size(); ++l, y += kFila) {
+        const informe_pdf_linea& linea = lineas[l];
+        switch (linea.tipo) {
+        case informe_pdf_linea::TURNO:
+            letra(kLetra, true);
+            fila(x, y, estados, linea.textos, izquierda, kTurno);
+            break;
+        case informe_pdf_linea::CABECERA_CAUSAS:
+            letra(kLetra, true);
+            fila(x, y, causas, linea.textos, causa_izquierda);
+            break;
+        case informe_pdf_linea::CAUSA:
+            letra(kLetra);
+            fila(x, y, causas, linea.textos, causa_izquierda);
+            break;
+        case informe_pdf_linea::SIN_PARADAS:
+            letra(kLetra);
+            fila(x, y, {kColumnaFranja, pagina.width() - kColumnaFranja}, linea.textos, {true, true});
+            break;
+        }
+    }
     p.restore();
 }
 
@@ -407,9 +515,10 @@ namespace {
 // The foot of every page: the period, when it was printed, the page's number.
 void pie(QPainter& p, const QRectF& zona, const informe& i, const QString& impreso, int pagina, int paginas)
 {
-    QFont f = p.font();
-    f.setPointSizeF(kLetra);
-    f.setBold(false);
+    // In the page's units (points), as the tables' letters: a point size
+    // would be scaled twice on a device of more than 72 dpi.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(static_cast<int>(std::lround(kLetra)));
     p.setFont(f);
     p.setPen(Qt::black);
     const QString texto =
@@ -422,6 +531,34 @@ void pie(QPainter& p, const QRectF& zona, const informe& i, const QString& impre
 
 // Events a continuation page holds below its heading and the table's header.
 int eventos_por_pagina(double alto) { return std::max(1, static_cast<int>((alto - 3 * kFila - 2) / kFila) - 1); }
+
+// The down-time table's pages: where each begins in the lines. A page holds
+// what fits below its heading and the states' header; a shift's block (its
+// row and its causes) is kept on one page when a page can hold it, and a
+// longer one's row or causes' header is never left last on a page.
+std::vector<std::size_t> paginas_paradas(const std::vector<informe_pdf_linea>& lineas, double alto)
+{
+    const std::size_t caben =
+        std::size_t(std::max(3, static_cast<int>((alto - kFila * 1.3 - 2 - kFila - 2 - 2 * kFila) / kFila)));
+    std::vector<std::size_t> inicios;
+    std::size_t en_pagina = caben;
+    for (std::size_t l = 0; l < lineas.size(); ++l) {
+        const informe_pdf_linea::tipo_linea tipo = lineas[l].tipo;
+        std::size_t largo = 1;
+        if (tipo == informe_pdf_linea::TURNO)
+            while (l + largo < lineas.size() && lineas[l + largo].tipo != informe_pdf_linea::TURNO)
+                ++largo;
+        const bool cabeza = tipo == informe_pdf_linea::TURNO || tipo == informe_pdf_linea::CABECERA_CAUSAS;
+        const bool sigue = l + 1 < lineas.size() && lineas[l + 1].tipo != informe_pdf_linea::TURNO;
+        if (en_pagina >= caben || (largo <= caben && en_pagina + largo > caben) ||
+            (cabeza && sigue && en_pagina + 1 >= caben)) {
+            inicios.push_back(l);
+            en_pagina = 0;
+        }
+        ++en_pagina;
+    }
+    return inicios;
+}
 
 } // namespace
 
@@ -452,10 +589,24 @@ QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>
     }();
     const int resto = static_cast<int>(eventos.size()) - primera.eventos;
     const int por_pagina = eventos_por_pagina(cuerpo.height());
-    const int paginas = 1 + (resto > 0 ? (resto + por_pagina - 1) / por_pagina : 0);
+    const std::vector<informe_pdf_linea> lineas = informe_pdf_paradas(i);
+    const std::vector<std::size_t> de_paradas = paginas_paradas(lineas, cuerpo.height());
+    const int con_paradas = 1 + static_cast<int>(de_paradas.size());
+    const int paginas = con_paradas + (resto > 0 ? (resto + por_pagina - 1) / por_pagina : 0);
     informe_pdf_dibujar(pintor, cuerpo, i, eventos, inicios, total_eventos);
     pie(pintor, abajo, i, impreso, 1, paginas);
-    for (int n = 2, desde = primera.eventos; n <= paginas; ++n, desde += por_pagina) {
+    for (int n = 2; n <= con_paradas; ++n) {
+        if (!dispositivo.newPage()) {
+            pintor.end();
+            return QStringLiteral("the report's page %1 cannot be started on that device.").arg(n);
+        }
+        const std::size_t k = std::size_t(n - 2);
+        InformePdf(pintor, i, eventos, -1)
+            .paradas(cuerpo, lineas, de_paradas[k], k + 1 < de_paradas.size() ? de_paradas[k + 1] : lineas.size(), n,
+                     paginas);
+        pie(pintor, abajo, i, impreso, n, paginas);
+    }
+    for (int n = con_paradas + 1, desde = primera.eventos; n <= paginas; ++n, desde += por_pagina) {
         if (!dispositivo.newPage()) {
             pintor.end();
             return QStringLiteral("the report's page %1 cannot be started on that device.").arg(n);
@@ -561,4 +712,62 @@ QString informe_pdf_causa(const std::string& causa)
     if (causa.rfind("alarm ", 0) == 0)
         return QCoreApplication::translate("InformePdf", "Alarma %1").arg(QString::fromStdString(causa.substr(6)));
     return QString::fromStdString(causa);
+}
+
+QString informe_pdf_estado(int estado)
+{
+    // By estado_maquina.
+    static const char* const kEstados[ESTADO_NUM] = {
+        QT_TRANSLATE_NOOP("InformePdf", "Parada"),     QT_TRANSLATE_NOOP("InformePdf", "Reposo"),
+        QT_TRANSLATE_NOOP("InformePdf", "Producción"), QT_TRANSLATE_NOOP("InformePdf", "Retenida"),
+        QT_TRANSLATE_NOOP("InformePdf", "Suspendida"), QT_TRANSLATE_NOOP("InformePdf", "Fallo")};
+    return QCoreApplication::translate("InformePdf", kEstados[std::clamp(estado, 0, ESTADO_NUM - 1)]);
+}
+
+QColor informe_pdf_color_estado(int estado)
+{
+    // PackML's usual colours: stopped grey, idle blue, execute green, held
+    // yellow, suspended orange, aborted red.
+    static const QRgb kColoresEstados[ESTADO_NUM] = {qRgb(0x75, 0x75, 0x75), qRgb(0x42, 0x8b, 0xca),
+                                                     qRgb(0x2e, 0x7d, 0x32), qRgb(0xf2, 0xc2, 0x0f),
+                                                     qRgb(0xef, 0x6c, 0x00), qRgb(0xc6, 0x28, 0x28)};
+    return QColor(kColoresEstados[std::clamp(estado, 0, ESTADO_NUM - 1)]);
+}
+
+std::vector<informe_pdf_linea> informe_pdf_paradas(const informe& i)
+{
+    std::vector<informe_pdf_linea> lineas;
+    const auto bloque = [&lineas](const QString& nombre, const informe_tiempos& t) {
+        QStringList fila{nombre};
+        for (const long long ms : t.en_estado_ms)
+            fila << informe_pdf_duracion(ms);
+        for (const double f : {t.disponibilidad, t.rendimiento, t.calidad, t.oee})
+            fila << informe_pdf_porcentaje(f);
+        fila << QLocale().toString(t.paradas);
+        lineas.push_back({informe_pdf_linea::TURNO, fila});
+        long long parada = 0;
+        for (const informe_causa& c : t.causas)
+            parada += c.ms;
+        // A shift still to come (or cut out of the period) has had no time at all.
+        if (t.causas.empty() || parada <= 0) {
+            lineas.push_back({informe_pdf_linea::SIN_PARADAS,
+                              {QString(), t.transcurrido_ms > 0
+                                              ? QCoreApplication::translate("InformePdf", "Sin tiempo de parada")
+                                              : QCoreApplication::translate("InformePdf", "Aún no ha empezado")}});
+            return;
+        }
+        lineas.push_back({informe_pdf_linea::CABECERA_CAUSAS,
+                          {QString(), QCoreApplication::translate("InformePdf", "Causa"),
+                           QCoreApplication::translate("InformePdf", "Veces"),
+                           QCoreApplication::translate("InformePdf", "Tiempo"),
+                           QCoreApplication::translate("InformePdf", "% de la parada")}});
+        for (const informe_causa& c : t.causas)
+            lineas.push_back({informe_pdf_linea::CAUSA,
+                              {QString(), informe_pdf_causa(c.causa), QLocale().toString(c.veces),
+                               informe_pdf_duracion(c.ms), informe_pdf_porcentaje(double(c.ms) / double(parada))}});
+    };
+    for (const informe_turno& u : i.turnos)
+        bloque(hora(u.periodo.inicio_ms) + QStringLiteral("–") + hora(u.periodo.fin_ms, "HH:mm"), u.tiempos);
+    bloque(QCoreApplication::translate("InformePdf", "Total del periodo"), i.tiempos);
+    return lineas;
 }

@@ -8,6 +8,7 @@
 // and the production window's Save PDF and Print (a QPrinter is a
 // QPagedPaintDevice), draw the same page.
 
+#include <QColor>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,24 @@ QString informe_pdf_calidad(int calidad);
 // time order.
 void informe_pdf_ordenar(std::vector<informe_evento>& eventos);
 QString informe_pdf_duracion(long long ms);
+// A machine state (estado_maquina) as the report and the chart name it:
+// Parada, Reposo, Producción, Retenida, Suspendida, Fallo (PackML's
+// Stopped, Idle, Execute, Held, Suspended, Aborted in English), and its
+// colour, PackML's usual one: grey, blue, green, yellow, orange, red.
+QString informe_pdf_estado(int estado);
+QColor informe_pdf_color_estado(int estado);
+
+// The down-time table, line by line as the pages print it: for each shift,
+// then for the whole period, a row of its name, the time in each state
+// (h:mm), A, P, Q, OEE and its stops; then its causes longest first (a
+// Pareto), each with its count, its time and its share of the shift's down
+// time, or one line that says it had none (or that it has not begun).
+struct informe_pdf_linea
+{
+    enum tipo_linea { TURNO, CABECERA_CAUSAS, CAUSA, SIN_PARADAS } tipo;
+    QStringList textos;
+};
+std::vector<informe_pdf_linea> informe_pdf_paradas(const informe& i);
 
 class QPagedPaintDevice;
 class QPainter;
@@ -50,8 +69,9 @@ informe_pdf_medidas informe_pdf_dibujar(QPainter& pintor, const QRectF& pagina, 
                                         const std::vector<informe_evento>& eventos,
                                         const QString& inicios = QString(), long long total_eventos = -1);
 
-// The report on the device, in landscape: the page above, then as many
-// pages as the events left need, each headed and numbered, the period and
+// The report on the device, in landscape: the page above, then the down
+// time by cause (informe_pdf_paradas), then as many pages as the events
+// left need, each headed and numbered, the period and
 // the moment of printing at the foot of every page. "" or the sentence of
 // why it could not be drawn.
 QString informe_pdf_escribir(const informe& i, const std::vector<informe_evento>& eventos,

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@
 #include "escritura.h"
 #include "informe_pdf.h"
 #include "produccion_eventos.h"
+#include "produccion_estados.h"
 #include "produccion_grafico.h"
 #include "rutas.h"
 #include "turnos_ajustes.h"
@@ -193,12 +195,20 @@ void VentanaProduccion::construir()
     for (int g = 0; g < NUM_GRUPOS; ++g)
         grupos[g]->setObjectName(QStringLiteral("grupo%1").arg(g));
 
+    // The two charts share the room, one tab each: the tiles per hour, and
+    // the shifts' states and OEE.
     grafico_ = new ProduccionGrafico;
     grafico_->setMinimumSize(420, 260);
+    estados_ = new ProduccionEstados;
+    estados_->setMinimumSize(420, 260);
+    graficos_ = new QTabWidget;
+    graficos_->setObjectName(QStringLiteral("pestanasGraficos"));
+    graficos_->addTab(grafico_, QString());
+    graficos_->addTab(estados_, QString());
     auto* arriba = new QSplitter(Qt::Horizontal);
     arriba->setObjectName(QStringLiteral("divisorCifras"));
     arriba->addWidget(cifras);
-    arriba->addWidget(grafico_);
+    arriba->addWidget(graficos_);
     arriba->setStretchFactor(1, 1);
     arriba->setChildrenCollapsible(false);
 
@@ -330,6 +340,10 @@ void VentanaProduccion::traducir()
     tabla_->setAccessibleName(tr("Eventos del periodo"));
     grafico_->traducir();
     grafico_->setAccessibleName(tr("Azulejos por hora y calidad"));
+    estados_->traducir();
+    estados_->setAccessibleName(tr("Horas en cada estado y OEE de cada turno"));
+    graficos_->setTabText(0, tr("Azulejos por &hora"));
+    graficos_->setTabText(1, tr("&Estados y OEE por turno"));
     csv_->setText(tr("Exportar &CSV…"));
     csv_->setToolTip(tr("Escribe las cifras del periodo, un turno por línea, en un fichero CSV"));
     pdf_->setText(tr("Guardar &PDF…"));
@@ -448,6 +462,7 @@ void VentanaProduccion::refrescar()
     }
     mostrar_cifras();
     grafico_->mostrar(informe_.horas);
+    estados_->mostrar(informe_.turnos);
     if (reloj_->isActive())
         leer_eventos(false);
     for (QPushButton* b : {csv_, pdf_, imprimir_})

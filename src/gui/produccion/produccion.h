@@ -30,7 +30,9 @@ class QTableView;
 class QTimer;
 class ProduccionEventos;
 class ProduccionFiltro;
+class ProduccionEstados;
 class ProduccionGrafico;
+class QTabWidget;
 
 // How often a live period is read again while the window shows.
 constexpr int kProduccionRefrescoMs = 1500;
@@ -109,6 +111,8 @@ private:
     std::vector<QLabel*> rotulos_;
     std::vector<QLabel*> cifras_;
     ProduccionGrafico* grafico_{};
+    ProduccionEstados* estados_{};
+    QTabWidget* graficos_{};
     QComboBox* tipo_{};
     QLineEdit* busqueda_{};
     QLabel* rotulo_tipo_{};

@@ -28,16 +28,29 @@ constexpr int kAzulejosMinimos = 5;
 
 } // namespace
 
+void produccion_preparar_grafico(QChartView& vista, const QString& nombre)
+{
+    vista.setObjectName(nombre);
+    vista.setRenderHint(QPainter::Antialiasing);
+    QChart* grafico = vista.chart();
+    grafico->setAnimationOptions(QChart::NoAnimation);
+    grafico->legend()->setAlignment(Qt::AlignBottom);
+    grafico->setMargins(QMargins(4, 4, 4, 4));
+}
+
+void produccion_categoria(QStringList& categorias, QString categoria)
+{
+    while (categoria.isEmpty() || categorias.contains(categoria))
+        categoria += QChar(0x200B);
+    categorias << std::move(categoria);
+}
+
 // Made with its chart: a chart view made without one makes its own, which
 // setChart would leave undeleted.
 ProduccionGrafico::ProduccionGrafico(QWidget* padre) : QChartView(new QChart, padre)
 {
-    setObjectName(QStringLiteral("graficoHoras"));
-    setRenderHint(QPainter::Antialiasing);
+    produccion_preparar_grafico(*this, QStringLiteral("graficoHoras"));
     QChart* grafico = chart();
-    grafico->setAnimationOptions(QChart::NoAnimation);
-    grafico->legend()->setAlignment(Qt::AlignBottom);
-    grafico->setMargins(QMargins(4, 4, 4, 4));
     auto* serie = new QStackedBarSeries;
     for (std::size_t c = 0; c < std::size(kCalidades); ++c) {
         conjuntos_[c] = new QBarSet(QString());
@@ -81,10 +94,7 @@ void ProduccionGrafico::mostrar(const std::vector<informe_hora>& horas)
                                                                                   : QStringLiteral("HH");
         QStringList categorias;
         for (long long ms : inicios_) {
-            QString c = QDateTime::fromMSecsSinceEpoch(ms).toString(forma);
-            while (categorias.contains(c))
-                c += QChar(0x200B);
-            categorias << c;
+            produccion_categoria(categorias, QDateTime::fromMSecsSinceEpoch(ms).toString(forma));
         }
         eje_horas_->clear();
         eje_horas_->append(categorias);

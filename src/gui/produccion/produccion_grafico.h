@@ -12,6 +12,14 @@
 #include "informe.h"
 
 class QBarCategoryAxis;
+
+// What the window's charts share: antialiased and still, the legend below,
+// narrow margins, the object's name `nombre`.
+void produccion_preparar_grafico(QChartView& vista, const QString& nombre);
+// A category appended to an axis's list, made unique (the axis needs each
+// once) with invisible marks; an empty one is a blank label.
+void produccion_categoria(QStringList& categorias, QString categoria);
+
 class QBarSet;
 class QValueAxis;
 
