@@ -945,7 +945,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Modbus TCP server on %1: read only</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+60"/>
         <source>Modbus: escrituras descartadas (%1): hay una reproducción en curso</source>
         <translation>Modbus: writes discarded (%1): a replay is in progress</translation>
     </message>
@@ -973,7 +973,7 @@ Save it now, keep it for later, or discard it?</translation>
         <translation>Sparkplug B node to the MQTT broker %1: read-only</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+24"/>
         <location line="+18"/>
         <source>MQTT: %1</source>
         <translation>MQTT: %1</translation>
@@ -2187,7 +2187,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionEstados</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_estados.cpp" line="+82"/>
+        <location filename="../src/gui/produccion/produccion_estados.cpp" line="+79"/>
         <source>Estados y OEE por turno</source>
         <translation>States and OEE per shift</translation>
     </message>
@@ -2248,7 +2248,7 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>ProduccionGrafico</name>
     <message>
-        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+61"/>
+        <location filename="../src/gui/produccion/produccion_grafico.cpp" line="+74"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
