@@ -265,7 +265,7 @@
     <message>
         <location line="+1"/>
         <source>Máquina retenida por PARO</source>
-        <translation>Machine held by PARO</translation>
+        <translation>Machine held by HALT</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1461,7 +1461,7 @@ Save it now, keep it for later, or discard it?</translation>
     <message>
         <location line="+22"/>
         <source>PARO del operario</source>
-        <translation>The operator&apos;s PARO</translation>
+        <translation>The operator&apos;s HALT</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1481,7 +1481,7 @@ Save it now, keep it for later, or discard it?</translation>
     <message>
         <location line="+1"/>
         <source>Línea sin MARCHA</source>
-        <translation>Line without MARCHA</translation>
+        <translation>Line without RUN</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -72,7 +72,7 @@ for lengua in es en; do
     else
         pagina='page %d of 3' tabla='^Time in each state and stops by cause, per shift \(page 2 of 3\)$'
         estados='^Shift Stopped Idle Execute Held Suspended Aborted Avail. Perf. Qual. OEE Stops$'
-        cerrado='^Program not running 2 7:59 100[.,]0 %$' reposo='^Line without MARCHA 1 0:00 0[.,]0 %$'
+        cerrado='^Program not running 2 7:59 100[.,]0 %$' reposo='^Line without RUN 1 0:00 0[.,]0 %$'
         total='^Period total 7:59 0:00 0:00 0:00 0:00 0:00 '
     fi
     for n in 1 2 3; do

@@ -125,6 +125,8 @@ class TstInformePdf : public QObject
   private slots:
     void ajustesOee_data();
     void ajustesOee();
+    void sucesosEnSuIdioma_data();
+    void sucesosEnSuIdioma();
     void orden();
     void initTestCase();
     void cleanupTestCase();
@@ -195,6 +197,47 @@ void TstInformePdf::orden()
     for (const informe_evento& x : e)
         visto << QString::number(x.utc_ms);
     QCOMPARE(visto, (QStringList{"4", "8", "2", "6", "3", "7", "1", "5"}));
+}
+
+// The events read in the PDF's language, as the production window shows
+// them: the journal's codes and the commands' words translated, its own
+// texts kept.
+void TstInformePdf::sucesosEnSuIdioma_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QStringList>("dichos");
+    QTest::addColumn<QStringList>("ausentes");
+    QTest::newRow("Spanish") << "es" << QStringList{"MARCHA", "panel del operador", "PARO"}
+                             << QStringList{"operator_panel", "press paro", "accepted"};
+    QTest::newRow("English") << "en" << QStringList{"RUN", "HALT"}
+                             << QStringList{"MARCHA", "PARO"};
+}
+
+void TstInformePdf::sucesosEnSuIdioma()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QStringList, dichos);
+    QFETCH(QStringList, ausentes);
+    QVERIFY(idioma_instalar(idioma == "es" ? QString() : idioma));
+    QVERIFY2(hay_pdftotext(), "pdftotext (poppler-utils, tools/deps.sh) is needed");
+    informe r = periodo(1, 10);
+    informe_evento e;
+    e.utc_ms = r.desde_ms + 60000;
+    e.tipo = "marcha";
+    e.resultado = "accepted";
+    e.origen = "operator_panel";
+    e.texto = "press marcha: MARCHA on";
+    informe_evento f = e;
+    f.utc_ms += 1000;
+    f.tipo = "paro";
+    f.texto = "press paro: PARO off";
+    const QString ruta = carpeta.filePath(QStringLiteral("sucesos-%1.pdf").arg(idioma));
+    QCOMPARE(informe_pdf_fichero(r, {e, f}, ruta, QStringLiteral("06:00,14:00,22:00")), QString());
+    const QString texto = texto_pdf(ruta).join(QLatin1Char('\n'));
+    for (const QString& d : dichos)
+        QVERIFY2(texto.contains(d), qPrintable(d + QStringLiteral(" missing in\n") + texto));
+    for (const QString& a : ausentes)
+        QVERIFY2(!texto.contains(a), qPrintable(a + QStringLiteral(" still in\n") + texto));
 }
 
 // The first page holds what fits of the events; the PDF goes on with the
@@ -438,8 +481,8 @@ void TstInformePdf::paradas_data()
                                             "|Cause|Times|Time|% of down time",
                                             "|Starved of tiles|3|0:45|37D5 %",
                                             "|Simulation stopped|1|0:30|25D0 %",
-                                            "|The operator's PARO|2|0:20|16D7 %",
-                                            "|Line without MARCHA|1|0:15|12D5 %",
+                                            "|The operator's HALT|2|0:20|16D7 %",
+                                            "|Line without RUN|1|0:15|12D5 %",
                                             "|Alarm APL3.E33|1|0:10|8D3 %",
                                             "2026-01-01 14:00–22:00|0:00|0:00|0:00|0:00|0:00|0:00|—|—|—|—|0",
                                             "|Not yet begun",

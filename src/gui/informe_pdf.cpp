@@ -18,6 +18,7 @@
 
 #include "diario.h"
 #include "estados.h"
+#include "glosario.h"
 #include "escritura.h"
 #include "rutas.h"
 #include "turnos_ajustes.h"
@@ -358,9 +359,10 @@ void InformePdf::grafico(const QRectF& zona)
     }
 }
 
+// The journal's codes in the reader's words, as the production window shows them.
 QString origen(const informe_evento& e)
 {
-    QString s = QString::fromStdString(e.origen);
+    QString s = glosario_evento(e, 3);
     if (!e.direccion.empty())
         s += QLatin1Char(' ') + QString::fromStdString(e.direccion) + QLatin1Char(':') +
              QString::number(e.puerto);
@@ -463,8 +465,8 @@ int InformePdf::sucesos(const QRectF& zona, long long& dicho, const QString& rot
     for (int i = 0; i < mostrados; ++i) {
         const informe_evento& e = eventos[static_cast<std::size_t>(i)];
         fila(zona.left(), y, anchos,
-             {hora(e.utc_ms, "yyyy-MM-dd HH:mm:ss"), QString::fromStdString(e.tipo),
-              QString::fromStdString(e.resultado), origen(e), QString::fromStdString(e.texto)},
+             {hora(e.utc_ms, "yyyy-MM-dd HH:mm:ss"), glosario_evento(e, 1), glosario_evento(e, 2),
+              origen(e), glosario_evento(e, 4)},
              izquierda);
         y += kFila;
     }
