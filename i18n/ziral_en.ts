@@ -1010,30 +1010,30 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+80"/>
+        <location line="+87"/>
         <source>PRIMERA</source>
         <translation>FIRST</translation>
     </message>
     <message>
-        <location line="-79"/>
-        <location line="+80"/>
+        <location line="-86"/>
+        <location line="+87"/>
         <source>SEGUNDA</source>
         <translation>SECOND</translation>
     </message>
     <message>
-        <location line="-79"/>
-        <location line="+80"/>
+        <location line="-86"/>
+        <location line="+87"/>
         <source>TERCERA</source>
         <translation>THIRD</translation>
     </message>
     <message>
-        <location line="-79"/>
-        <location line="+80"/>
+        <location line="-86"/>
+        <location line="+87"/>
         <source>DESCARTE</source>
         <translation>DISCARD</translation>
     </message>
     <message>
-        <location line="-79"/>
+        <location line="-86"/>
         <source>Azulejos</source>
         <translation>Tiles</translation>
     </message>
@@ -1209,11 +1209,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+22"/>
         <source>planta</source>
         <translation>plant</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-21"/>
         <source>fallo</source>
         <translation>fault</translation>
     </message>
@@ -1221,6 +1222,21 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+1"/>
         <source>forzado</source>
         <translation>forced</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>actuador</source>
+        <translation>actuator</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>enlace de E/S remota</source>
+        <translation>remote I/O link</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>estado de la máquina</source>
+        <translation>machine state</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1261,6 +1277,21 @@ Save it now, keep it for later, or discard it?</translation>
         <location line="+1"/>
         <source>reproducción</source>
         <translation>replay</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MQTT</source>
+        <translation>MQTT</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>máquina</source>
+        <translation>machine</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>controlador remoto</source>
+        <translation>remote controller</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -1319,14 +1350,14 @@ Save it now, keep it for later, or discard it?</translation>
 <context>
     <name>InformePdf</name>
     <message>
-        <location filename="../src/gui/informe_pdf.cpp" line="+159"/>
-        <location line="+219"/>
+        <location filename="../src/gui/informe_pdf.cpp" line="+160"/>
+        <location line="+220"/>
         <location line="+275"/>
         <source>Informe de producción</source>
         <translation>Production report</translation>
     </message>
     <message>
-        <location line="-487"/>
+        <location line="-488"/>
         <source>Informe de producción del día %1</source>
         <translation>Production report of the day %1</translation>
     </message>
@@ -1352,12 +1383,12 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+33"/>
-        <location line="+182"/>
+        <location line="+183"/>
         <source>Turno</source>
         <translation>Shift</translation>
     </message>
     <message>
-        <location line="-179"/>
+        <location line="-180"/>
         <source>Total</source>
         <translation>Total</translation>
     </message>
@@ -1378,53 +1409,53 @@ Save it now, keep it for later, or discard it?</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+178"/>
+        <location line="+179"/>
         <source>Disp.</source>
         <translation>Avail.</translation>
     </message>
     <message>
-        <location line="-178"/>
-        <location line="+178"/>
+        <location line="-179"/>
+        <location line="+179"/>
         <source>Rend.</source>
         <translation>Perf.</translation>
     </message>
     <message>
-        <location line="-178"/>
-        <location line="+178"/>
+        <location line="-179"/>
+        <location line="+179"/>
         <source>Cal.</source>
         <translation>Qual.</translation>
     </message>
     <message>
-        <location line="-178"/>
-        <location line="+178"/>
+        <location line="-179"/>
+        <location line="+179"/>
         <source>OEE</source>
         <translation>OEE</translation>
     </message>
     <message>
-        <location line="-178"/>
-        <location line="+178"/>
+        <location line="-179"/>
+        <location line="+179"/>
         <source>Paradas</source>
         <translation>Stops</translation>
     </message>
     <message>
-        <location line="-138"/>
+        <location line="-139"/>
         <source>… y %1 turnos más</source>
         <translation>… and %1 more shifts</translation>
     </message>
     <message>
         <location line="-19"/>
         <location line="+24"/>
-        <location line="+494"/>
+        <location line="+495"/>
         <source>Total del periodo</source>
         <translation>Period total</translation>
     </message>
     <message>
-        <location line="-473"/>
+        <location line="-474"/>
         <source>Azulejos por hora</source>
         <translation>Tiles per hour</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+92"/>
         <source>Sucesos del periodo, continuación (página %1 de %2)</source>
         <translation>Events of the period, continued (page %1 of %2)</translation>
     </message>

@@ -24,6 +24,8 @@
 #include "barra_estado.h"
 #include "controltiempo.h"
 #include "datos.h"
+#include "diario.h"
+#include "informe.h"
 #include "glosario.h"
 #include "idioma.h"
 #include "alarmas.h"
@@ -118,6 +120,7 @@ private slots:
     void leyendaPendiente_data();
     void leyendaPendiente();
     void glosarioDelReadme();
+    void cadaCodigoDelDiario();
     void textosSegunElGlosario_data();
     void textosSegunElGlosario();
 };
@@ -488,6 +491,24 @@ QStringList textos_visibles(const QList<QWidget*>& ventanas)
 }
 
 } // namespace
+
+// Every kind and source the journal writes has its word: none reaches a
+// Spanish reader as the journal's code.
+void TstIdiomas::cadaCodigoDelDiario()
+{
+    QVERIFY(idioma_instalar(QString()));
+    for (int i = 0; i < DIARIO_NUM_TIPOS; ++i) {
+        informe_evento e;
+        e.tipo = diario_nombre_tipo(diario_tipo(i));
+        if (e.tipo != "selector")  // the same word in Spanish
+            QVERIFY2(glosario_evento(e, 1) != QString::fromStdString(e.tipo), e.tipo.c_str());
+    }
+    for (int i = 0; i < DIARIO_NUM_ORIGENES; ++i) {
+        informe_evento e;
+        e.origen = diario_nombre_origen(diario_origen_tipo(i));
+        QVERIFY2(glosario_evento(e, 3) != QString::fromStdString(e.origen), e.origen.c_str());
+    }
+}
 
 // The README's glossary is the program's, row by row, and each term reads as
 // its column says in each language.

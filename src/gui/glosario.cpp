@@ -70,6 +70,9 @@ const Codigo kTipos[] = {
     {"plant", QT_TRANSLATE_NOOP("Glosario", "planta")},
     {"fault", QT_TRANSLATE_NOOP("Glosario", "fallo")},
     {"force", QT_TRANSLATE_NOOP("Glosario", "forzado")},
+    {"actuator", QT_TRANSLATE_NOOP("Glosario", "actuador")},
+    {"io_link", QT_TRANSLATE_NOOP("Glosario", "enlace de E/S remota")},
+    {"state", QT_TRANSLATE_NOOP("Glosario", "estado de la máquina")},
 };
 
 const Codigo kResultados[] = {
@@ -84,6 +87,10 @@ const Codigo kOrigenes[] = {
     {"modbus", QT_TRANSLATE_NOOP("Glosario", "Modbus")},
     {"scenario", QT_TRANSLATE_NOOP("Glosario", "escenario")},
     {"replay", QT_TRANSLATE_NOOP("Glosario", "reproducción")},
+    {"mqtt", QT_TRANSLATE_NOOP("Glosario", "MQTT")},
+    {"machine", QT_TRANSLATE_NOOP("Glosario", "máquina")},
+    {"plant", QT_TRANSLATE_NOOP("Glosario", "planta")},
+    {"remote_controller", QT_TRANSLATE_NOOP("Glosario", "controlador remoto")},
 };
 
 // The commands' words inside an event's text, longest first.
