@@ -254,7 +254,8 @@ int qMain(int argc, char* argv[])
     QString aviso_turnos;
     turnos_ajustes_iniciar(orden.turnos, &aviso_turnos);
     // The live shift (the edge node's shift metrics) by the window's calendar and OEE settings.
-    turno_vivo_fijar(turnos_ajustes(), turnos_ajustes_oee());
+    if (nodo)
+        turno_vivo_fijar(turnos_ajustes(), turnos_ajustes_oee());
     principal = new MainWindow(nullptr);
     // Said on standard error already, when the file was refused.
     if (!ajustes_rechazo().isEmpty())

@@ -71,7 +71,8 @@ ZIRAL_CALIENTE void escaneo_regulacion()
     if (imagen)
         imagen->dar_salidas();
     estados_escanear(siguiente - 1);
-    turno_vivo_escanear(siguiente - 1);
+    if (turno_vivo_en_uso())
+        turno_vivo_escanear(siguiente - 1);
     diario_escanear(siguiente - 1);
 }
 

@@ -96,6 +96,7 @@ void turno_vivo_fijar(const turnos& t, const informe_ajustes& a, unsigned f)
     calendario = t;
     ajustes = a;
     fuentes = f;
+    turno_vivo_detalle::en_uso = true;
     turno_vivo_reiniciar();
 }
 

@@ -35,8 +35,14 @@ struct turno_vivo
 // next scan.
 constexpr unsigned TURNO_VIVO_FUENTES =
     INFORME_MAQUINA | informe_fuente(ORIGEN_PLANTA) | informe_fuente(ORIGEN_REMOTO);
+// Also what puts the live shift to use: until it is called (by whoever
+// publishes the figures), the scan does not count them.
 void turno_vivo_fijar(const turnos& calendario, const informe_ajustes& ajustes,
                       unsigned fuentes = TURNO_VIVO_FUENTES);
+namespace turno_vivo_detalle {
+inline bool en_uso = false;
+}
+inline bool turno_vivo_en_uso() { return turno_vivo_detalle::en_uso; }
 // The scan's clock: the calendar (the default, the window), or the virtual
 // clock of a headless run, scan k at ESCANEO_EPOCA_VIRTUAL + k / 10 s, as
 // the journal times it.

@@ -425,6 +425,7 @@ int correr(int argc, char* argv[], escritura_salida& resultados)
         if (!nodo->esperar_sesion(kEsperaBroker))
             std::cerr << kPrograma << ": the MQTT broker " << nodo->donde() << " is not reached yet; the "
                       << "run goes on and publishes once it is\n";
+        turno_vivo_fijar(turnos{}, informe_ajustes{});
         traza_del_nodo = std::make_unique<traza_nodo>(*nodo);
         trazas.push_back(traza_del_nodo.get());
     }
