@@ -32,6 +32,7 @@
 #include "opciones_puesta.h"
 #include "cliente_io.h"
 #include "controlador.h"
+#include "nodo_carga.h"
 #include "opciones_mqtt.h"
 #include "senales.h"
 #include "servidor_modbus.h"
@@ -176,14 +177,14 @@ bool preparar_puesta(int argc, char* argv[], const OrdenZiral& orden, const Opci
 // any window exists, so that an unusable value ends the program at once, in
 // one sentence, with status 2. A broker out of reach is no error: the node
 // keeps trying and keeps what changes meanwhile.
-bool preparar_mqtt(int argc, char* argv[], OpcionesMqtt& opciones, std::unique_ptr<NodoSparkplug>& nodo)
+bool preparar_mqtt(int argc, char* argv[], OpcionesMqtt& opciones, std::unique_ptr<NodoMqtt>& nodo)
 {
     std::string error;
     if (opciones_leer_mqtt(argc, argv, opciones, error)) {
         if (!opciones.activo)
             return true;
-        nodo = std::make_unique<NodoSparkplug>(opciones.ajustes);
-        if (nodo->iniciar(error))
+        nodo = nodo_carga_crear(opciones.ajustes, ZIRAL_MODULOS, error);
+        if (nodo && nodo->iniciar(error))
             return true;
         nodo.reset();
     }
@@ -236,7 +237,7 @@ int qMain(int argc, char* argv[])
     if (!preparar_puesta(argc, argv, orden, modbus, cliente_io))
         return 1;
     OpcionesMqtt mqtt;
-    std::unique_ptr<NodoSparkplug> nodo;
+    std::unique_ptr<NodoMqtt> nodo;
     if (!preparar_mqtt(argc, argv, mqtt, nodo))
         return 2;
 

@@ -809,10 +809,54 @@ def caso_spool_cerrojo(programa, carpeta):
 
 
 
+def caso_ventana(programa, carpeta):
+    """The window's program loads the node from its module only with --mqtt;
+    without the module, or with one that is not a library, it says so and
+    ends with 2 before any window."""
+    entorno = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(carpeta, "datos"),
+                   XDG_CONFIG_HOME=os.path.join(carpeta, "config"))
+    broker = Broker(carpeta)
+    broker.arrancar()
+    host = Host(broker.puerto)
+    err = open(os.path.join(carpeta, "ventana.err"), "w+")
+    p = subprocess.Popen([programa, "--mqtt", "127.0.0.1:%d" % broker.puerto, "--mqtt-node", "n1",
+                          "--mqtt-spool", os.path.join(carpeta, "n1.spool")],
+                         stdout=subprocess.DEVNULL, stderr=err, env=entorno)
+    procesos.append(p)
+    comprobar(host.esperar(lambda ms: [m[0] for m in ms][:2] == ["NBIRTH", "DBIRTH"], 20),
+              "the window's node is born: %s" % host.tipos()[:3])
+    metricas = nombres_y_alias(host.mensajes[1][2]) if len(host.mensajes) > 1 else {}
+    comprobar("fc1" in metricas and "state/name" in metricas, "its DBIRTH names the machine's metrics")
+    p.terminate()
+    comprobar(p.wait(20) is not None, "the window ends on SIGTERM")
+    comprobar(host.esperar(lambda ms: any(m[0] == "NDEATH" for m in ms)), "an NDEATH at its exit")
+    host.cerrar()
+
+    # A copy of the program in a folder of its own: the module is looked for
+    # beside it, never in the working folder.
+    solo = os.path.join(carpeta, "solo")
+    os.mkdir(solo)
+    copia = os.path.join(solo, "ziral")
+    shutil.copy2(programa, copia)
+    modulo = os.path.join(solo, "ziral-mqtt.so")
+    for caso, preparar, esperado in (
+            ("no module", lambda: None, "ziral: cannot load the edge node: its module is not found (%s, " % modulo),
+            ("not a library", lambda: open(modulo, "w").write("not a library\n"),
+             "ziral: cannot load the edge node: %s: " % modulo)):
+        preparar()
+        r = subprocess.run([copia, "--mqtt", "127.0.0.1:%d" % broker.puerto, "--mqtt-node", "n1"],
+                           cwd=os.path.dirname(programa), env=entorno, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, timeout=30)
+        comprobar(r.returncode == 2 and r.stderr.startswith(esperado),
+                  "%s: ends with 2 saying why (%s): %r" % (caso, r.returncode, r.stderr))
+    broker.parar()
+
+
 CASOS = {"nacimiento": caso_nacimiento, "ordenes": caso_ordenes, "historico": caso_historico,
          "perdida": caso_perdida, "primario": caso_primario,
          "tls": caso_tls, "clave": caso_clave, "spool": caso_spool, "spool_matado": caso_spool_matado,
-         "spool_danado": caso_spool_danado, "spool_cerrojo": caso_spool_cerrojo}
+         "spool_danado": caso_spool_danado, "spool_cerrojo": caso_spool_cerrojo,
+         "ventana": caso_ventana}
 
 
 def main():

@@ -4,14 +4,14 @@
 
 #include "datos.h"
 #include "mapa_modbus.h"
-#include "nodo_sparkplug.h"
+#include "nodo_mqtt.h"
 #include "planta.h"
 #include "reglas.h"
 #include "ventanaprincipal.h"
 
 namespace {
 
-diario_origen origen_de(const NodoSparkplug& nodo)
+diario_origen origen_de(const NodoMqtt& nodo)
 {
     std::string donde = nodo.donde();
     const auto dos = donde.rfind(':');
@@ -30,7 +30,7 @@ std::uint64_t ahora_ms()
 
 } // namespace
 
-EnlaceMqtt::EnlaceMqtt(NodoSparkplug& n, VentanaPrincipal& v, bool e, QObject* parent)
+EnlaceMqtt::EnlaceMqtt(NodoMqtt& n, VentanaPrincipal& v, bool e, QObject* parent)
     : QObject(parent), nodo(n), ventana(v), escritura(e), origen(origen_de(n))
 {
     connect(&ventana, &VentanaPrincipal::escaneo_empieza, this, &EnlaceMqtt::aplicar_escrituras);
@@ -53,12 +53,12 @@ void EnlaceMqtt::aplicar_escrituras()
 {
     const bool interrumpidas = interrumpida;
     interrumpida = false;
-    const std::vector<NodoSparkplug::Orden> ordenes = nodo.tomar_ordenes();
+    const std::vector<NodoMqtt::Orden> ordenes = nodo.tomar_ordenes();
     if (ordenes.empty())
         return;
     const bool permitida = escritura && ventana.entradas_desde_fuera();
     const bool planta = planta_activa();
-    for (const NodoSparkplug::Orden& o : ordenes) {
+    for (const NodoMqtt::Orden& o : ordenes) {
         std::string rechazo = o.rechazo;
         if (rechazo.empty() && !permitida)
             rechazo = "DCMD refused: writing '" + o.metrica

@@ -8,7 +8,7 @@
 #include "diario.h"
 
 class VentanaPrincipal;
-class NodoSparkplug;
+class NodoMqtt;
 
 // Ties the Sparkplug B edge node to the main window's scan: at the start of
 // a scan it applies the DCMD writes that came since the last one, by the
@@ -22,7 +22,7 @@ class EnlaceMqtt : public QObject
     Q_OBJECT
 
 public:
-    EnlaceMqtt(NodoSparkplug& nodo, VentanaPrincipal& ventana, bool escritura,
+    EnlaceMqtt(NodoMqtt& nodo, VentanaPrincipal& ventana, bool escritura,
                QObject* parent = nullptr);
 
     // The program exits: the node publishes what is queued and its death.
@@ -33,7 +33,7 @@ private:
     void aplicar_escrituras();
     void publicar();
 
-    NodoSparkplug& nodo;
+    NodoMqtt& nodo;
     VentanaPrincipal& ventana;
     bool escritura;
     diario_origen origen;

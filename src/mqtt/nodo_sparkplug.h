@@ -13,6 +13,7 @@
 
 #include "deposito_nodo.h"
 #include "metricas_nodo.h"
+#include "nodo_mqtt.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -47,7 +48,7 @@ class Payload;
 // (`espera`): there escanear waits while the queue is full and the broker
 // connected, so that a run on the virtual clock goes as fast as the broker
 // takes its messages and loses none.
-class NodoSparkplug
+class NodoSparkplug : public NodoMqtt
 {
 public:
     struct Ajustes
@@ -69,43 +70,22 @@ public:
         std::string spool;                  // the backlog's file (--mqtt-spool); "" for memory only
     };
 
-    // A DCMD write that passed the node's checks (a writable input line,
-    // a Boolean), for the scan to apply by the machine's rules; or one the
-    // node refused, with why, for the scan's thread to journal.
-    struct Orden
-    {
-        int bobina = -1;        // the coil of mapa_modbus; -1 for a refusal
-        bool on = false;
-        std::string metrica;    // as the host named it
-        std::string rechazo;    // "" when accepted by the node
-    };
-
     explicit NodoSparkplug(const Ajustes& ajustes);
-    ~NodoSparkplug();
+    ~NodoSparkplug() override;
     NodoSparkplug(const NodoSparkplug&) = delete;
     NodoSparkplug& operator=(const NodoSparkplug&) = delete;
 
-    // Sets libmosquitto up and starts the node's thread, which connects and
-    // keeps connecting. False with one sentence in `error` for what cannot
-    // work at all (a certificate that cannot be read); an unreachable broker
-    // is not an error.
-    bool iniciar(std::string& error);
-    // A clean exit: what is queued is published (while connected), then the
-    // NDEATH, then the disconnect; waits at most `plazo_ms` for the broker.
-    void detener(int plazo_ms = 3000);
+    // What NodoMqtt says of each.
+    bool iniciar(std::string& error) override;
+    void detener(int plazo_ms = 3000) override;
+    void escanear(std::uint64_t escaneos, std::uint64_t utc_ms) override;
+    std::vector<Orden> tomar_ordenes() override;
+    std::string aviso() override;
+    std::string perdida() override;
+    std::string donde() const override;
 
-    // The scan's thread, after a scan: reads the machine and queues what
-    // changed, timed utc_ms. `escaneos` is the scan counter to publish; it
-    // goes with the next batch that has anything else in it.
-    void escanear(std::uint64_t escaneos, std::uint64_t utc_ms);
-    // The DCMD writes and refusals that came since the last call, and how
-    // many wait now.
-    std::vector<Orden> tomar_ordenes();
+    // How many DCMD writes wait for tomar_ordenes.
     std::size_t ordenes_pendientes() const;
-    // What the node had to say since the last call ("" when nothing): a
-    // refused connection, the broker lost and found, backlog lost. Each is
-    // said once, when it happens.
-    std::string aviso();
 
     // Waits at most plazo_ms for the broker to take the connection (a
     // headless run, before its first scan, so that a broker at hand gets the
@@ -113,11 +93,6 @@ public:
     // first reading of the machine.
     bool esperar_sesion(int plazo_ms);
 
-    // The sentence of a backlog that overflowed, once for each outage that
-    // overflowed it ("" otherwise), for the scan's thread to journal.
-    std::string perdida();
-
-    std::string donde() const;  // "127.0.0.1:1883"
     bool conectado() const { return nacido.load(); }
 
     // Counters for the tests and benchmarks.
