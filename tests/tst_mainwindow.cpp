@@ -426,17 +426,31 @@ void TstMainWindow::imagenesDelFormulario()
     const QString paquete = ":/img/" + fichero;
     const QString nombre = QString::fromLatin1(QTest::currentDataTag());
     auto imagen = [](const QIcon& i) { return i.pixmap(QSize(32, 32)).toImage(); };
+    // A button's or a bar's icon keeps its picture at most 128 pixels a
+    // side, the largest this window draws one: the picture as an icon of
+    // that size, or the picture itself when it is no larger.
+    auto icono = [&paquete] {
+        const QIcon entero(paquete);
+        const QSize tamano = QImage(paquete).size();
+        return tamano.width() > 128 || tamano.height() > 128 ? QIcon(entero.pixmap(QSize(128, 128))) : entero;
+    };
+    auto acotado = [](const QIcon& i) {
+        for (const QSize& t : i.availableSizes())
+            QVERIFY2(t.width() <= 128 && t.height() <= 128, qPrintable(QStringLiteral("%1 x %2").arg(t.width()).arg(t.height())));
+    };
 
     QImage vista, esperada;
     if (nombre == "MainWindow") {
         vista = imagen(principal->windowIcon());
         esperada = imagen(QIcon(paquete));
     } else if (auto* a = accion(qPrintable(nombre))) {
+        acotado(a->icon());
         vista = imagen(a->icon());
-        esperada = imagen(QIcon(paquete));
+        esperada = imagen(icono());
     } else if (auto* b = boton(qPrintable(nombre))) {
+        acotado(b->icon());
         vista = imagen(b->icon());
-        esperada = imagen(QIcon(paquete));
+        esperada = imagen(icono());
     } else if (auto* l = principal->findChild<QLabel*>(nombre)) {
         vista = l->pixmap().toImage();
         esperada = QPixmap(paquete).toImage();

@@ -1,5 +1,7 @@
 #include "densidad.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -7,6 +9,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QStyle>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +97,15 @@ QImage leer_recorte(const QString& archivo, const QRect& recorte)
     });
 }
 
+// The picture itself when no side of it is longer than `lado`; else scaled
+// down, its proportions kept, until the longer is.
+QImage acotado(const QImage& imagen, int lado)
+{
+    if (imagen.width() <= lado && imagen.height() <= lado)
+        return imagen;
+    return imagen.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 QString densidad_ruta2x(const QString& ruta)
@@ -121,15 +134,33 @@ QIcon densidad_icono(const QString& ruta)
     const QImage imagen = leer_fichero(ruta);
     if (imagen.isNull())
         return QIcon();
-    QIcon icono(QPixmap::fromImage(imagen));
+    QIcon icono(QPixmap::fromImage(acotado(imagen, DENSIDAD_ICONO_MAXIMO)));
     if (pantalla_densa()) {
         QImage doble = leer_fichero(densidad_ruta2x(ruta));
         if (!doble.isNull()) {
+            doble = acotado(doble, 2 * DENSIDAD_ICONO_MAXIMO);
             doble.setDevicePixelRatio(2);
             icono.addPixmap(QPixmap::fromImage(doble));
         }
     }
     return icono;
+}
+
+void densidad_acotar_iconos(QWidget* ventana)
+{
+    const auto acotar = [](auto* w) {
+        const QIcon icono = w->icon();
+        const QList<QSize> tamanos = icono.availableSizes();
+        const bool grande = std::any_of(tamanos.begin(), tamanos.end(), [](QSize t) {
+            return t.width() > DENSIDAD_ICONO_MAXIMO || t.height() > DENSIDAD_ICONO_MAXIMO;
+        });
+        if (grande)
+            w->setIcon(QIcon(icono.pixmap(QSize(DENSIDAD_ICONO_MAXIMO, DENSIDAD_ICONO_MAXIMO))));
+    };
+    for (QAction* accion : ventana->findChildren<QAction*>())
+        acotar(accion);
+    for (QAbstractButton* boton : ventana->findChildren<QAbstractButton*>())
+        acotar(boton);
 }
 
 QImage densidad_leer_recorte(const QString& ruta, const QRect& recorte)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 // Pictures on screens with more than one device pixel per logical pixel.
 // Beside every picture of img/ (and of the bundle) lies NAME@2x.png, the same
@@ -35,9 +36,22 @@ QImage densidad_leer(const QString& ruta);
 // Every read below opens a file only when it is a regular file, without
 // blocking: a FIFO or a device in a picture's place is a missing picture.
 
+// The largest an icon is drawn here, in logical pixels a side: the main
+// window's icon size (its buttons draw 64, its bars 36). A picture larger
+// than that is kept at that size for an icon, which then draws as before at
+// every size it is asked for: the 327 x 327 mode selector drawn at 64 no
+// longer keeps 427 KB of pixels.
+constexpr int DENSIDAD_ICONO_MAXIMO = 128;
+
 // The icon QIcon(ruta) builds: the picture, and on dense screens its @2x
-// twin at ratio 2 beside it; null when the file gives no picture.
+// twin at ratio 2 beside it, each scaled down, when larger, to
+// DENSIDAD_ICONO_MAXIMO (twice that for the twin); null when the file gives
+// no picture.
 QIcon densidad_icono(const QString& ruta);
+
+// The icons of the window's actions and buttons (as its form set them)
+// that are larger than DENSIDAD_ICONO_MAXIMO a side, kept at that size.
+void densidad_acotar_iconos(QWidget* ventana);
 
 // The part `recorte` of the picture at `ruta`, in the picture's own pixels,
 // decoded alone (QImageReader::setClipRect: the JPEG decoder skips what lies

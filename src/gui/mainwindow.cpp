@@ -90,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent)
     : VentanaPrincipal(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
+    densidad_acotar_iconos(this);
     poner_desplazamiento();
     vista_ = std::make_unique<VistaSupervision>(*ui);
     setWindowTitle(tr("ziral 2.0"));
