@@ -225,6 +225,7 @@ private slots:
     void velocidades();
     void cuatroPorCien();
     void plazosDelTemporizador();
+    void temporizadorReiniciadoDesdeFuera();
     void relojArrastraElSegundo();
     void grabarReproducirYEscenario();
     void reproduccionRechazaAlOperador();
@@ -476,6 +477,24 @@ void TstTiempo::cuatroPorCien()
 // less early scans on time, one late past several deadlines scans once, counts
 // the overrun and the deadlines skipped, shows them in the scan field's
 // tooltip and re-anchors; a pause scans nothing.
+// The timer, restarted from outside with an interval of its own while the
+// timerfd wakes the scans, fires once, is set back to stand by, and the
+// scans go on.
+void TstTiempo::temporizadorReiniciadoDesdeFuera()
+{
+#ifdef __linux__
+    QTimer* timer = ventanas_temporizador();
+    ventanas_verificar_despertar(100);
+    timer->start(5);
+    const long long k = escaneo_total();
+    QTRY_VERIFY_WITH_TIMEOUT(escaneo_total() >= k + 2, 2000);
+    ventanas_verificar_despertar(100);
+    QVERIFY(timer->interval() >= CADENCIA_PERIODO_MAX_MS);
+#else
+    QSKIP("the timerfd is Linux's");
+#endif
+}
+
 void TstTiempo::plazosDelTemporizador()
 {
     auto ahora = std::make_shared<cadencia_ns>(0);

@@ -234,7 +234,7 @@ bool MainWindow::comprobar_imagenes()
 ZIRAL_CALIENTE void MainWindow::actualizar_barra()
 {
     EstadoBarra e;
-    e.iniciada = simulacion_iniciada();
+    e.iniciada = iniciada_;
     e.manual = datos_consultar_modo() == MANU;
     e.paro = datos_consultar_paro() == PARO_ON;
     e.marcha = datos_consultar_marcha() == MARCHA_ON;
@@ -249,16 +249,17 @@ ZIRAL_CALIENTE void MainWindow::actualizar_barra()
     e.vigilancia = controlador_disparado();
     e.io_alarma = alarmas_presente(ALARMA_ENLACE_IO_INDICE);
     e.maquina = estados();
-    // A scenario replayed can change the mode too.
-    if (ui->actionPlanta->isChecked() != e.planta)
-        ui->actionPlanta->setChecked(e.planta);
+    // A scenario replayed can change the mode too; the action's own clicks
+    // are set back by its slot.
+    if (e.planta != planta_vista_) {
+        planta_vista_ = e.planta;
+        if (ui->actionPlanta->isChecked() != e.planta)
+            ui->actionPlanta->setChecked(e.planta);
+    }
     barra_estado->mostrar(e);
 }
 
-bool MainWindow::simulacion_iniciada() const
-{
-    return ui->actionIconStop->isEnabled();
-}
+bool MainWindow::simulacion_iniciada() const { return iniciada_; }
 
 // The animation starts from nothing, and the log from its first line, which
 // keeps the log's own colour.
@@ -452,10 +453,17 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_despertar()
         despertador_plazo += cadencia_ns(vencimientos) * despertador_periodo;
 #endif
     if (timer->isActive())
-        mainwindow_plazo();
+        plazo_cumplido(true);
 }
 
-ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()
+ZIRAL_CALIENTE void MainWindow::mainwindow_plazo() { plazo_cumplido(false); }
+
+// From the timerfd, with the timer found running: when the scan keeps to the
+// deadlines the timerfd is armed to, nothing is set again, and the timer,
+// running, is not asked twice. Whoever restarts it with another interval
+// gets its timeout, which sets it back (from the timer, everything is
+// checked).
+ZIRAL_CALIENTE void MainWindow::plazo_cumplido(bool del_despertador)
 {
     if (cadencia_.en_pausa())
         return;
@@ -470,7 +478,9 @@ ZIRAL_CALIENTE void MainWindow::mainwindow_plazo()
         cadencia_.empezar();
         mainwindow_timerActualizar();
     }
-    aplicar_periodo();
+    if (!del_despertador || despertador_plazo == 0 || cadencia_.plazo() != despertador_plazo
+        || cadencia_.periodo_ns() != despertador_periodo || cadencia_.en_pausa())
+        aplicar_periodo();
     if (cadencia_.total().desbordes != desbordes_mostrados || cadencia_.informe_pendiente())
         seguir_desbordes();
 }
@@ -546,6 +556,7 @@ void MainWindow::mainwindow_setupSupervision() { vista_->preparar(); }
 
 void MainWindow::mainwindow_simprocesoStart()
 {
+    iniciada_ = true;
     ui->actionIconStart->setEnabled(false);
     ui->actionIconStop->setEnabled(true);
     ui->actionIconLED->setEnabled(true);
@@ -565,6 +576,7 @@ void MainWindow::mainwindow_simprocesoStart()
 // operator can no longer change.
 void MainWindow::mainwindow_simprocesoStop()
 {
+    iniciada_ = false;
     ui->actionIconStart->setEnabled(true);
     ui->actionIconStop->setEnabled(false);
     ui->actionIconTarjetaAdquisionDatos->setEnabled(false);

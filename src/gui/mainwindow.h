@@ -160,6 +160,12 @@ private:
     int despertador_fd = -1;
     cadencia_ns despertador_plazo = 0;    // its next expiry; 0: disarmed
     cadencia_ns despertador_periodo = 0;  // between its expiries
+    void plazo_cumplido(bool del_despertador);
+    // Started (Start, until Stop): the actions' state, kept here so that a
+    // scan reads it without touching them.
+    bool iniciada_ = false;
+    // The plant mode the action was last brought to.
+    bool planta_vista_ = false;
     Cadencia cadencia_{100};
     long long desbordes_mostrados = -1;  // the overruns the tooltip shows
 
