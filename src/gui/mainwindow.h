@@ -134,6 +134,9 @@ private:
     // The scan timer (and the timerfd beside it) set to fire at the next
     // deadline, or stopped in a pause.
     void aplicar_periodo();
+    // A deadline come, from the timerfd or from the timer: the scan, then
+    // the timer set again (from the timerfd, only when it must be).
+    void plazo_cumplido(bool del_despertador);
     // The timerfd that wakes the loop on each deadline: made at start-up
     // where the system has one, dropped for good for an injected clock or
     // when it cannot be armed.
@@ -160,7 +163,6 @@ private:
     int despertador_fd = -1;
     cadencia_ns despertador_plazo = 0;    // its next expiry; 0: disarmed
     cadencia_ns despertador_periodo = 0;  // between its expiries
-    void plazo_cumplido(bool del_despertador);
     // Started (Start, until Stop): the actions' state, kept here so that a
     // scan reads it without touching them.
     bool iniciada_ = false;
